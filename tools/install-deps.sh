@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building and testing seamLoss needs on a Debian machine with R.
+# Safe to run again: it installs only what is missing. Needs root for apt-get;
+# without it, it says what is missing and goes on.
+set -euo pipefail
+
+debian_packages=(
+  cmake g++ pkg-config valgrind
+  libgtest-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
+  r-cran-testthat r-cran-roxygen2 r-cran-bench r-cran-knitr r-cran-rmarkdown pandoc
+  r-bioc-dnacopy
+)
+
+missing=()
+for p in "${debian_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "install-deps: installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "install-deps: not root; missing Debian packages: ${missing[*]}" >&2
+  fi
+fi
+
+# changepoint is optional (the demo compares with it when it is there); it
+# comes from CRAN, so a failure here is reported, not fatal.
+if ! Rscript -e 'quit(status = !requireNamespace("changepoint", quietly = TRUE))' >/dev/null 2>&1; then
+  echo "install-deps: installing the optional R package changepoint from CRAN"
+  Rscript -e 'install.packages("changepoint", quiet = TRUE)' >/dev/null 2>&1 ||
+    echo "install-deps: changepoint could not be installed; the demo will say so" >&2
+fi
