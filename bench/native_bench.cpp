@@ -1,0 +1,197 @@
+// Native benchmarks of errorDetails and seamLoss against their floor: the two
+// qsort calls with compare_bases that both functions must make anyway, run on
+// copies of the very same data.
+//
+// Every timed iteration starts by copying the pristine (unsorted, or sorted
+// for the "sorted" shape) positions into the work arrays; the copy is inside
+// the timed region of every benchmark alike, so that no benchmark sorts data
+// that an earlier iteration already sorted. BM_copy times the copy alone, so
+// its share can be read off (it is well under 1% of any sort).
+//
+// Own flags, taken out before Google Benchmark sees the rest:
+//   --max-n=N         largest list size (default 10000000)
+//   --big-reps=R      repetitions for the sizes >= 10^7 (default 3)
+//   --smoke           tiny sizes only (CI): same as --max-n=100
+#include "seamloss.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+enum Shape { kRandom = 0, kSorted = 1 };
+
+// One input: nb breaks and ng guesses, distinct within each list, all in
+// 1..last_base-1, in the order the benchmark hands them over.
+struct Input {
+  std::vector<int32_t> breaks, guess;
+  int32_t last_base = 0;
+};
+
+// n distinct positions in 1..19n: sorted random gaps of 1 to 19 (mean 10),
+// then shuffled. last_base is 20n + 100, so every position is valid.
+std::vector<int32_t> distinct_positions(int64_t n, std::mt19937_64 &rng) {
+  std::vector<int32_t> out(static_cast<size_t>(n));
+  std::uniform_int_distribution<int32_t> gap(1, 19);
+  int32_t at = 0;
+  for (auto &p : out) p = at += gap(rng);
+  std::shuffle(out.begin(), out.end(), rng);
+  return out;
+}
+
+// Inputs are made once per (nb, ng, shape) and kept: repetitions reuse them.
+const Input &input_for(int64_t nb, int64_t ng, int shape) {
+  static std::map<std::tuple<int64_t, int64_t, int>, std::unique_ptr<Input>> cache;
+  auto &slot = cache[{nb, ng, shape}];
+  if (!slot) {
+    slot = std::make_unique<Input>();
+    std::mt19937_64 rng(0x5eed ^ (nb * 1000003) ^ (ng * 7919) ^ shape);
+    const int64_t n = std::max(nb, ng);
+    slot->last_base = static_cast<int32_t>(20 * n + 100);
+    slot->breaks = distinct_positions(nb, rng);
+    slot->guess = distinct_positions(ng, rng);
+    if (shape == kSorted) {
+      std::sort(slot->breaks.begin(), slot->breaks.end());
+      std::sort(slot->guess.begin(), slot->guess.end());
+    }
+  }
+  return *slot;
+}
+
+// Work arrays of one benchmark run, and the refill that starts each iteration.
+struct Work {
+  const Input &in;
+  std::vector<int32_t> breaks, guess;
+  explicit Work(const Input &input)
+      : in(input), breaks(input.breaks.size()), guess(input.guess.size()) {}
+  void refill() {
+    std::memcpy(breaks.data(), in.breaks.data(), breaks.size() * sizeof(int32_t));
+    std::memcpy(guess.data(), in.guess.data(), guess.size() * sizeof(int32_t));
+    benchmark::ClobberMemory();
+  }
+  int32_t nb() const { return static_cast<int32_t>(breaks.size()); }
+  int32_t ng() const { return static_cast<int32_t>(guess.size()); }
+};
+
+void label(benchmark::State &state, const Work &w) {
+  state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(w.nb()) + w.ng()));
+  state.counters["nb"] = w.nb();
+  state.counters["ng"] = w.ng();
+}
+
+void BM_copy(benchmark::State &state) {
+  Work w(input_for(state.range(0), state.range(1), static_cast<int>(state.range(2))));
+  for (auto _ : state) {
+    w.refill();
+    benchmark::DoNotOptimize(w.breaks.data());
+    benchmark::DoNotOptimize(w.guess.data());
+  }
+  label(state, w);
+}
+
+void BM_floor(benchmark::State &state) {
+  Work w(input_for(state.range(0), state.range(1), static_cast<int>(state.range(2))));
+  for (auto _ : state) {
+    w.refill();
+    qsort(w.breaks.data(), w.breaks.size(), sizeof(int32_t), compare_bases);
+    qsort(w.guess.data(), w.guess.size(), sizeof(int32_t), compare_bases);
+    benchmark::ClobberMemory();
+  }
+  label(state, w);
+}
+
+void BM_errorDetails(benchmark::State &state) {
+  Work w(input_for(state.range(0), state.range(1), static_cast<int>(state.range(2))));
+  // Caller-owned outputs, as errorDetails's contract has them: made once.
+  const size_t nb = w.breaks.size(), ng = w.guess.size();
+  std::vector<int32_t> left(nb), right(nb);
+  std::vector<double> fp(nb), fn(nb), imp(nb), gu(ng);
+  w.refill();
+  if (errorDetails(w.breaks.data(), w.nb(), left.data(), right.data(), fp.data(), fn.data(),
+                   imp.data(), w.guess.data(), w.ng(), gu.data(), w.in.last_base) != 0) {
+    state.SkipWithError("input is not valid");
+    return;
+  }
+  for (auto _ : state) {
+    w.refill();
+    int status = errorDetails(w.breaks.data(), w.nb(), left.data(), right.data(), fp.data(),
+                              fn.data(), imp.data(), w.guess.data(), w.ng(), gu.data(),
+                              w.in.last_base);
+    benchmark::DoNotOptimize(status);
+    benchmark::ClobberMemory();
+  }
+  label(state, w);
+}
+
+void BM_seamLoss(benchmark::State &state) {
+  Work w(input_for(state.range(0), state.range(1), static_cast<int>(state.range(2))));
+  w.refill();
+  if (seamLoss(w.breaks.data(), w.nb(), w.guess.data(), w.ng(), w.in.last_base) < 0) {
+    state.SkipWithError("input is not valid");
+    return;
+  }
+  for (auto _ : state) {
+    w.refill();
+    double total = seamLoss(w.breaks.data(), w.nb(), w.guess.data(), w.ng(), w.in.last_base);
+    benchmark::DoNotOptimize(total);
+    benchmark::ClobberMemory();
+  }
+  label(state, w);
+}
+
+void register_case(int64_t nb, int64_t ng, int shape, int big_reps) {
+  const bool big = std::max(nb, ng) >= 10000000;
+  for (auto fn : {std::make_pair("copy", BM_copy), std::make_pair("floor", BM_floor),
+                  std::make_pair("errorDetails", BM_errorDetails),
+                  std::make_pair("seamLoss", BM_seamLoss)}) {
+    auto *b = benchmark::RegisterBenchmark(fn.first, fn.second)
+                  ->Args({nb, ng, shape})
+                  ->ArgNames({"nb", "ng", "sorted"})
+                  ->Unit(benchmark::kMicrosecond);
+    if (big) b->Repetitions(big_reps)->Iterations(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  int64_t max_n = 10000000;
+  int big_reps = 3;
+  std::vector<char *> rest;
+  for (int a = 0; a < argc; ++a) {
+    std::string arg = argv[a];
+    if (arg.rfind("--max-n=", 0) == 0) {
+      max_n = std::atoll(arg.c_str() + 8);
+    } else if (arg.rfind("--big-reps=", 0) == 0) {
+      big_reps = std::max(1, std::atoi(arg.c_str() + 11));
+    } else if (arg == "--smoke") {
+      max_n = 100;
+    } else {
+      rest.push_back(argv[a]);
+    }
+  }
+  // As many guesses as breaks, random order, then already sorted.
+  for (int shape : {kRandom, kSorted})
+    for (int64_t n = 10; n <= max_n; n *= 10) register_case(n, n, shape, big_reps);
+  // Few breaks, many guesses: the guess sort dominates.
+  for (int64_t ng : {int64_t(10000), int64_t(1000000)})
+    if (ng <= max_n) register_case(10, ng, kRandom, big_reps);
+  if (max_n < 10000) register_case(10, max_n, kRandom, big_reps);
+
+  int rest_argc = static_cast<int>(rest.size());
+  benchmark::Initialize(&rest_argc, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(rest_argc, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

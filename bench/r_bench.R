@@ -1,0 +1,177 @@
+# R benchmarks: the package's seamLoss() and errorDetails() against the floor
+# of any native call from R (an empty .Call with the same three arguments)
+# and against a vectorised plain-R implementation of the same total.
+#
+# Usage: Rscript bench/r_bench.R --out=DIR --empty=PATH/bench_empty_call.so
+#          [--lib=RLIB] [--smoke]
+# The package is loaded from RLIB (bench/install_package.sh puts it there).
+# Writes DIR/r_timings.csv, DIR/r_memory.csv and DIR/r_check.csv.
+
+args <- commandArgs(trailingOnly = TRUE)
+opt <- function(name, default = "") {
+  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
+  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
+}
+smoke <- "--smoke" %in% args
+out_dir <- opt("out", "bench/results/raw")
+root <- normalizePath(opt("root", "."))
+dir.create(out_dir, recursive = TRUE, showWarnings = FALSE)
+suppressPackageStartupMessages(library(bench))
+
+# ---- the functions under test ------------------------------------------------
+lib <- opt("lib")
+suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
+pkg_seamLoss <- seamLoss::seamLoss
+pkg_errorDetails <- seamLoss::errorDetails
+source_of_package <- sprintf("seamLoss %s, installed in %s", packageVersion("seamLoss"),
+                             dirname(find.package("seamLoss")))
+
+# The floor: a .Call of a C function that does nothing, with the same three
+# vectors. Resolved once, as a symbol object: that is the least any .Call
+# can cost, so every ratio to it is an upper bound of our own overhead. The
+# by-name form and an empty .C are timed beside it to split the cost up.
+empty_dll <- dyn.load(opt("empty", "build/bench/bench_empty_call.so"))
+empty_sym <- getNativeSymbolInfo("bench_empty_call", empty_dll)
+empty_c_sym <- getNativeSymbolInfo("bench_empty_c", empty_dll)
+empty_dll_name <- empty_dll[["name"]]
+# The package's two entries, resolved once in the same way, to time them
+# without the R functions' argument checks.
+entry_C_sym <- getNativeSymbolInfo("seamLoss_interface", "seamLoss")
+entry_Call_sym <- getNativeSymbolInfo("errorDetails_interface", "seamLoss")
+
+# ---- the plain-R implementation ---------------------------------------------
+# The same components with vectorised base R: sort (radix for integers),
+# findInterval for the region of each guess, tabulate for the counts, and
+# the smallest score of each region from its two candidates: the last guess
+# at or below the break and the first one above it (guesses are sorted, so
+# the guesses of a region are a run, below-the-break ones first).
+plain_components <- function(breaks, guess, last_base) {
+  b <- sort(breaks)
+  g <- sort(guess)
+  nb <- length(b)
+  ng <- length(g)
+  first_fail <- function(x, range_code, dup_code) {
+    n <- length(x)
+    if (n == 0L) return(0)
+    if (x[1L] <= 0L) return(range_code)
+    hi <- match(TRUE, x >= last_base)
+    dup <- if (n > 1L) match(TRUE, x[-1L] == x[-n]) + 1L else NA
+    if (!is.na(hi) && (is.na(dup) || hi <= dup)) return(range_code)
+    if (!is.na(dup)) return(dup_code)
+    0
+  }
+  status <- first_fail(g, 1, 2)
+  if (status == 0) status <- first_fail(b, 3, 4)
+  if (status != 0) return(list(status = status))
+  if (nb == 0L)
+    return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(),
+                gu = rep(1, ng)))
+  right <- c((as.double(b[-nb]) + b[-1L]) %/% 2, last_base - 1)
+  left <- c(1, right[-nb] + 1)
+  k <- findInterval(g, left)
+  count <- tabulate(k, nb)
+  B <- b[k]
+  d <- (B - g) / (B - left[k])
+  above <- g > B
+  d[above] <- ((g - B) / (right[k] - B))[above]
+  d[g == B] <- 0
+  same_next <- c(k[-1L] == k[-ng], FALSE)
+  same_prev <- c(FALSE, k[-1L] == k[-ng])
+  last_low <- !above & !(same_next & c(!above[-1L], FALSE))
+  first_high <- above & !(same_prev & c(FALSE, above[-ng]))
+  imp <- rep(Inf, nb)
+  imp[k[last_low]] <- d[last_low]
+  imp[k[first_high]] <- pmin(imp[k[first_high]], d[first_high])
+  imp[count == 0L] <- 0
+  list(status = 0, fp = pmax(count - 1, 0), fn = as.double(count == 0L),
+       imp = imp, gu = numeric(ng))
+}
+
+# The total as base R adds it: sum() accumulates in long double, so the
+# total may differ from seamLoss's one-double-at-a-time sum in the last bits.
+plain_total <- function(breaks, guess, last_base) {
+  p <- plain_components(breaks, guess, last_base)
+  if (p$status != 0) return(-p$status)
+  sum((p$fp + p$fn) + p$imp) + sum(p$gu)
+}
+
+random_case <- function(n_breaks, n_guess, last_base) {
+  list(breaks = sample.int(last_base - 1L, n_breaks),
+       guess = sample.int(last_base - 1L, n_guess), last_base = last_base)
+}
+
+# ---- agreement check ----------------------------------------------------------
+set.seed(20261222)
+n_check <- if (smoke) 50 else 500
+check <- do.call(rbind, lapply(seq_len(n_check), function(t) {
+  nb <- sample(c(0:5, 10, 100, 1000), 1)
+  ng <- sample(c(0:5, 10, 100, 1000), 1)
+  lb <- as.integer(max(nb, ng) + sample(c(1L, 2L, 10L, 1000L), 1))
+  x <- random_case(nb, ng, lb)
+  if (t %% 7 == 0 && nb > 1) x$breaks[2] <- x$breaks[1]        # duplicate break
+  if (t %% 11 == 0 && ng > 0) x$guess[1] <- lb                  # guess out of range
+  ours <- pkg_seamLoss(x$breaks, x$guess, x$last_base)
+  plain <- plain_total(x$breaks, x$guess, x$last_base)
+  p <- plain_components(x$breaks, x$guess, x$last_base)
+  same_components <- NA
+  if (p$status == 0) {
+    d <- pkg_errorDetails(x$breaks, x$guess, x$last_base)
+    same_components <- identical(d$false.positive, p$fp) &&
+      identical(d$false.negative, p$fn) && identical(d$imprecision, p$imp) &&
+      identical(d$guess.unidentified, p$gu)
+  }
+  data.frame(nb = nb, ng = ng, status = p$status, identical_total = identical(ours, plain),
+             equal_total = isTRUE(all.equal(ours, plain, tolerance = 1e-13)),
+             identical_components = same_components)
+}))
+write.csv(check, file.path(out_dir, "r_check.csv"), row.names = FALSE)
+ok <- with(check, all(equal_total) && all(identical_components, na.rm = TRUE))
+message(sprintf("r_bench: agreement on %d random cases: totals equal %d, bit-identical %d, components identical %d/%d",
+                nrow(check), sum(check$equal_total), sum(check$identical_total),
+                sum(check$identical_components, na.rm = TRUE), sum(!is.na(check$identical_components))))
+if (!ok) stop("the plain-R implementation disagrees with the package")
+
+# ---- timings ------------------------------------------------------------------
+sizes <- if (smoke) c(10L, 100L) else as.integer(10^(1:6))
+rounds_for <- function(n) if (smoke) 1L else if (n <= 1e4) 7L else if (n <= 1e5) 5L else 3L
+
+timings <- list()
+memory <- list()
+for (n in sizes) {
+  lb <- as.integer(20 * n + 100)
+  x <- random_case(n, n, lb)
+  b <- x$breaks; g <- x$guess
+  nb <- length(b); ng <- length(g)
+  one <- 1L
+  total_out <- double(1)
+  exprs <- alist(
+    empty_call = .Call(empty_sym, b, g, lb),
+    empty_call_by_name = .Call("bench_empty_call", b, g, lb, PACKAGE = empty_dll_name),
+    empty_c = .C(empty_c_sym, b, nb, g, ng, lb, total = total_out),
+    seamLoss = pkg_seamLoss(b, g, lb),
+    errorDetails = pkg_errorDetails(b, g, lb),
+    entry_C = .C(entry_C_sym, b, nb, g, ng, lb, total = total_out),
+    entry_Call = .Call(entry_Call_sym, b, g, lb),
+    plain_R = plain_total(b, g, lb)
+  )
+  stopifnot(pkg_seamLoss(b, g, lb) >= 0, identical(b, x$breaks))
+  min_time <- if (smoke) 0.01 else if (n >= 1e5) 0.3 else 0.15
+  for (r in seq_len(rounds_for(n))) {
+    # Alternate the order between rounds so that drift hits each alike.
+    order_r <- if (r %% 2) seq_along(exprs) else rev(seq_along(exprs))
+    m <- bench::mark(exprs = exprs[order_r], check = FALSE, min_time = min_time,
+                     min_iterations = if (smoke) 1 else 3, max_iterations = 1e6,
+                     filter_gc = FALSE, memory = (r == 1), time_unit = "s")
+    name <- names(exprs)[order_r]
+    timings[[length(timings) + 1]] <- data.frame(
+      n = n, round = r, expr = name, median_s = as.numeric(m$median),
+      iterations = m$n_itr)
+    if (r == 1)
+      memory[[length(memory) + 1]] <- data.frame(n = n, expr = name,
+                                                 mem_alloc = as.numeric(m$mem_alloc))
+  }
+  message(sprintf("r_bench: n = %d done", n))
+}
+write.csv(do.call(rbind, timings), file.path(out_dir, "r_timings.csv"), row.names = FALSE)
+write.csv(do.call(rbind, memory), file.path(out_dir, "r_memory.csv"), row.names = FALSE)
+writeLines(source_of_package, file.path(out_dir, "r_source.txt"))

@@ -1,0 +1,307 @@
+# Turns the raw outputs of bench/run.sh into bench/results/results.md and
+# the plots bench/results/*.png. Every time is a median over repetitions and
+# every ratio compares benchmarks of the same run.
+# Usage: Rscript bench/report.R --raw=DIR --out=DIR [--seconds=S] [--command=TEXT]
+
+args <- commandArgs(trailingOnly = TRUE)
+opt <- function(name, default = "") {
+  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
+  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
+}
+raw <- opt("raw", "bench/results/raw")
+out <- opt("out", "bench/results")
+command <- opt("command", "bash bench/run.sh")
+seconds <- suppressWarnings(as.numeric(opt("seconds", NA)))
+md <- character()
+add <- function(...) md <<- c(md, paste0(...))
+sig <- function(x, digits = 3) formatC(signif(x, digits), digits = digits, format = "fg", flag = "#")
+ratio <- function(x) sprintf("%.2f", x)
+fmt_n <- function(n) ifelse(n >= 1e4 & abs(log10(n) - round(log10(n))) < 1e-9,
+                            paste0("1e", round(log10(n))), format(n, scientific = FALSE, trim = TRUE))
+verdict <- function(ok) ifelse(is.na(ok), "", ifelse(ok, "met", "**missed**"))
+table_md <- function(df) {
+  add("| ", paste(names(df), collapse = " | "), " |")
+  add("|", paste(rep("---|", ncol(df)), collapse = ""))
+  for (i in seq_len(nrow(df))) add("| ", paste(unlist(df[i, ]), collapse = " | "), " |")
+  add("")
+}
+targets <- data.frame(target = character(), measured = character(), verdict = character())
+target <- function(what, measured, ok)
+  targets[nrow(targets) + 1, ] <<- list(what, measured, verdict(ok))
+
+# ---- native -----------------------------------------------------------------
+native <- jsonlite::fromJSON(file.path(raw, "native.json"))
+runs <- native$benchmarks
+runs <- runs[runs$run_type == "iteration", ]
+if (!is.null(runs$error_occurred)) runs <- runs[!isTRUE(runs$error_occurred), ]
+runs$fun <- sub("/.*", "", runs$run_name)
+runs$sorted <- grepl("sorted:1", runs$run_name)
+unit_ns <- c(ns = 1, us = 1e3, ms = 1e6, s = 1e9)
+runs$ns <- runs$real_time * unit_ns[runs$time_unit]
+key <- unique(runs[, c("nb", "ng", "sorted")])
+key <- key[order(key$sorted, key$nb != key$ng, key$nb, key$ng), ]
+med <- function(f, nb, ng, s) median(runs$ns[runs$fun == f & runs$nb == nb & runs$ng == ng & runs$sorted == s])
+reps <- function(nb, ng, s) sum(runs$fun == "floor" & runs$nb == nb & runs$ng == ng & runs$sorted == s)
+nat <- do.call(rbind, lapply(seq_len(nrow(key)), function(i) {
+  k <- key[i, ]
+  m <- sapply(c("copy", "floor", "errorDetails", "seamLoss"), med, k$nb, k$ng, k$sorted)
+  data.frame(nb = k$nb, ng = k$ng, sorted = k$sorted, elements = k$nb + k$ng,
+             copy = m[["copy"]], floor = m[["floor"]], errorDetails = m[["errorDetails"]],
+             seamLoss = m[["seamLoss"]], reps = reps(k$nb, k$ng, k$sorted))
+}))
+nat$ed_ratio <- nat$errorDetails / nat$floor
+nat$sl_ratio <- nat$seamLoss / nat$floor
+nat$shape <- ifelse(nat$sorted, "already sorted", ifelse(nat$nb == nat$ng, "random", "random, few breaks"))
+in_target <- !nat$sorted & nat$nb == nat$ng & nat$nb >= 1e4
+
+# ---- R ----------------------------------------------------------------------
+have_r <- file.exists(file.path(raw, "r_timings.csv"))
+if (have_r) {
+  rt <- read.csv(file.path(raw, "r_timings.csv"))
+  rmem <- read.csv(file.path(raw, "r_memory.csv"))
+  rcheck <- read.csv(file.path(raw, "r_check.csv"))
+  rsource <- readLines(file.path(raw, "r_source.txt"))
+  wide <- reshape(rt[, c("n", "round", "expr", "median_s")], idvar = c("n", "round"),
+                  timevar = "expr", direction = "wide")
+  names(wide) <- sub("^median_s\\.", "", names(wide))
+  rsum <- do.call(rbind, lapply(split(wide, wide$n), function(w) {
+    r <- function(a, b) median(w[[a]] / w[[b]])
+    data.frame(n = w$n[1], rounds = nrow(w),
+               empty_call = median(w$empty_call), empty_call_by_name = median(w$empty_call_by_name),
+               empty_c = median(w$empty_c), seamLoss = median(w$seamLoss),
+               errorDetails = median(w$errorDetails), entry_C = median(w$entry_C),
+               entry_Call = median(w$entry_Call), plain_R = median(w$plain_R),
+               sl_empty = r("seamLoss", "empty_call"), ed_empty = r("errorDetails", "empty_call"),
+               plain_sl = r("plain_R", "seamLoss"), plain_ed = r("plain_R", "errorDetails"),
+               entryC_empty = r("entry_C", "empty_call"), entryCall_empty = r("entry_Call", "empty_call"),
+               emptyc_empty = r("empty_c", "empty_call"))
+  }))
+}
+
+have_batch <- file.exists(file.path(raw, "batch.csv"))
+
+# ---- plots --------------------------------------------------------------------
+png(file.path(out, "native_scaling.png"), width = 1400, height = 620, res = 120)
+par(mfrow = c(1, 2), mar = c(4.5, 4.5, 3, 1))
+sq <- nat[nat$nb == nat$ng, ]
+rnd <- sq[!sq$sorted, ]
+srt <- sq[sq$sorted, ]
+per <- function(d, col) d[[col]] / d$elements
+ylim <- range(c(per(sq, "floor"), per(sq, "seamLoss"), per(sq, "errorDetails")))
+plot(rnd$nb, per(rnd, "floor"), log = "xy", type = "b", pch = 16, col = "black", ylim = ylim * c(0.8, 1.2),
+     xlab = "n breaks (and as many guesses)", ylab = "ns per element (breaks + guesses)",
+     main = "Native: time per element", xaxt = "n")
+axis(1, at = 10^(1:7), labels = parse(text = paste0("10^", 1:7)))
+lines(rnd$nb, per(rnd, "errorDetails"), type = "b", pch = 17, col = "royalblue")
+lines(rnd$nb, per(rnd, "seamLoss"), type = "b", pch = 15, col = "firebrick")
+if (nrow(srt)) {
+  lines(srt$nb, per(srt, "floor"), type = "b", pch = 1, lty = 2, col = "black")
+  lines(srt$nb, per(srt, "errorDetails"), type = "b", pch = 2, lty = 2, col = "royalblue")
+  lines(srt$nb, per(srt, "seamLoss"), type = "b", pch = 0, lty = 2, col = "firebrick")
+}
+# n log n of the sorts: per element it grows as log n; anchored on the floor.
+anchor <- rnd[which.min(abs(log10(rnd$nb) - 4)), ]
+xs <- 10^seq(1, log10(max(rnd$nb)), length.out = 50)
+lines(xs, per(anchor, "floor") * log2(2 * xs) / log2(2 * anchor$nb), col = "grey50", lty = 3, lwd = 2)
+legend("topleft", bty = "n", cex = 0.8,
+       legend = c("qsort floor", "errorDetails", "seamLoss", "dashed: already sorted",
+                  "dotted: c * log n (n log n total)"),
+       col = c("black", "royalblue", "firebrick", "black", "grey50"),
+       lty = c(1, 1, 1, 2, 3), pch = c(16, 17, 15, NA, NA))
+plot(rnd$nb, rnd$sl_ratio, log = "x", type = "b", pch = 15, col = "firebrick",
+     ylim = c(0.9, max(c(1.3, sq$sl_ratio, sq$ed_ratio)) * 1.05), xaxt = "n",
+     xlab = "n breaks (and as many guesses)", ylab = "time / qsort floor (same run)",
+     main = "Native: ratio to the floor (median over repetitions)")
+axis(1, at = 10^(1:7), labels = parse(text = paste0("10^", 1:7)))
+lines(rnd$nb, rnd$ed_ratio, type = "b", pch = 17, col = "royalblue")
+if (nrow(srt)) {
+  lines(srt$nb, srt$sl_ratio, type = "b", pch = 0, lty = 2, col = "firebrick")
+  lines(srt$nb, srt$ed_ratio, type = "b", pch = 2, lty = 2, col = "royalblue")
+}
+abline(h = c(1, 1.15), col = c("grey50", "darkorange"), lty = c(1, 2))
+rect(1e4, 0, 1e8, 1.15, col = adjustcolor("darkorange", 0.08), border = NA)
+legend("topleft", bty = "n", cex = 0.8, legend = c("seamLoss", "errorDetails",
+       "dashed: already sorted", "target 1.15 (n >= 1e4)"),
+       col = c("firebrick", "royalblue", "black", "darkorange"), lty = c(1, 1, 2, 2),
+       pch = c(15, 17, NA, NA))
+invisible(dev.off())
+
+if (have_r) {
+  png(file.path(out, "r_scaling.png"), width = 1400, height = 620, res = 120)
+  par(mfrow = c(1, 2), mar = c(4.5, 4.5, 3, 1))
+  us <- function(col) rsum[[col]] * 1e6
+  cols <- c(empty_call = "grey40", seamLoss = "firebrick", errorDetails = "royalblue", plain_R = "darkgreen")
+  plot(rsum$n, us("plain_R"), log = "xy", type = "n", xaxt = "n",
+       ylim = range(c(us("empty_call"), us("plain_R"), us("seamLoss"), us("errorDetails"))),
+       xlab = "n breaks (and as many guesses)", ylab = "microseconds per call",
+       main = "From R: time per call (median)")
+  axis(1, at = 10^(1:6), labels = parse(text = paste0("10^", 1:6)))
+  for (e in names(cols)) lines(rsum$n, us(e), type = "b", pch = 16, col = cols[[e]])
+  lines(rsum$n, us("entry_C"), type = "b", lty = 3, col = "firebrick")
+  lines(rsum$n, us("entry_Call"), type = "b", lty = 3, col = "royalblue")
+  legend("topleft", bty = "n", cex = 0.8,
+         legend = c("empty .Call (floor)", "seamLoss()", "errorDetails()", "plain R (sort, findInterval, tabulate)",
+                    "dotted: the entry alone, no R checks"),
+         col = c(cols, "black"), lty = c(1, 1, 1, 1, 3), pch = c(16, 16, 16, 16, NA))
+  plot(rsum$n, rsum$plain_sl, log = "xy", type = "b", pch = 16, col = "firebrick", xaxt = "n",
+       ylim = range(c(0.1, 20, rsum$plain_sl, rsum$plain_ed)),
+       xlab = "n breaks (and as many guesses)", ylab = "plain-R time / package time",
+       main = "From R: speed-up over plain R (median of rounds)")
+  axis(1, at = 10^(1:6), labels = parse(text = paste0("10^", 1:6)))
+  lines(rsum$n, rsum$plain_ed, type = "b", pch = 17, col = "royalblue")
+  abline(h = c(1, 10), lty = c(1, 2), col = c("grey50", "darkorange"))
+  legend("topright", bty = "n", cex = 0.8, legend = c("seamLoss()", "errorDetails()", "target 10x"),
+         col = c("firebrick", "royalblue", "darkorange"), lty = c(1, 1, 2), pch = c(16, 17, NA))
+  invisible(dev.off())
+}
+
+# ---- targets ------------------------------------------------------------------
+for (i in which(in_target)) {
+  target(sprintf("native seamLoss <= 1.15x floor, n = %s", fmt_n(nat$nb[i])), ratio(nat$sl_ratio[i]),
+         nat$sl_ratio[i] <= 1.15)
+  target(sprintf("native errorDetails <= 1.15x floor, n = %s", fmt_n(nat$nb[i])), ratio(nat$ed_ratio[i]),
+         nat$ed_ratio[i] <= 1.15)
+}
+if (have_r) {
+  s10 <- rsum[rsum$n == 10, ]
+  if (nrow(s10)) {
+    target("seamLoss() from R, 10/10, <= 3x empty .Call", ratio(s10$sl_empty), s10$sl_empty <= 3)
+    target("errorDetails() from R, 10/10, <= 4x empty .Call", ratio(s10$ed_empty), s10$ed_empty <= 4)
+  }
+  for (i in seq_len(nrow(rsum))) {
+    target(sprintf("seamLoss() >= 10x faster than plain R, n = %s", fmt_n(rsum$n[i])),
+           paste0(ratio(rsum$plain_sl[i]), "x"), rsum$plain_sl[i] >= 10)
+    target(sprintf("errorDetails() >= 10x faster than plain R, n = %s", fmt_n(rsum$n[i])),
+           paste0(ratio(rsum$plain_ed[i]), "x"), rsum$plain_ed[i] >= 10)
+  }
+}
+
+# ---- the page ---------------------------------------------------------------
+commit <- tryCatch(system("git rev-parse --short HEAD", intern = TRUE), error = function(e) "?")
+dirty <- tryCatch(length(system("git status --porcelain -- scoring r_interface R src bench", intern = TRUE)) > 0,
+                  error = function(e) FALSE)
+cpu <- tryCatch(sub(".*: ", "", grep("model name", readLines("/proc/cpuinfo"), value = TRUE)[1]),
+                error = function(e) "?")
+ctx <- native$context
+add("# seamLoss benchmarks")
+add("")
+add("Made by `", command, "` on ", format(Sys.time(), "%Y-%m-%d %H:%M UTC", tz = "UTC"),
+    ", commit ", commit, if (dirty) " (with uncommitted changes)" else "",
+    if (!is.na(seconds)) sprintf(", in %.1f minutes", seconds / 60) else "", ".")
+add("Machine: ", cpu, ", ", ctx$num_cpus, " CPUs, load average ",
+    paste(sprintf("%.2f", ctx$load_avg), collapse = " "), " when the native run began; ",
+    R.version.string, ". The machine is shared and noisy: read the ratios, which compare",
+    " benchmarks of this same run; times are medians over repetitions.")
+add("")
+add("## Targets")
+add("")
+table_md(targets)
+
+add("## 1. Native: errorDetails and seamLoss against the qsort floor")
+add("")
+add("Google Benchmark, ", max(nat$reps[nat$elements < 2e7]), " repetitions (", max(1, min(nat$reps)),
+    " for 10^7) in random interleaved order, median wall time. The floor is the two `qsort` calls",
+    " with `compare_bases` on copies of the same data. Every iteration of every benchmark first",
+    " copies the unsorted (or, for the sorted rows, the sorted) input into its work arrays inside",
+    " the timed region, so no benchmark ever re-sorts sorted data; the copy's share of the floor",
+    " is shown. errorDetails writes into caller-owned output arrays made once before timing, as",
+    " its contract has it; seamLoss obtains and frees its 40 bytes per element of scratch in",
+    " every call. Positions are distinct, gaps of 1 to 19 bases, last_base = 20 n + 100.")
+add("")
+tab <- data.frame(input = nat$shape, breaks = fmt_n(nat$nb), guesses = fmt_n(nat$ng),
+                  `floor ns/elt` = sig(nat$floor / nat$elements),
+                  `errorDetails ns/elt` = sig(nat$errorDetails / nat$elements),
+                  `seamLoss ns/elt` = sig(nat$seamLoss / nat$elements),
+                  `errorDetails / floor` = ratio(nat$ed_ratio), `seamLoss / floor` = ratio(nat$sl_ratio),
+                  `copy / floor` = sprintf("%.2f%%", 100 * nat$copy / nat$floor),
+                  reps = nat$reps, check.names = FALSE)
+table_md(tab)
+add("![native scaling](native_scaling.png)")
+add("")
+
+if (have_r) {
+  add("## 2. From R: seamLoss() and errorDetails() against an empty .Call and plain R")
+  add("")
+  add("bench::mark, ", paste(unique(range(rsum$rounds)), collapse = " to "), " rounds per size (order",
+      " reversed every other round), each round's median; the table shows the median over rounds",
+      " of the times and of the per-round ratios. Package: ", rsource, ".")
+  add("The floor is `.Call` of a C function that does nothing (bench/empty_call.c), with the same",
+      " three vectors, resolved once as a NativeSymbolInfo object: the least any native call from R",
+      " costs. The same call by name with `PACKAGE=` and an empty `.C` with seamLoss's six",
+      " arguments are shown beside it, and the two entries called directly (no R checks), to split",
+      " the cost up. Plain R is the same total in vectorised base R (sort, findInterval,",
+      " tabulate; bench/r_bench.R).")
+  add("")
+  add(sprintf("Agreement of plain R with the package on %d random cases (valid and failing, 0 to 1000 positions): totals equal (to 1e-13) in %d, bit-identical in %d; the components identical to errorDetails() in %d of %d valid cases. Bit-identity of the total is not expected of plain R: `sum()` adds in long double, seamLoss one double at a time in a fixed order.",
+              nrow(rcheck), sum(rcheck$equal_total), sum(rcheck$identical_total),
+              sum(rcheck$identical_components, na.rm = TRUE), sum(!is.na(rcheck$identical_components))))
+  add("")
+  us <- function(x) sig(x * 1e6)
+  rtab <- data.frame(n = fmt_n(rsum$n), `empty .Call us` = us(rsum$empty_call),
+                     `seamLoss() us` = us(rsum$seamLoss), `errorDetails() us` = us(rsum$errorDetails),
+                     `plain R us` = us(rsum$plain_R),
+                     `seamLoss() / empty` = ratio(rsum$sl_empty), `errorDetails() / empty` = ratio(rsum$ed_empty),
+                     `plain R / seamLoss()` = ratio(rsum$plain_sl), `plain R / errorDetails()` = ratio(rsum$plain_ed),
+                     check.names = FALSE)
+  table_md(rtab)
+  add("Where the time of a small call goes (median us; ratios to the empty .Call):")
+  add("")
+  btab <- data.frame(n = fmt_n(rsum$n), `empty .Call` = us(rsum$empty_call),
+                     `same by name` = us(rsum$empty_call_by_name),
+                     `empty .C (6 args)` = paste0(us(rsum$empty_c), " (", ratio(rsum$emptyc_empty), ")"),
+                     `.C entry alone` = paste0(us(rsum$entry_C), " (", ratio(rsum$entryC_empty), ")"),
+                     `seamLoss()` = us(rsum$seamLoss),
+                     `.Call entry alone` = paste0(us(rsum$entry_Call), " (", ratio(rsum$entryCall_empty), ")"),
+                     `errorDetails()` = us(rsum$errorDetails), check.names = FALSE)
+  table_md(btab[rsum$n <= 1000, ])
+  add("![R scaling](r_scaling.png)")
+  add("")
+}
+
+add("## 3. Batch scoring")
+add("")
+if (have_batch) {
+  batch <- read.csv(file.path(raw, "batch.csv"))
+  notes <- if (file.exists(file.path(raw, "batch_notes.md"))) readLines(file.path(raw, "batch_notes.md"))
+  add(notes)
+  add("")
+  table_md(batch)
+} else {
+  add("TODO: the toolkit's batch functions (many models of one sequence; a whole data set of",
+      " long-format data frames) were not in R/ when this ran; bench/batch_bench.R is to time them",
+      " against a plain loop over seamLoss() once they exist.")
+  add("")
+}
+
+add("## 4. Memory")
+add("")
+add("Native, by bench/memory_probe.cpp: a malloc interposer counts every heap request (glibc's",
+    " qsort included, which takes a merge buffer of 4 bytes per element of its own above 1 KiB);",
+    " 'minus floor' subtracts what the two qsort calls alone ask for on the same data, which",
+    " leaves seamLoss's scratch. Peak resident growth is read from VmHWM in a child process",
+    " after resetting it (clear_refs), so only the call itself counts.")
+add("")
+add(readLines(file.path(raw, "memory_native.md")))
+add("")
+if (have_r) {
+  add("From R: bench's mem_alloc (R heap only, via Rprofmem, which sees vectors of more than",
+      " 128 bytes one by one; smaller ones only as new pages, so sizes below 1000 are not shown).",
+      " The .Call entry allocates the two copies and six output vectors that the expected column",
+      " counts (4 or 8 bytes per element plus a 48-byte header each; the list and its names are",
+      " small vectors); `.C` copies the two position vectors. seamLoss's native scratch is malloc'd",
+      " outside R's heap and is not in mem_alloc.")
+  add("")
+  mw <- reshape(rmem, idvar = "n", timevar = "expr", direction = "wide")
+  names(mw) <- sub("^mem_alloc\\.", "", names(mw))
+  mw <- mw[mw$n >= 1000, ]
+  hdr <- function(n) 4 * n + 48
+  expect_call <- 2 * hdr(mw$n) + 3 * (8 * mw$n + 48) + (8 * mw$n + 48) + 2 * hdr(mw$n)
+  expect_c <- 2 * hdr(mw$n)
+  mtab <- data.frame(n = fmt_n(mw$n), `errorDetails()` = mw$errorDetails, `.Call entry` = mw$entry_Call,
+                     `expected: 2 copies + 6 vectors` = expect_call,
+                     `seamLoss()` = mw$seamLoss, `.C entry` = mw$entry_C,
+                     `expected: .C's 2 copies` = expect_c, `plain R` = mw$plain_R,
+                     check.names = FALSE)
+  table_md(mtab)
+}
+writeLines(md, file.path(out, "results.md"))

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every benchmark and writes bench/results/results.md and the plots
+# bench/results/*.png (raw outputs go to bench/results/raw/, not committed).
+# Takes about 10 minutes. Machines are shared: every figure in the table is
+# a median over repetitions, and every target is a ratio of two benchmarks of
+# the same run.
+# Usage: bash bench/run.sh [--smoke]   (--smoke: tiny sizes, into a temp dir)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SEAMLOSS_BENCH_BUILD:-$root/build-bench}
+smoke=
+results=$root/bench/results
+if [ "${1:-}" = --smoke ]; then
+  smoke=--smoke
+  results=$(mktemp -d)
+fi
+raw=$results/raw
+mkdir -p "$raw"
+jobs=$(( $(nproc 2>/dev/null || echo 2) < 4 ? $(nproc 2>/dev/null || echo 2) : 4 ))
+
+echo "bench: building in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs" --target seamloss_bench seamloss_memory_probe bench_empty_call >/dev/null
+echo "bench: installing the R package into $build/rlib"
+bash "$root/bench/install_package.sh" "$root" "$build"
+
+start=$(date +%s)
+echo "bench: native (Google Benchmark)"
+if [ -n "$smoke" ]; then native_flags=(--smoke --benchmark_min_time=0.001)
+else native_flags=(--big-reps=3 --benchmark_repetitions=7 --benchmark_min_time=0.2
+                   --benchmark_enable_random_interleaving=true); fi
+"$build/bench/seamloss_bench" "${native_flags[@]}" \
+  --benchmark_out="$raw/native.json" --benchmark_out_format=json >"$raw/native.txt"
+
+echo "bench: memory (malloc interposer, peak RSS)"
+"$build/bench/seamloss_memory_probe" $smoke >"$raw/memory_native.md"
+
+echo "bench: R"
+Rscript "$root/bench/r_bench.R" $smoke --out="$raw" --lib="$build/rlib" \
+  --empty="$build/bench/bench_empty_call.so" --root="$root"
+
+if [ -f "$root/bench/batch_bench.R" ]; then
+  echo "bench: batch"
+  Rscript "$root/bench/batch_bench.R" $smoke --out="$raw" --lib="$build/rlib"
+fi
+
+echo "bench: report"
+Rscript "$root/bench/report.R" --raw="$raw" --out="$results" \
+  --seconds=$(( $(date +%s) - start )) --command="bash bench/run.sh $smoke"
+echo "bench: wrote $results/results.md"
