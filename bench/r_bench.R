@@ -101,6 +101,8 @@ random_case <- function(n_breaks, n_guess, last_base) {
 }
 
 # ---- agreement check ----------------------------------------------------------
+failure_messages <- c("guess out of range", "duplicate guess", "break out of range",
+                      "duplicate break")
 set.seed(20261222)
 n_check <- if (smoke) 50 else 500
 check <- do.call(rbind, lapply(seq_len(n_check), function(t) {
@@ -110,8 +112,12 @@ check <- do.call(rbind, lapply(seq_len(n_check), function(t) {
   x <- random_case(nb, ng, lb)
   if (t %% 7 == 0 && nb > 1) x$breaks[2] <- x$breaks[1]        # duplicate break
   if (t %% 11 == 0 && ng > 0) x$guess[1] <- lb                  # guess out of range
-  ours <- pkg_seamLoss(x$breaks, x$guess, x$last_base)
+  # The package raises an R error for a failed test; plain R returns minus
+  # the status code. Both are turned into the message to compare them.
+  ours <- tryCatch(pkg_seamLoss(x$breaks, x$guess, x$last_base),
+                   error = function(e) conditionMessage(e))
   plain <- plain_total(x$breaks, x$guess, x$last_base)
+  if (plain < 0) plain <- failure_messages[-plain]
   p <- plain_components(x$breaks, x$guess, x$last_base)
   same_components <- NA
   if (p$status == 0) {
@@ -121,7 +127,8 @@ check <- do.call(rbind, lapply(seq_len(n_check), function(t) {
       identical(d$guess.unidentified, p$gu)
   }
   data.frame(nb = nb, ng = ng, status = p$status, identical_total = identical(ours, plain),
-             equal_total = isTRUE(all.equal(ours, plain, tolerance = 1e-13)),
+             equal_total = identical(ours, plain) ||
+               (is.double(ours) && isTRUE(all.equal(ours, plain, tolerance = 1e-13))),
              identical_components = same_components)
 }))
 write.csv(check, file.path(out_dir, "r_check.csv"), row.names = FALSE)

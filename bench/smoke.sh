@@ -1,10 +1,44 @@
 #!/usr/bin/env bash
-# ctest smoke check of one benchmark program: it must exit with status 0 and
-# print a line matching PATTERN. Speed is never checked.
-# Usage: smoke.sh PATTERN COMMAND [ARGS...]
-set -uo pipefail
-pattern=$1; shift
-out=$("$@" 2>&1); status=$?
-printf '%s\n' "$out"
-if [ "$status" -ne 0 ]; then echo "smoke: exit status $status" >&2; exit 1; fi
-if ! grep -Eq -- "$pattern" <<<"$out"; then echo "smoke: no line matches: $pattern" >&2; exit 1; fi
+# One step of the benchmarks' ctest smoke run: tiny sizes, one repetition,
+# outputs into OUT. It checks that each program runs, exits with status 0
+# and writes what the report reads; speed is never checked.
+# Usage: smoke.sh STEP SOURCE_DIR BUILD_DIR OUT
+#   STEP: install | native | memory | r | batch | report
+set -euo pipefail
+step=$1 src=$2 build=$3 out=$4
+mkdir -p "$out/raw"
+expect() {  # file pattern: the output must hold a line matching pattern
+  if ! grep -Eq -- "$2" "$1"; then
+    echo "smoke: $1 has no line matching: $2" >&2
+    cat "$1" >&2
+    exit 1
+  fi
+}
+case $step in
+  install)
+    bash "$src/bench/install_package.sh" "$src" "$out" ;;
+  native)
+    "$build/bench/seamloss_bench" --smoke --benchmark_min_time=0.001 \
+      --benchmark_out="$out/raw/native.json" --benchmark_out_format=json >"$out/raw/native.txt"
+    expect "$out/raw/native.json" '"name": "seamLoss/nb:100/ng:100/sorted:0"'
+    expect "$out/raw/native.json" '"name": "floor/nb:10/ng:10/sorted:1"' ;;
+  memory)
+    "$build/bench/seamloss_memory_probe" --smoke >"$out/raw/memory_native.md"
+    # seamLoss's own heap requests (all but qsort's) are its 40-byte scratch.
+    expect "$out/raw/memory_native.md" '^\| 1000 \| 1000 \| seamLoss \| [0-9]+ \| [0-9]+ \| [0-9]+ \| 40000 \| 40000 \|'
+    expect "$out/raw/memory_native.md" '^\| 10 \| [0-9]+ \(1 in 10 failing\) \|' ;;
+  r)
+    Rscript "$src/bench/r_bench.R" --smoke --out="$out/raw" --lib="$out/rlib" \
+      --empty="$build/bench/bench_empty_call.so" --root="$src"
+    expect "$out/raw/r_timings.csv" '^10,1,"seamLoss",'
+    expect "$out/raw/r_memory.csv" '^100,"errorDetails",' ;;
+  batch)
+    Rscript "$src/bench/batch_bench.R" --smoke --out="$out/raw" --lib="$out/rlib"
+    expect "$out/raw/batch.csv" '.' ;;
+  report)
+    Rscript "$src/bench/report.R" --raw="$out/raw" --out="$out" --command="bench smoke"
+    expect "$out/results.md" '^## 1\. Native'
+    test -s "$out/native_scaling.png" ;;
+  *) echo "smoke: unknown step $step" >&2; exit 2 ;;
+esac
+echo "smoke: $step ok"
