@@ -207,7 +207,7 @@ TEST_P(Cases, LibraryAndModelLeaveExactlyWhatIsStated) {
 // values.
 TEST_P(Cases, ShiftedTowardsTheTopAgreesWithModel) {
   const Case &c = GetParam();
-  for (const int32_t offset : {249250000, 1073741824, 2147482648 - 40}) {
+  for (const int32_t offset : {249250000, 1073741824, 2147482648}) {
     if (int64_t{c.last_base} + offset > kMax || c.last_base < 0) continue;
     auto shift = [offset](V32 v) {
       for (auto &p : v)

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,6 +185,13 @@ const Generator kGenerators[] = {
     {"shifted", shifted, 3000},  {"spoiled", spoiled, 4000},
 };
 
+// A fixed seed per generator, the same on every platform (FNV-1a of its name).
+uint64_t seed_of(const char *name) {
+  uint64_t h = 14695981039346656037ull;
+  for (; *name; ++name) h = (h ^ static_cast<unsigned char>(*name)) * 1099511628211ull;
+  return h;
+}
+
 std::string describe(const Input &in) {
   return "breaks " + harness::show(in.breaks) + ", guess " + harness::show(in.guess) +
          ", last_base " + std::to_string(in.last_base);
@@ -196,7 +202,7 @@ TEST(Random, LibraryAgreesWithModelBitForBit) {
   int both_lists_scored = 0;
   int failures = 0;
   for (const Generator &gen : kGenerators) {
-    Rng rng(std::hash<std::string>{}(gen.name) ^ 0x5EA4105Full);
+    Rng rng(seed_of(gen.name));
     for (int n = 0; n < gen.cases && failures < 10; ++n) {
       Input in = gen.make(rng);
       if (chance(rng, 0.05)) in.breaks.clear();
