@@ -1,0 +1,185 @@
+#' Error of every model on every sequence of a data set
+#'
+#' Scores a whole data set at once: many sequences (say copy-number profiles,
+#' one per chromosome and sample), their true breaks, and the guesses of one
+#' or more models per sequence, all in long format. Every sequence is scored
+#' on every model, and the scores are summed per model over the data set.
+#'
+#' A model is one value of the `model` column (or one combination of the
+#' values of the `model` columns, e.g. a method and its number of breaks).
+#' The models are those found anywhere in `guesses`, and a sequence that has
+#' no rows for a model has no guesses in it: its breaks count as false
+#' negatives. A row whose position is `NA` adds no guess; it declares a model
+#' for a sequence, which is how a model without any guess (the first model of
+#' a path) enters the table.
+#'
+#' @param breaks A data frame of the true breaks, with columns `sequence` and
+#'   `position`, one row per break. A sequence without breaks has no rows.
+#' @param guesses A data frame of the guesses, with columns `sequence`,
+#'   `position` and the columns named by `model`, one row per guessed break
+#'   (or `NA` position, see Details).
+#' @param last.base The index of the last base of every sequence: a data
+#'   frame with columns `sequence` and `last.base`, or a named numeric vector
+#'   whose names are the sequences. It lists the sequences of the data set;
+#'   every sequence in `breaks` and `guesses` must appear in it, once.
+#' @param model The names of the columns of `guesses` that identify a model,
+#'   a character vector of one or more names.
+#' @return A list of two data frames:
+#'   \describe{
+#'     \item{by.sequence}{one row per sequence and model, sequence by
+#'       sequence in the order of `last.base`, and within a sequence the
+#'       models sorted by the `model` columns. Columns: `sequence`, the
+#'       `model` columns, then the columns of [seamLossModels()] (`breaks`,
+#'       `guesses`, `false.positive`, `false.negative`, `imprecision`,
+#'       `guess.unidentified`, `total`). Each row holds the same numbers as
+#'       `seamLossModels()` for that sequence and model.}
+#'     \item{by.model}{one row per model: the `model` columns, `sequences`
+#'       (the number of sequences), and the columns of `by.sequence` summed
+#'       over the sequences.}
+#'   }
+#'   Sequences are matched by their text, so factor and character columns
+#'   can be mixed. Malformed input stops the call with a message that names
+#'   the table, the sequence and, for guesses, the model: a sequence without
+#'   a last base, a position that is not a whole number, lies outside 1 to
+#'   `last.base - 1`, or is given twice.
+#' @seealso [seamLossModels()] for one sequence, [binarySegmentation()] for a
+#'   simple method to try it on, [plotModelPath()] to draw `by.model`.
+#' @export
+#' @examples
+#' p <- simulatedProfiles
+#' guesses <- binarySegmentation(p$signal, max.breaks = 6)
+#' scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+#' head(scores$by.sequence)
+#' scores$by.model
+#' # The model with least error over the data set:
+#' scores$by.model[which.min(scores$by.model$total), ]
+seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
+  call <- sys.call()
+  if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
+    .toolkit_error(call, "'model' must name one or more distinct columns of 'guesses'")
+  clash <- intersect(model, c("sequence", "position", "sequences", .score_columns))
+  if (length(clash))
+    .toolkit_error(call, sprintf("'model' cannot use the column name %s, which the result uses",
+                                 .quote_list(clash)))
+  seqs <- .last_base_table(call, last.base)
+  for (arg in c("breaks", "guesses")) {
+    df <- get(arg)
+    if (!is.data.frame(df))
+      .toolkit_error(call, sprintf("'%s' must be a data frame, not %s", arg,
+                                   if (is.null(df)) "NULL" else paste("a", class(df)[1L])))
+  }
+  .need_columns(call, breaks, "breaks", c("sequence", "position"))
+  .need_columns(call, guesses, "guesses", c("sequence", "position", model))
+
+  # Models: the distinct values of the model columns, sorted by them.
+  for (m in model) {
+    v <- guesses[[m]]
+    if (!is.atomic(v) || is.null(v))
+      .toolkit_error(call, sprintf("'guesses' column '%s' must be an atomic vector", m))
+    if (anyNA(v))
+      .toolkit_error(call, sprintf("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L]))
+  }
+  model.key <- do.call(paste, c(lapply(guesses[model], as.character), sep = "\r"))
+  first <- which(!duplicated(model.key))
+  first <- first[do.call(order, unname(as.list(guesses[first, model, drop = FALSE])))]
+  models <- guesses[first, model, drop = FALSE]
+  rownames(models) <- NULL
+  model.label <- vapply(seq_along(first), function(i) .model_label(models[i, , drop = FALSE]), "")
+  model.index <- match(model.key, model.key[first])
+
+  b <- .positions_by_sequence(call, breaks, "breaks", seqs, NULL, NULL, na.ok = FALSE)
+  g <- .positions_by_sequence(call, guesses, "guesses", seqs, model.index, model.label,
+                              na.ok = TRUE)
+
+  n.seq <- nrow(seqs)
+  n.mod <- nrow(models)
+  rows <- vector("list", n.seq * n.mod)
+  for (s in seq_len(n.seq)) for (m in seq_len(n.mod)) {
+    key <- paste(s, m)
+    rows[[(s - 1L) * n.mod + m]] <- .score_model(
+      call, b[[as.character(s)]], g[[key]], seqs$last.base[s],
+      sprintf("sequence '%s', %s", seqs$key[s], model.label[m]))
+  }
+  keys <- c(list(sequence = rep(seqs$sequence, each = n.mod)),
+            lapply(models, function(v) rep(v, times = n.seq)))
+  by.sequence <- .score_frame(keys, rows)
+
+  group <- rep(seq_len(n.mod), times = n.seq)
+  sums <- rowsum(as.matrix(by.sequence[.score_columns]), group, reorder = TRUE)
+  by.model <- models
+  by.model$sequences <- rep(n.seq, n.mod)
+  for (j in .score_columns) {
+    v <- if (n.mod) sums[, j] else numeric()
+    by.model[[j]] <- if (j %in% c("breaks", "guesses")) as.integer(v) else unname(v)
+  }
+  list(by.sequence = by.sequence, by.model = by.model)
+}
+
+.model_label <- function(row) {
+  v <- vapply(row, function(x) as.character(x), "")
+  if (length(v) == 1L) sprintf("model '%s'", v)
+  else sprintf("model (%s)", paste0(names(v), " = '", v, "'", collapse = ", "))
+}
+
+# The sequences of the data set and their last bases, from a data frame or a
+# named vector.
+.last_base_table <- function(call, last.base) {
+  if (is.data.frame(last.base)) {
+    .need_columns(call, last.base, "last.base", c("sequence", "last.base"))
+    sequence <- last.base$sequence
+    lb <- last.base$last.base
+  } else if (is.numeric(last.base) && !is.object(last.base) && !is.null(names(last.base))) {
+    sequence <- names(last.base)
+    lb <- unname(last.base)
+  } else {
+    .toolkit_error(call, "'last.base' must be a data frame with columns 'sequence' and 'last.base', or a numeric vector named by sequence")
+  }
+  key <- .sequence_key(call, sequence, "'last.base'")
+  lb <- .whole_numbers(call, lb, "'last.base' column 'last.base'")
+  bad <- which(is.na(lb) | lb < 1L)
+  if (length(bad))
+    .toolkit_error(call, sprintf("'last.base' of sequence '%s' must be a whole number of 1 or more, not %s",
+                                 key[bad[1L]], lb[bad[1L]]))
+  dup <- anyDuplicated(key)
+  if (dup)
+    .toolkit_error(call, sprintf("'last.base' lists sequence '%s' more than once", key[dup]))
+  data.frame(sequence = sequence, key = key, last.base = lb, stringsAsFactors = FALSE)
+}
+
+# The positions of a long table, checked and split by sequence (names "s") or
+# by sequence and model (names "s m", indices into seqs and the models). The
+# checks repeat those of the native code, so that a message can say which
+# sequence, which model and which position.
+.positions_by_sequence <- function(call, df, arg, seqs, model.index, model.label, na.ok) {
+  key <- .sequence_key(call, df$sequence, sprintf("'%s'", arg))
+  s <- match(key, seqs$key)
+  where <- function(i) {
+    w <- sprintf("sequence '%s'", key[i])
+    if (!is.null(model.index)) w <- paste0(w, ", ", model.label[model.index[i]])
+    w
+  }
+  unknown <- which(is.na(s))
+  if (length(unknown))
+    .toolkit_error(call, sprintf("'%s' has %s for %s, which has no last base in 'last.base'",
+                                 arg, arg, where(unknown[1L])))
+  pos <- .whole_numbers(call, df$position, sprintf("'%s' column 'position'", arg))
+  if (!na.ok && anyNA(pos)) {
+    i <- which(is.na(pos))[1L]
+    .toolkit_error(call, sprintf("'%s' has position NA for %s (row %d)", arg, where(i), i))
+  }
+  lb <- seqs$last.base[s]
+  bad <- which(!is.na(pos) & (pos < 1L | pos >= lb))
+  if (length(bad)) {
+    i <- bad[1L]
+    .toolkit_error(call, sprintf("'%s' has position %d for %s, outside 1 to %d (last.base %d)",
+                                 arg, pos[i], where(i), lb[i] - 1L, lb[i]))
+  }
+  group <- if (is.null(model.index)) as.character(s) else paste(s, model.index)
+  dup <- which(duplicated(data.frame(group, pos)) & !is.na(pos))
+  if (length(dup)) {
+    i <- dup[1L]
+    .toolkit_error(call, sprintf("'%s' has position %d twice for %s", arg, pos[i], where(i)))
+  }
+  keep <- !is.na(pos)
+  split(pos[keep], factor(group[keep], levels = unique(group)))
+}

@@ -1,0 +1,43 @@
+# Input checks of the toolkit functions. Each takes the user's call, so that
+# an error reads "Error in seamLossDataset(...)" whichever helper found it.
+
+.toolkit_error <- function(call, msg) {
+  stop(simpleError(msg, call))
+}
+
+.need_columns <- function(call, df, arg, columns) {
+  missing <- setdiff(columns, names(df))
+  if (length(missing))
+    .toolkit_error(call, sprintf("'%s' must have the column%s %s; missing: %s",
+                                 arg, if (length(columns) > 1L) "s" else "",
+                                 .quote_list(columns), .quote_list(missing)))
+}
+
+.quote_list <- function(x) paste0("'", x, "'", collapse = ", ")
+
+# Whole numbers as integers; NA stays NA (the callers decide whether it is
+# allowed). `what` names the column in the message.
+.whole_numbers <- function(call, x, what) {
+  if (is.integer(x) && !is.object(x)) return(x)
+  # A column of NA alone, as data.frame(position = NA) makes it, is logical.
+  if (is.logical(x) && !is.object(x) && all(is.na(x))) return(as.integer(x))
+  if (!is.numeric(x) || is.object(x))
+    .toolkit_error(call, sprintf("%s must hold whole numbers, not %s", what,
+                                 if (is.factor(x)) "a factor" else paste("values of type", typeof(x))))
+  ok <- !is.na(x)
+  bad <- ok & (!is.finite(x) | x != trunc(x) | abs(x) > 2147483647)
+  if (any(bad))
+    .toolkit_error(call, sprintf("%s must hold whole numbers within the 32-bit range, not %s",
+                                 what, format(x[which(bad)[1L]])))
+  as.integer(x)
+}
+
+# Sequences are matched by their text, so that a factor column in one table
+# and a character column in another name the same sequences.
+.sequence_key <- function(call, x, arg) {
+  if (!is.atomic(x))
+    .toolkit_error(call, sprintf("%s column 'sequence' must be an atomic vector", arg))
+  if (anyNA(x))
+    .toolkit_error(call, sprintf("%s column 'sequence' has NA in row %d", arg, which(is.na(x))[1L]))
+  as.character(x)
+}

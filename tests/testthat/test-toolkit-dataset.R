@@ -1,0 +1,135 @@
+# seamLossDataset(): long tables in, one row per sequence and model and one
+# per model out, with clear errors for malformed tables.
+
+toy <- function() {
+  list(
+    breaks = data.frame(sequence = c("a", "a", "b"), position = c(10L, 30L, 5L)),
+    guesses = data.frame(sequence = c("a", "a", "a", "b", "b", "c", "a"),
+                         model = c(1L, 2L, 2L, 1L, 2L, 2L, 0L),
+                         position = c(11L, 10L, 31L, 6L, 6L, 4L, NA)),
+    last.base = data.frame(sequence = c("a", "b", "c"), last.base = c(40L, 20L, 9L)))
+}
+
+test_that("each row is identical to seamLossModels() on its sequence", {
+  set.seed(11)
+  seqs <- sprintf("s%02d", 1:12)
+  lb <- setNames(sample(c(2L, 15L, 60L, 500L), 12, replace = TRUE), seqs)
+  breaks <- do.call(rbind, lapply(seqs, function(s) {
+    p <- sample.int(lb[[s]] - 1L, min(sample(0:5, 1), lb[[s]] - 1L))
+    data.frame(sequence = rep(s, length(p)), position = p)
+  }))
+  guesses <- do.call(rbind, lapply(seqs, function(s) do.call(rbind, lapply(0:4, function(m) {
+    p <- sample.int(lb[[s]] - 1L, min(sample(0:6, 1), lb[[s]] - 1L))
+    # Some sequences leave some models out altogether.
+    if (m > 0 && runif(1) < 0.2) return(NULL)
+    data.frame(sequence = s, model = m, position = c(NA, p))
+  }))))
+  guesses <- guesses[sample(nrow(guesses)), ]   # order must not matter
+  res <- seamLossDataset(breaks, guesses, lb)
+  bs <- res$by.sequence
+  expect_identical(nrow(bs), 12L * 5L)
+  expect_identical(bs$sequence, rep(seqs, each = 5))
+  expect_identical(bs$model, rep(0:4, times = 12))
+  for (s in seqs) {
+    path <- lapply(0:4, function(m) {
+      p <- guesses$position[guesses$sequence == s & guesses$model == m]
+      p[!is.na(p)]
+    })
+    names(path) <- 0:4
+    want <- seamLossModels(breaks$position[breaks$sequence == s], path, lb[[s]])
+    got <- bs[bs$sequence == s, names(want)[-1]]
+    rownames(got) <- NULL
+    expect_identical(got, want[-1])
+  }
+  bm <- res$by.model
+  expect_identical(bm$model, 0:4)
+  expect_identical(bm$sequences, rep(12L, 5))
+  for (j in c("guesses", "false.negative", "imprecision", "total"))
+    expect_equal(bm[[j]], as.vector(tapply(bs[[j]], bs$model, sum)))
+})
+
+test_that("empty models, sequences without breaks or guesses, and NA declarations", {
+  t <- toy()
+  res <- seamLossDataset(t$breaks, t$guesses, t$last.base)
+  bs <- res$by.sequence
+  expect_identical(bs$sequence, rep(c("a", "b", "c"), each = 3))
+  expect_identical(bs$model, rep(0:2, 3))
+  # Model 0 is declared by an NA row only; sequence b has no row for it.
+  expect_identical(bs$guesses, c(0L, 1L, 2L, 0L, 1L, 1L, 0L, 0L, 1L))
+  expect_identical(bs$total[bs$sequence == "a"],
+                   c(2, seamLoss(c(10, 30), 11, 40), seamLoss(c(10, 30), c(10, 31), 40)))
+  # Sequence c has no breaks: its guess is unidentified.
+  expect_identical(bs$guess.unidentified[bs$sequence == "c"], c(0, 0, 1))
+  expect_identical(res$by.model$total, c(3, sum(bs$total[bs$model == 1]),
+                                         sum(bs$total[bs$model == 2])))
+  # A data set whose guesses are all NA: every break is a false negative.
+  g <- data.frame(sequence = "a", model = "none", position = NA)
+  res <- seamLossDataset(t$breaks, g, t$last.base)
+  expect_identical(res$by.sequence$total, c(2, 1, 0))
+  expect_identical(res$by.model$breaks, 3L)
+})
+
+test_that("several model columns, factors and a named last.base vector", {
+  t <- toy()
+  g <- rbind(cbind(method = "x", t$guesses), cbind(method = "w", t$guesses[1:3, ]))
+  g$sequence <- factor(g$sequence)
+  res <- seamLossDataset(t$breaks, g, c(a = 40, b = 20, c = 9), model = c("method", "model"))
+  bm <- res$by.model
+  expect_identical(names(bm)[1:3], c("method", "model", "sequences"))
+  expect_identical(paste(bm$method, bm$model), c("w 1", "w 2", "x 0", "x 1", "x 2"))
+  expect_identical(nrow(res$by.sequence), 15L)
+  one <- seamLossDataset(t$breaks, t$guesses, t$last.base)
+  expect_identical(bm[bm$method == "x", "total"], one$by.model$total)
+})
+
+test_that("malformed tables give errors that name the sequence and the model", {
+  t <- toy()
+  run <- function(breaks = t$breaks, guesses = t$guesses, last.base = t$last.base, ...)
+    seamLossDataset(breaks, guesses, last.base, ...)
+  g.bad <- function(row, ...) { g <- t$guesses; g[row, names(list(...))] <- list(...); g }
+  b.bad <- function(row, ...) { b <- t$breaks; b[row, names(list(...))] <- list(...); b }
+  # Each case holds the call unevaluated, so that one error cannot stop the table.
+  case <- function(expr, msg) list(substitute(expr), msg)
+  cases <- list(
+    case(run(last.base = t$last.base[-1, ]),
+         "'breaks' has breaks for sequence 'a', which has no last base in 'last.base'"),
+    case(run(guesses = g.bad(6, sequence = "d")),
+         "'guesses' has guesses for sequence 'd', model '2', which has no last base in 'last.base'"),
+    case(run(guesses = g.bad(3, position = 40L)),
+         "'guesses' has position 40 for sequence 'a', model '2', outside 1 to 39 (last.base 40)"),
+    case(run(guesses = g.bad(3, position = 0L)),
+         "'guesses' has position 0 for sequence 'a', model '2', outside 1 to 39 (last.base 40)"),
+    case(run(guesses = g.bad(3, position = 10L)),
+         "'guesses' has position 10 twice for sequence 'a', model '2'"),
+    case(run(guesses = g.bad(3, position = 10.5)),
+         "'guesses' column 'position' must hold whole numbers within the 32-bit range, not 10.5"),
+    case(run(guesses = g.bad(3, model = NA)), "'guesses' column 'model' has NA in row 3"),
+    case(run(breaks = b.bad(3, position = 20L)),
+         "'breaks' has position 20 for sequence 'b', outside 1 to 19 (last.base 20)"),
+    case(run(breaks = b.bad(2, position = 10L)),
+         "'breaks' has position 10 twice for sequence 'a'"),
+    case(run(breaks = b.bad(2, position = NA)),
+         "'breaks' has position NA for sequence 'a' (row 2)"),
+    case(run(breaks = b.bad(2, sequence = NA)), "'breaks' column 'sequence' has NA in row 2"),
+    case(run(last.base = rbind(t$last.base, t$last.base[2, ])),
+         "'last.base' lists sequence 'b' more than once"),
+    case(run(last.base = data.frame(sequence = "a", last.base = NA_integer_)),
+         "'last.base' of sequence 'a' must be a whole number of 1 or more, not NA"),
+    case(run(last.base = c(40, 20)),
+         "'last.base' must be a data frame with columns 'sequence' and 'last.base', or a numeric vector named by sequence"),
+    case(run(last.base = data.frame(sequence = "a", n = 3)),
+         "'last.base' must have the columns 'sequence', 'last.base'; missing: 'last.base'"),
+    case(run(guesses = t$guesses[c("sequence", "position")]),
+         "'guesses' must have the columns 'sequence', 'position', 'model'; missing: 'model'"),
+    case(run(breaks = list(sequence = "a", position = 3)),
+         "'breaks' must be a data frame, not a list"),
+    case(run(model = "total"),
+         "'model' cannot use the column name 'total', which the result uses"),
+    case(run(model = character()), "'model' must name one or more distinct columns of 'guesses'"),
+    case(run(guesses = transform(t$guesses, position = as.character(position))),
+         "'guesses' column 'position' must hold whole numbers, not values of type character")
+  )
+  for (i in seq_along(cases))
+    expect_error(eval(cases[[i]][[1]]), cases[[i]][[2]], fixed = TRUE,
+                 info = paste("case", i))
+})
