@@ -1,0 +1,50 @@
+#' Every component of the error of a guessed segmentation
+#'
+#' Scores guessed break positions against the true ones, like [seamLoss()],
+#' and returns every component of the error with the regions of the breaks.
+#'
+#' @inheritParams seamLoss
+#' @return A list of eight elements, all from the native scoring:
+#'   \describe{
+#'     \item{breaks}{integer: the true breaks, sorted ascending. It is a copy:
+#'       the caller's vector is unchanged. Attributes of the argument, such as
+#'       names, stay on the copy as they were; only the values are sorted.}
+#'     \item{guess}{integer: the guesses, sorted ascending (a copy).}
+#'     \item{false.positive}{double, per break: the number of guesses in its
+#'       region beyond the first.}
+#'     \item{false.negative}{double, per break: 1 if its region holds no
+#'       guess, else 0.}
+#'     \item{imprecision}{double, per break: the distance of the nearest guess
+#'       in its region relative to the region's extent on that side, from 0 to
+#'       1; 0 when its region holds no guess.}
+#'     \item{guess.unidentified}{double, per guess: 1 if it lies in no region
+#'       (only when there are no breaks), else 0.}
+#'     \item{left}{integer, per break: the first base of its region.}
+#'     \item{right}{integer, per break: the last base of its region.}
+#'   }
+#'   Element k of every per-break vector belongs to element k of `breaks`,
+#'   the k-th smallest break; element i of `guess.unidentified` to the i-th
+#'   smallest guess. The sum of the four components is [seamLoss()].
+#'
+#'   Errors are raised as by [seamLoss()], with the same messages.
+#' @seealso [seamLoss()] for the total alone.
+#' @export
+#' @examples
+#' d <- errorDetails(breaks = c(7, 3), guess = c(9, 2, 3), last.base = 10)
+#' str(d)
+#' # One row per break, in ascending order of the breaks.
+#' as.data.frame(d[c("breaks", "left", "right", "false.positive",
+#'                   "false.negative", "imprecision")])
+#' sum(unlist(d[c("false.positive", "false.negative", "imprecision",
+#'                "guess.unidentified")]))
+errorDetails <- function(breaks, guess, last.base) {
+  # The same checks as in seamLoss(), with the same quick path.
+  if (!is.integer(breaks) || is.object(breaks) || anyNA(breaks))
+    breaks <- .as_positions(breaks, "breaks")
+  if (!is.integer(guess) || is.object(guess) || anyNA(guess))
+    guess <- .as_positions(guess, "guess")
+  if (!is.integer(last.base) || length(last.base) != 1L || is.object(last.base) ||
+      is.na(last.base))
+    last.base <- .as_last_base(last.base)
+  .Call(.errorDetails_entry, breaks, guess, last.base)
+}

@@ -1,0 +1,3 @@
+#' @keywords internal
+#' @useDynLib seamLoss
+"_PACKAGE"

@@ -1,0 +1,62 @@
+# Argument checks shared by seamLoss() and errorDetails(). They run before any
+# native call, so the entry points only ever see integer vectors. Users call
+# the scoring functions in loops over many models, so the checks are
+# vectorised, and the callers test the common case (a plain integer vector
+# without NA) inline and call these only for anything else.
+
+# The 32-bit range that R can hold in an integer: INT_MIN is NA_integer_.
+.int_max <- 2147483647
+
+# Raises an error for the user's call, i.e. the caller of the checker that
+# calls this, so that messages read "Error in seamLoss(...)".
+.arg_error <- function(fmt, ...) {
+  stop(simpleError(sprintf(fmt, ...), sys.call(-2L)))
+}
+
+.describe <- function(x) {
+  if (is.null(x)) "NULL"
+  else if (is.factor(x)) "a factor"
+  else if (is.object(x)) sprintf("an object of class '%s'", class(x)[1L])
+  else if (is.list(x)) "a list"
+  else sprintf("a %s vector", typeof(x))
+}
+
+# Positions as an integer vector that keeps the attributes of x, so names
+# and such reach the copies that errorDetails() returns. NULL is the empty
+# list of positions: it is what c() gives for a model without guesses.
+.as_positions <- function(x, arg) {
+  if (is.null(x)) return(integer())
+  if (is.integer(x) && !is.object(x)) {
+    if (anyNA(x)) .arg_error("'%s' must be whole numbers without NA", arg)
+    return(x)
+  }
+  if (!is.double(x) || is.object(x))
+    .arg_error("'%s' must be an integer or double vector, not %s", arg, .describe(x))
+  if (anyNA(x)) .arg_error("'%s' must be whole numbers without NA", arg)
+  if (any(abs(x) > .int_max)) {
+    if (any(is.infinite(x))) .arg_error("'%s' must be finite whole numbers, not Inf", arg)
+    .arg_error("'%s' must lie within the 32-bit range, -2147483647 to 2147483647", arg)
+  }
+  # In range, as.integer() truncates without a warning; a value it changed
+  # was not whole.
+  y <- as.integer(x)
+  if (any(y != x)) .arg_error("'%s' must be whole numbers, not fractions", arg)
+  if (!is.null(attributes(x))) attributes(y) <- attributes(x)
+  y
+}
+
+.as_last_base <- function(x) {
+  if (!is.numeric(x) || is.object(x) || length(x) != 1L) {
+    what <- if (is.numeric(x) && !is.object(x)) sprintf("a vector of length %d", length(x))
+            else .describe(x)
+    .arg_error("'last.base' must be a single whole number, not %s", what)
+  }
+  if (is.na(x)) .arg_error("'last.base' must be a single whole number, not NA")
+  if (is.integer(x)) return(x)
+  if (is.infinite(x)) .arg_error("'last.base' must be a single whole number, not Inf")
+  if (abs(x) > .int_max)
+    .arg_error("'last.base' must be a single whole number within the 32-bit range, -2147483647 to 2147483647")
+  y <- as.integer(x)
+  if (y != x) .arg_error("'last.base' must be a single whole number, not a fraction")
+  y
+}

@@ -1,0 +1,4 @@
+library(testthat)
+library(seamLoss)
+
+test_check("seamLoss")
