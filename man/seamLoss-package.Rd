@@ -2,14 +2,12 @@
 % Please edit documentation in R/seamLoss-package.R
 \docType{package}
 \name{seamLoss-package}
-\alias{seamLoss}
 \alias{seamLoss-package}
-\title{seamLoss: Exact Error of a Guessed Segmentation Against the True Breaks}
+\title{seamLoss: exact error of a guessed segmentation}
 \description{
-Scores a guessed segmentation of a sequence of bases against the true one. Every true break owns a region reaching halfway to its neighbouring breaks, each guessed break is matched to the region that holds it, and the error splits into per-break false positives, false negatives and imprecision, and per-guess flags for guesses in no region, which add up to one total. The scoring is native code, exact to the last bit and fast on large and on many small problems.
-}
-\author{
-\strong{Maintainer}: seamLoss developers \email{maintainers@users.noreply.c-seed-dc25a83a.example}
-
+Scores guessed break positions in a sequence of bases against the true
+breaks. \code{\link[=seamLoss]{seamLoss()}} gives the total error, \code{\link[=errorDetails]{errorDetails()}} every
+component of it with the regions of the breaks. The scoring is native code
+that R finds by name: the library registers no routines.
 }
 \keyword{internal}
