@@ -1,22 +1,23 @@
 // Native benchmarks of errorDetails and seamLoss against their floor: the two
 // qsort calls with compare_bases that both functions must make anyway, run on
-// copies of the very same data.
+// copies of the very same data, timed in pairs (see BM_paired).
 //
-// Every timed iteration starts by copying the pristine (unsorted, or sorted
-// for the "sorted" shape) positions into the work arrays; the copy is inside
-// the timed region of every benchmark alike, so that no benchmark sorts data
-// that an earlier iteration already sorted. BM_copy times the copy alone, so
-// its share can be read off (it is well under 1% of any sort).
+// Every call, measured or floor, starts by copying the pristine (unsorted, or
+// sorted for the "sorted" shape) positions into the work arrays; the copy is
+// timed with the call in both alike, so that no call sorts data that an
+// earlier call already sorted. BM_copy times the copy alone, so its share
+// can be read off (well under 1% of any sort but the smallest).
 //
 // Own flags, taken out before Google Benchmark sees the rest:
 //   --max-n=N         largest list size (default 10000000)
-//   --big-reps=R      repetitions for the sizes >= 10^7 (default 3)
+//   --big-reps=R      repetitions (of one pair each) for sizes >= 10^7 (default 3)
 //   --smoke           tiny sizes only (CI): same as --max-n=100
 #include "seamloss.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +85,6 @@ struct Work {
 };
 
 void label(benchmark::State &state, const Work &w) {
-  state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(w.nb()) + w.ng()));
   state.counters["nb"] = w.nb();
   state.counters["ng"] = w.ng();
 }
@@ -99,64 +99,103 @@ void BM_copy(benchmark::State &state) {
   label(state, w);
 }
 
-void BM_floor(benchmark::State &state) {
-  Work w(input_for(state.range(0), state.range(1), static_cast<int>(state.range(2))));
-  for (auto _ : state) {
-    w.refill();
-    qsort(w.breaks.data(), w.breaks.size(), sizeof(int32_t), compare_bases);
-    qsort(w.guess.data(), w.guess.size(), sizeof(int32_t), compare_bases);
-    benchmark::ClobberMemory();
-  }
-  label(state, w);
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
 
-void BM_errorDetails(benchmark::State &state) {
+// Mean time of one call over a block of calls, each on a fresh copy.
+template <class Call>
+double block_ns(Work &w, int64_t calls, Call &&call) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t c = 0; c < calls; ++c) {
+    w.refill();
+    call();
+    benchmark::ClobberMemory();
+  }
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  return took.count() / static_cast<double>(calls);
+}
+
+enum Measured { kErrorDetails = 0, kSeamLoss = 1 };
+
+// One iteration times a block of floor calls and a block of calls of the
+// measured function back to back, in alternating order, on the same data:
+// whatever else the machine does at that moment slows both alike, so the
+// ratio of the pair is far steadier than a ratio of two separate runs. The
+// counters are medians over the pairs of this run.
+void BM_paired(benchmark::State &state) {
+  const auto measured = static_cast<Measured>(state.range(3));
   Work w(input_for(state.range(0), state.range(1), static_cast<int>(state.range(2))));
-  // Caller-owned outputs, as errorDetails's contract has them: made once.
   const size_t nb = w.breaks.size(), ng = w.guess.size();
+  // Caller-owned outputs, as errorDetails's contract has them: made once.
   std::vector<int32_t> left(nb), right(nb);
   std::vector<double> fp(nb), fn(nb), imp(nb), gu(ng);
+  double total = 0.0;
+  int status = 0;
+  auto floor_call = [&] {
+    qsort(w.breaks.data(), nb, sizeof(int32_t), compare_bases);
+    qsort(w.guess.data(), ng, sizeof(int32_t), compare_bases);
+  };
+  auto measured_call = [&] {
+    if (measured == kErrorDetails)
+      status = errorDetails(w.breaks.data(), w.nb(), left.data(), right.data(), fp.data(),
+                            fn.data(), imp.data(), w.guess.data(), w.ng(), gu.data(),
+                            w.in.last_base);
+    else
+      total = seamLoss(w.breaks.data(), w.nb(), w.guess.data(), w.ng(), w.in.last_base);
+  };
   w.refill();
-  if (errorDetails(w.breaks.data(), w.nb(), left.data(), right.data(), fp.data(), fn.data(),
-                   imp.data(), w.guess.data(), w.ng(), gu.data(), w.in.last_base) != 0) {
+  measured_call();
+  if (status != 0 || total < 0) {
     state.SkipWithError("input is not valid");
     return;
   }
+  // Blocks of about 2 * 10^5 elements, so that small calls are timed many
+  // at a time and the clock's own cost vanishes.
+  const int64_t calls = std::max<int64_t>(1, 200000 / static_cast<int64_t>(nb + ng));
+  std::vector<double> floor_ns, measured_ns, ratio;
+  bool floor_first = true;
   for (auto _ : state) {
-    w.refill();
-    int status = errorDetails(w.breaks.data(), w.nb(), left.data(), right.data(), fp.data(),
-                              fn.data(), imp.data(), w.guess.data(), w.ng(), gu.data(),
-                              w.in.last_base);
-    benchmark::DoNotOptimize(status);
-    benchmark::ClobberMemory();
+    double f, m;
+    if (floor_first) {
+      f = block_ns(w, calls, floor_call);
+      m = block_ns(w, calls, measured_call);
+    } else {
+      m = block_ns(w, calls, measured_call);
+      f = block_ns(w, calls, floor_call);
+    }
+    floor_first = !floor_first;
+    floor_ns.push_back(f);
+    measured_ns.push_back(m);
+    ratio.push_back(m / f);
+    state.SetIterationTime((f + m) * static_cast<double>(calls) * 1e-9);
   }
+  benchmark::DoNotOptimize(total);
+  benchmark::DoNotOptimize(status);
   label(state, w);
-}
-
-void BM_seamLoss(benchmark::State &state) {
-  Work w(input_for(state.range(0), state.range(1), static_cast<int>(state.range(2))));
-  w.refill();
-  if (seamLoss(w.breaks.data(), w.nb(), w.guess.data(), w.ng(), w.in.last_base) < 0) {
-    state.SkipWithError("input is not valid");
-    return;
-  }
-  for (auto _ : state) {
-    w.refill();
-    double total = seamLoss(w.breaks.data(), w.nb(), w.guess.data(), w.ng(), w.in.last_base);
-    benchmark::DoNotOptimize(total);
-    benchmark::ClobberMemory();
-  }
-  label(state, w);
+  state.counters["floor_ns"] = median(floor_ns);
+  state.counters["measured_ns"] = median(measured_ns);
+  state.counters["ratio"] = median(ratio);
+  state.counters["pairs"] = static_cast<double>(ratio.size());
+  state.counters["block_calls"] = static_cast<double>(calls);
 }
 
 void register_case(int64_t nb, int64_t ng, int shape, int big_reps) {
   const bool big = std::max(nb, ng) >= 10000000;
-  for (auto fn : {std::make_pair("copy", BM_copy), std::make_pair("floor", BM_floor),
-                  std::make_pair("errorDetails", BM_errorDetails),
-                  std::make_pair("seamLoss", BM_seamLoss)}) {
-    auto *b = benchmark::RegisterBenchmark(fn.first, fn.second)
-                  ->Args({nb, ng, shape})
-                  ->ArgNames({"nb", "ng", "sorted"})
+  auto *copy = benchmark::RegisterBenchmark("copy", BM_copy)
+                   ->Args({nb, ng, shape})
+                   ->ArgNames({"nb", "ng", "sorted"})
+                   ->Unit(benchmark::kMicrosecond);
+  if (big) copy->Repetitions(big_reps)->Iterations(1);
+  for (auto [name, measured] : {std::make_pair("errorDetails", kErrorDetails),
+                                std::make_pair("seamLoss", kSeamLoss)}) {
+    auto *b = benchmark::RegisterBenchmark(name, BM_paired)
+                  ->Args({nb, ng, shape, measured})
+                  ->ArgNames({"nb", "ng", "sorted", "fn"})
+                  ->UseManualTime()
                   ->Unit(benchmark::kMicrosecond);
     if (big) b->Repetitions(big_reps)->Iterations(1);
   }

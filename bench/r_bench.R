@@ -34,6 +34,10 @@ empty_dll <- dyn.load(opt("empty", "build/bench/bench_empty_call.so"))
 empty_sym <- getNativeSymbolInfo("bench_empty_call", empty_dll)
 empty_c_sym <- getNativeSymbolInfo("bench_empty_c", empty_dll)
 empty_dll_name <- empty_dll[["name"]]
+# An R function that makes the empty .Call: what a wrapper costs before it
+# does anything of its own. Byte-compiled, as the package's functions are.
+empty_closure <- compiler::cmpfun(function(breaks, guess, last.base)
+  .Call(empty_sym, breaks, guess, last.base))
 # The package's two entries, resolved once in the same way, to time them
 # without the R functions' argument checks.
 entry_C_sym <- getNativeSymbolInfo("seamLoss_interface", "seamLoss")
@@ -94,6 +98,8 @@ plain_total <- function(breaks, guess, last_base) {
   if (p$status != 0) return(-p$status)
   sum((p$fp + p$fn) + p$imp) + sum(p$gu)
 }
+plain_components <- compiler::cmpfun(plain_components)
+plain_total <- compiler::cmpfun(plain_total)
 
 random_case <- function(n_breaks, n_guess, last_base) {
   list(breaks = sample.int(last_base - 1L, n_breaks),
@@ -154,6 +160,7 @@ for (n in sizes) {
   exprs <- alist(
     empty_call = .Call(empty_sym, b, g, lb),
     empty_call_by_name = .Call("bench_empty_call", b, g, lb, PACKAGE = empty_dll_name),
+    empty_closure = empty_closure(b, g, lb),
     empty_c = .C(empty_c_sym, b, nb, g, ng, lb, total = total_out),
     seamLoss = pkg_seamLoss(b, g, lb),
     errorDetails = pkg_errorDetails(b, g, lb),

@@ -37,23 +37,24 @@ if (!is.null(runs$error_occurred)) runs <- runs[!isTRUE(runs$error_occurred), ]
 runs$fun <- sub("/.*", "", runs$run_name)
 runs$sorted <- grepl("sorted:1", runs$run_name)
 unit_ns <- c(ns = 1, us = 1e3, ms = 1e6, s = 1e9)
-runs$ns <- runs$real_time * unit_ns[runs$time_unit]
+runs$copy_ns <- ifelse(runs$fun == "copy", runs$real_time * unit_ns[runs$time_unit], NA)
 key <- unique(runs[, c("nb", "ng", "sorted")])
 key <- key[order(key$sorted, key$nb != key$ng, key$nb, key$ng), ]
-med <- function(f, nb, ng, s) median(runs$ns[runs$fun == f & runs$nb == nb & runs$ng == ng & runs$sorted == s])
-reps <- function(nb, ng, s) sum(runs$fun == "floor" & runs$nb == nb & runs$ng == ng & runs$sorted == s)
 nat <- do.call(rbind, lapply(seq_len(nrow(key)), function(i) {
   k <- key[i, ]
-  m <- sapply(c("copy", "floor", "errorDetails", "seamLoss"), med, k$nb, k$ng, k$sorted)
+  at <- runs$nb == k$nb & runs$ng == k$ng & runs$sorted == k$sorted
+  ed <- runs[at & runs$fun == "errorDetails", ]
+  sl <- runs[at & runs$fun == "seamLoss", ]
   data.frame(nb = k$nb, ng = k$ng, sorted = k$sorted, elements = k$nb + k$ng,
-             copy = m[["copy"]], floor = m[["floor"]], errorDetails = m[["errorDetails"]],
-             seamLoss = m[["seamLoss"]], reps = reps(k$nb, k$ng, k$sorted))
+             copy = median(runs$copy_ns[at & runs$fun == "copy"]),
+             floor = median(c(ed$floor_ns, sl$floor_ns)),
+             errorDetails = median(ed$measured_ns), seamLoss = median(sl$measured_ns),
+             ed_ratio = median(ed$ratio), sl_ratio = median(sl$ratio),
+             ed_lo = min(ed$ratio), ed_hi = max(ed$ratio), sl_lo = min(sl$ratio), sl_hi = max(sl$ratio),
+             reps = nrow(sl), pairs = sum(sl$pairs))
 }))
-nat$ed_ratio <- nat$errorDetails / nat$floor
-nat$sl_ratio <- nat$seamLoss / nat$floor
 nat$shape <- ifelse(nat$sorted, "already sorted", ifelse(nat$nb == nat$ng, "random", "random, few breaks"))
 in_target <- !nat$sorted & nat$nb == nat$ng & nat$nb >= 1e4
-
 # ---- R ----------------------------------------------------------------------
 have_r <- file.exists(file.path(raw, "r_timings.csv"))
 if (have_r) {
@@ -68,13 +69,16 @@ if (have_r) {
     r <- function(a, b) median(w[[a]] / w[[b]])
     data.frame(n = w$n[1], rounds = nrow(w),
                empty_call = median(w$empty_call), empty_call_by_name = median(w$empty_call_by_name),
-               empty_c = median(w$empty_c), seamLoss = median(w$seamLoss),
+               empty_c = median(w$empty_c), empty_closure = median(w$empty_closure),
+               seamLoss = median(w$seamLoss),
                errorDetails = median(w$errorDetails), entry_C = median(w$entry_C),
                entry_Call = median(w$entry_Call), plain_R = median(w$plain_R),
                sl_empty = r("seamLoss", "empty_call"), ed_empty = r("errorDetails", "empty_call"),
                plain_sl = r("plain_R", "seamLoss"), plain_ed = r("plain_R", "errorDetails"),
                entryC_empty = r("entry_C", "empty_call"), entryCall_empty = r("entry_Call", "empty_call"),
-               emptyc_empty = r("empty_c", "empty_call"))
+               emptyc_empty = r("empty_c", "empty_call"),
+               closure_empty = r("empty_closure", "empty_call"),
+               sl_closure = r("seamLoss", "empty_closure"), ed_closure = r("errorDetails", "empty_closure"))
   }))
 }
 
@@ -199,22 +203,30 @@ table_md(targets)
 
 add("## 1. Native: errorDetails and seamLoss against the qsort floor")
 add("")
-add("Google Benchmark, ", max(nat$reps[nat$elements < 2e7]), " repetitions (", max(1, min(nat$reps)),
-    " for 10^7) in random interleaved order, median wall time. The floor is the two `qsort` calls",
-    " with `compare_bases` on copies of the same data. Every iteration of every benchmark first",
-    " copies the unsorted (or, for the sorted rows, the sorted) input into its work arrays inside",
-    " the timed region, so no benchmark ever re-sorts sorted data; the copy's share of the floor",
-    " is shown. errorDetails writes into caller-owned output arrays made once before timing, as",
-    " its contract has it; seamLoss obtains and frees its 40 bytes per element of scratch in",
-    " every call. Positions are distinct, gaps of 1 to 19 bases, last_base = 20 n + 100.")
+add("Google Benchmark (bench/native_bench.cpp), repetitions in random interleaved order. The",
+    " floor is the two `qsort` calls with `compare_bases` on copies of the same data. Each",
+    " benchmark times the floor and the measured function in pairs, back to back and in",
+    " alternating order: a block of floor calls (about 2e5 elements' worth, so small calls",
+    " are timed many at a time), then a block of measured calls, or the other way round.",
+    " Each ratio is the median over the pairs of one repetition, then the median over the",
+    " repetitions (the range over repetitions in brackets); times per element are medians of",
+    " the same blocks. Every call, floor or measured, first copies the unsorted (or, for",
+    " the sorted rows, the sorted) input into its work arrays, timed with it, so that no call",
+    " re-sorts sorted data; the copy's share of the floor is shown. errorDetails writes into",
+    " caller-owned output arrays made once before timing, as its contract has it; seamLoss",
+    " obtains and frees its 40 bytes per element of scratch in every call. Positions are",
+    " distinct, gaps of 1 to 19 bases, last_base = 20 n + 100.")
 add("")
+span <- function(m, lo, hi) sprintf("%.2f (%.2f-%.2f)", m, lo, hi)
 tab <- data.frame(input = nat$shape, breaks = fmt_n(nat$nb), guesses = fmt_n(nat$ng),
                   `floor ns/elt` = sig(nat$floor / nat$elements),
                   `errorDetails ns/elt` = sig(nat$errorDetails / nat$elements),
                   `seamLoss ns/elt` = sig(nat$seamLoss / nat$elements),
-                  `errorDetails / floor` = ratio(nat$ed_ratio), `seamLoss / floor` = ratio(nat$sl_ratio),
+                  `errorDetails / floor (range)` = span(nat$ed_ratio, nat$ed_lo, nat$ed_hi),
+                  `seamLoss / floor (range)` = span(nat$sl_ratio, nat$sl_lo, nat$sl_hi),
                   `copy / floor` = sprintf("%.2f%%", 100 * nat$copy / nat$floor),
-                  reps = nat$reps, check.names = FALSE)
+                  `reps x pairs` = sprintf("%d x %.0f", nat$reps, nat$pairs / nat$reps),
+                  check.names = FALSE)
 table_md(tab)
 add("![native scaling](native_scaling.png)")
 add("")
@@ -226,11 +238,13 @@ if (have_r) {
       " reversed every other round), each round's median; the table shows the median over rounds",
       " of the times and of the per-round ratios. Package: ", rsource, ".")
   add("The floor is `.Call` of a C function that does nothing (bench/empty_call.c), with the same",
-      " three vectors, resolved once as a NativeSymbolInfo object: the least any native call from R",
-      " costs. The same call by name with `PACKAGE=` and an empty `.C` with seamLoss's six",
-      " arguments are shown beside it, and the two entries called directly (no R checks), to split",
-      " the cost up. Plain R is the same total in vectorised base R (sort, findInterval,",
-      " tabulate; bench/r_bench.R).")
+      " three vectors, resolved once as a NativeSymbolInfo object (as the package resolves its own",
+      " entries in .onLoad): the least any native call from R costs, so a ratio to it is the",
+      " strictest measure of our overhead. Beside it, to split the cost up: the same call by name",
+      " with `PACKAGE=`, a byte-compiled R function that only makes the empty call, an empty `.C`",
+      " with seamLoss's six arguments, and the two entries called directly (no R checks). Plain R",
+      " is the same total in vectorised, byte-compiled base R (sort, findInterval, tabulate;",
+      " bench/r_bench.R).")
   add("")
   add(sprintf("Agreement of plain R with the package on %d random cases (valid and failing, 0 to 1000 positions): totals equal (to 1e-13) in %d, bit-identical in %d; the components identical to errorDetails() in %d of %d valid cases. Bit-identity of the total is not expected of plain R: `sum()` adds in long double, seamLoss one double at a time in a fixed order.",
               nrow(rcheck), sum(rcheck$equal_total), sum(rcheck$identical_total),
@@ -248,11 +262,13 @@ if (have_r) {
   add("")
   btab <- data.frame(n = fmt_n(rsum$n), `empty .Call` = us(rsum$empty_call),
                      `same by name` = us(rsum$empty_call_by_name),
+                     `R function making it` = paste0(us(rsum$empty_closure), " (", ratio(rsum$closure_empty), ")"),
                      `empty .C (6 args)` = paste0(us(rsum$empty_c), " (", ratio(rsum$emptyc_empty), ")"),
                      `.C entry alone` = paste0(us(rsum$entry_C), " (", ratio(rsum$entryC_empty), ")"),
-                     `seamLoss()` = us(rsum$seamLoss),
+                     `seamLoss()` = paste0(us(rsum$seamLoss), " (", ratio(rsum$sl_empty), ")"),
                      `.Call entry alone` = paste0(us(rsum$entry_Call), " (", ratio(rsum$entryCall_empty), ")"),
-                     `errorDetails()` = us(rsum$errorDetails), check.names = FALSE)
+                     `errorDetails()` = paste0(us(rsum$errorDetails), " (", ratio(rsum$ed_empty), ")"),
+                     check.names = FALSE)
   table_md(btab[rsum$n <= 1000, ])
   add("![R scaling](r_scaling.png)")
   add("")
@@ -261,7 +277,7 @@ if (have_r) {
 add("## 3. Batch scoring")
 add("")
 if (have_batch) {
-  batch <- read.csv(file.path(raw, "batch.csv"))
+  batch <- read.csv(file.path(raw, "batch.csv"), check.names = FALSE)
   notes <- if (file.exists(file.path(raw, "batch_notes.md"))) readLines(file.path(raw, "batch_notes.md"))
   add(notes)
   add("")

@@ -20,8 +20,9 @@ case $step in
   native)
     "$build/bench/seamloss_bench" --smoke --benchmark_min_time=0.001 \
       --benchmark_out="$out/raw/native.json" --benchmark_out_format=json >"$out/raw/native.txt"
-    expect "$out/raw/native.json" '"name": "seamLoss/nb:100/ng:100/sorted:0"'
-    expect "$out/raw/native.json" '"name": "floor/nb:10/ng:10/sorted:1"' ;;
+    expect "$out/raw/native.json" '"name": "seamLoss/nb:100/ng:100/sorted:0/fn:1'
+    expect "$out/raw/native.json" '"name": "errorDetails/nb:10/ng:10/sorted:1/fn:0'
+    expect "$out/raw/native.json" '"ratio": [0-9]' ;;
   memory)
     "$build/bench/seamloss_memory_probe" --smoke >"$out/raw/memory_native.md"
     # seamLoss's own heap requests (all but qsort's) are its 40-byte scratch.
