@@ -6,13 +6,16 @@
 set -euo pipefail
 src=$1 build=$2 cc=$3 cxx=$4
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+quietly() { "$@" >"$log" 2>&1 || { cat "$log"; echo "failed: $*" >&2; exit 1; }; }
+quietly cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_FLAGS="-O1 -g -fno-omit-frame-pointer $san" \
   -DCMAKE_CXX_FLAGS="-O1 -g -fno-omit-frame-pointer $san" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" \
-  -DSEAMLOSS_WERROR=ON -DSEAMLOSS_HARDENING_SUBBUILD=ON >/dev/null
-cmake --build "$build" -j 2 >/dev/null
+  -DSEAMLOSS_WERROR=ON -DSEAMLOSS_HARDENING_SUBBUILD=ON
+quietly cmake --build "$build" -j 2
 # The library really is instrumented (a silently plain build would pass).
 nm -D "$build/seamLoss.so" | grep -q __asan_report || { echo "seamLoss.so not instrumented" >&2; exit 1; }
 
