@@ -12,6 +12,9 @@
 #'   one method at a time).
 #' @param x The name of the numeric column for the horizontal axis, whose
 #'   values must be distinct; by default the number of guesses.
+#' @param even If `TRUE`, the models are drawn evenly spaced in the order of
+#'   `x` and labelled with its values, which suits a path of penalties such
+#'   as 0.5, 1, 2, 4, 8.
 #' @param main,xlab,ylab Title and axis labels.
 #' @param col Four colours for false positives, false negatives, imprecision
 #'   and unidentified guesses.
@@ -27,7 +30,7 @@
 #' scores <- seamLossModels(breaks = c(48, 125), guesses = path, last.base = 200)
 #' best <- plotModelPath(scores)
 #' best
-plotModelPath <- function(scores, x = "guesses", main = "Error of each model",
+plotModelPath <- function(scores, x = "guesses", even = FALSE, main = "Error of each model",
                           xlab = if (x == "guesses") "number of guessed breaks" else x,
                           ylab = "error",
                           col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
@@ -50,14 +53,17 @@ plotModelPath <- function(scores, x = "guesses", main = "Error of each model",
   if (length(col) != 4L) .toolkit_error(call, "'col' must hold four colours")
 
   o <- order(at)
-  at <- at[o]
+  labels <- at[o]
+  at <- if (isTRUE(even)) seq_along(o) else labels
   heights <- as.matrix(scores[o, components])
   total <- scores$total[o]
   best <- o[which.min(total)]
   width <- if (length(at) > 1L) 0.8 * min(diff(at)) else 0.8
   top <- max(total, 1)
-  graphics::plot(range(at) + c(-width, width), c(0, top * 1.08), type = "n",
-                 main = main, xlab = xlab, ylab = ylab, ...)
+  # Headroom for the legend, which goes to the lower end of the curve.
+  graphics::plot(range(at) + c(-width, width), c(0, top * if (legend) 1.35 else 1.05), type = "n",
+                 main = main, xlab = xlab, ylab = ylab, xaxt = if (isTRUE(even)) "n" else "s", ...)
+  if (isTRUE(even)) graphics::axis(1, at = at, labels = format(labels))
   base <- rep(0, length(at))
   for (j in seq_along(components)) {
     graphics::rect(at - width / 2, base, at + width / 2, base + heights[, j],
@@ -66,14 +72,15 @@ plotModelPath <- function(scores, x = "guesses", main = "Error of each model",
   }
   graphics::lines(at, total, lwd = 2)
   graphics::points(at, total, pch = 19, cex = 0.7)
-  graphics::points(scores[[x]][best], scores$total[best], pch = 1, cex = 2.2, lwd = 2,
-                   col = "#1B9E77")
-  graphics::abline(v = scores[[x]][best], lty = 3, col = "#1B9E77")
+  best.at <- at[match(best, o)]
+  graphics::points(best.at, scores$total[best], pch = 1, cex = 2.2, lwd = 2, col = "#1B9E77")
+  graphics::abline(v = best.at, lty = 3, col = "#1B9E77")
   graphics::mtext(sprintf("least error %s at %s = %s", format(scores$total[best], digits = 4),
                           x, format(scores[[x]][best])),
                   side = 3, line = 0.2, cex = 0.8, col = "#1B9E77")
   if (legend)
-    graphics::legend("topright", c("false positive", "false negative", "imprecision",
+    graphics::legend(if (total[length(total)] > total[1L]) "topleft" else "topright",
+                     c("false positive", "false negative", "imprecision",
                                    "unidentified guess", "total"),
                      fill = c(col, NA), border = c(rep("black", 4L), NA),
                      lty = c(rep(NA, 4L), 1), lwd = c(rep(NA, 4L), 2),
@@ -125,6 +132,8 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, main = NULL,
   if (length(col) != 3L) .toolkit_error(call, "'col' must hold three colours")
   ylim <- if (is.null(signal)) c(0, 1) else range(signal, na.rm = TRUE, finite = TRUE)
   if (!all(is.finite(ylim))) ylim <- c(0, 1)
+  # Headroom above the signal for the legend.
+  if (legend && !is.null(signal)) ylim[2L] <- ylim[2L] + 0.4 * diff(ylim)
   args <- list(...)
   if (is.null(args$ylim)) args$ylim <- ylim
   if (is.null(args$xlab)) args$xlab <- "base"

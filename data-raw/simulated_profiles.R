@@ -11,7 +11,7 @@ set.seed(20261222)
 # unidentified) and one with several close breaks (hard for any method).
 lengths <- c(chr1 = 320L, chr2 = 240L, chr3 = 160L, chr4 = 200L)
 n.breaks <- list(sample1 = c(3L, 1L, 0L, 2L), sample2 = c(5L, 2L, 1L, 0L))
-min.segment <- 8L
+min.segment <- 5L
 
 profile <- function(n, k) {
   # Breaks at least min.segment bases apart and from either end.
@@ -20,17 +20,18 @@ profile <- function(n, k) {
     ends <- c(0L, breaks, n)
     if (all(diff(ends) >= min.segment)) break
   }
-  # Levels around 0 (two copies), with jumps of at least 0.8 noise units.
+  # Levels around 0 (two copies), with jumps of at least 0.5, under noise
+  # of standard deviation 0.6: small jumps and short segments are hard.
   level <- numeric(k + 1L)
   for (j in seq_len(k)) {
     repeat {
-      cand <- round(rnorm(1, 0, 1.2), 2)
-      if (abs(cand - level[j]) >= 0.8) break
+      cand <- round(rnorm(1, 0, 1), 2)
+      if (abs(cand - level[j]) >= 0.5) break
     }
     level[j + 1L] <- cand
   }
   mean <- rep(level, diff(c(0L, breaks, n)))
-  list(breaks = breaks, signal = round(mean + rnorm(n, sd = 0.5), 3))
+  list(breaks = breaks, signal = round(mean + rnorm(n, sd = 0.6), 3))
 }
 
 signal <- list(); breaks <- list(); last.base <- list()
