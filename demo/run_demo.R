@@ -3,7 +3,8 @@
 # the package installed:
 #   Rscript demo/run_demo.R [output folder, default demo-output]
 # It needs nothing beyond seamLoss and base R. DNAcopy and changepoint, when
-# installed, are scored on the same profiles beside the built-in method.
+# installed, are scored on the same profiles beside the built-in method;
+# SEAMLOSS_DEMO_WITHOUT=DNAcopy,changepoint runs it as if they were not.
 
 args <- commandArgs(trailingOnly = TRUE)
 out <- if (length(args)) args[1L] else "demo-output"
@@ -72,8 +73,16 @@ segment_each <- function(fun) {
   }))
 }
 methods.absent <- character()
+without <- strsplit(Sys.getenv("SEAMLOSS_DEMO_WITHOUT"), ",", fixed = TRUE)[[1L]]
+available <- function(pkg) !(pkg %in% without) && requireNamespace(pkg, quietly = TRUE)
+absent <- function(pkg, how) {
+  methods.absent <<- c(methods.absent, pkg)
+  cat(sprintf("%s %s, so it is not compared%s.\n", pkg,
+              if (pkg %in% without) "is left out (SEAMLOSS_DEMO_WITHOUT)" else "is not installed",
+              if (pkg %in% without) "" else paste0(" ", how)))
+}
 
-if (requireNamespace("DNAcopy", quietly = TRUE)) {
+if (available("DNAcopy")) {
   set.seed(1)   # DNAcopy tests its splits with random permutations
   # A path through undo.SD (0: keep every split) at DNAcopy's default alpha,
   # whose significance boundary is precomputed: other alphas make DNAcopy
@@ -92,11 +101,10 @@ if (requireNamespace("DNAcopy", quietly = TRUE)) {
   cat("DNAcopy", format(utils::packageVersion("DNAcopy")),
       "is installed: circular binary segmentation, undo.SD =", paste(undo, collapse = ", "), "\n")
 } else {
-  methods.absent <- c(methods.absent, "DNAcopy")
-  cat("DNAcopy is not installed, so it is not compared (Debian: apt-get install r-bioc-dnacopy).\n")
+  absent("DNAcopy", "(Debian: apt-get install r-bioc-dnacopy)")
 }
 
-if (requireNamespace("changepoint", quietly = TRUE)) {
+if (available("changepoint")) {
   guesses$changepoint <- do.call(rbind, lapply(multipliers, function(m) {
     g <- segment_each(function(y) {
       # changepoint's normal mean model assumes unit variance: scale by a
@@ -111,8 +119,7 @@ if (requireNamespace("changepoint", quietly = TRUE)) {
   cat("changepoint", format(utils::packageVersion("changepoint")),
       "is installed: PELT, penalty = m * log(n) for m =", paste(multipliers, collapse = ", "), "\n")
 } else {
-  methods.absent <- c(methods.absent, "changepoint")
-  cat("changepoint is not installed, so it is not compared (CRAN: install.packages(\"changepoint\")).\n")
+  absent("changepoint", "(CRAN: install.packages(\"changepoint\"))")
 }
 
 # 4. All methods side by side, scored in one call.
@@ -133,7 +140,7 @@ for (m in method.order) {
               b$false.positive, b$false.negative, b$imprecision))
 }
 if (length(methods.absent))
-  cat(sprintf("  (not compared: %s, not installed)\n", paste(methods.absent, collapse = " and ")))
+  cat(sprintf("  (not compared: %s)\n", paste(methods.absent, collapse = " and ")))
 
 # 5. Tables and plots.
 files <- character()
