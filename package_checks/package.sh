@@ -49,8 +49,14 @@ contents)
            src/r_interface/total_error_entry.cpp src/r_interface/details_entry.cpp; do
     grep -qx "seamLoss/$f" <<<"$listing" || { echo "missing from the tarball: $f"; fail=1; }
   done
-  # Compiled files, CMake trees and the native build's own folders stay out.
-  if bad=$(grep -E '\.(o|so|a)$|CMakeCache\.txt|CMakeFiles/|^seamLoss/(scoring|r_interface|native_tests|package_checks|hardening|bench|tools|cmake|build[^/]*)/|^seamLoss/CMakeLists\.txt$' <<<"$listing"); then
+  # Compiled files and CMake trees stay out; at the top only what a package
+  # has; R CMD build's own build/ holds only the vignette index and the
+  # partial Rd database.
+  bad=$( { grep -E '\.(o|so|a|dll)$|CMakeCache\.txt|CMakeFiles/' <<<"$listing"
+           grep -vE '^seamLoss/((DESCRIPTION|NAMESPACE|README\.md|NEWS\.md)$|(R|man|src|tests|vignettes|data|inst|build)(/|$))' <<<"$listing" | grep -vx 'seamLoss/'
+           grep -E '^seamLoss/build/.' <<<"$listing" | grep -vE '^seamLoss/build/(vignette\.rds|partial\.rdb)$'
+         } || true)
+  if [[ -n $bad ]]; then
     echo "does not belong in the tarball:"; echo "$bad"; fail=1
   fi
   # The sources under src/ must be files, not links back out of the package.
