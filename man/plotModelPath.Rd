@@ -7,6 +7,7 @@
 plotModelPath(
   scores,
   x = "guesses",
+  even = FALSE,
   main = "Error of each model",
   xlab = if (x == "guesses") "number of guessed breaks" else x,
   ylab = "error",
@@ -24,6 +25,10 @@ one method at a time).}
 
 \item{x}{The name of the numeric column for the horizontal axis, whose
 values must be distinct; by default the number of guesses.}
+
+\item{even}{If \code{TRUE}, the models are drawn evenly spaced in the order of
+\code{x} and labelled with its values, which suits a path of penalties such
+as 0.5, 1, 2, 4, 8.}
 
 \item{main, xlab, ylab}{Title and axis labels.}
 

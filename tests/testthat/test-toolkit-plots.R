@@ -17,6 +17,10 @@ test_that("plotModelPath() returns the row with least error", {
   best <- with_null_device(plotModelPath(scores[5:1, ], x = "model", legend = FALSE))
   expect_identical(best$model, 3L)
   expect_identical(with_null_device(plotModelPath(scores[4, ])), scores[4, ])
+  # Evenly spaced: the drawing changes, the model with least error does not.
+  scores$penalty <- c(16, 8, 4, 2, 0.5)
+  best <- with_null_device(plotModelPath(scores, x = "penalty", even = TRUE))
+  expect_identical(best$penalty, 4)
   p <- simulatedProfiles
   ds <- seamLossDataset(p$breaks, binarySegmentation(p$signal, 3), p$last.base)
   best <- with_null_device(plotModelPath(ds$by.model, ylim = c(0, 40)))
