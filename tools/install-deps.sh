@@ -10,6 +10,7 @@ debian_packages=(
   clang-14 libclang-rt-14-dev
   r-cran-testthat r-cran-roxygen2 r-cran-bench r-cran-knitr r-cran-rmarkdown pandoc
   r-bioc-dnacopy
+  qpdf  # R CMD check --as-cran needs it once the package has a vignette
 )
 
 missing=()
