@@ -105,7 +105,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
   by.sequence <- .score_frame(keys, rows)
 
   group <- rep(seq_len(n.mod), times = n.seq)
-  sums <- rowsum(as.matrix(by.sequence[.score_columns]), group, reorder = TRUE)
+  sums <- if (length(group)) rowsum(as.matrix(by.sequence[.score_columns]), group, reorder = TRUE)
   by.model <- models
   by.model$sequences <- rep(n.seq, n.mod)
   for (j in .score_columns) {

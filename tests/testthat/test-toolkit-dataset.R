@@ -67,6 +67,12 @@ test_that("empty models, sequences without breaks or guesses, and NA declaration
   res <- seamLossDataset(t$breaks, g, t$last.base)
   expect_identical(res$by.sequence$total, c(2, 1, 0))
   expect_identical(res$by.model$breaks, 3L)
+  # No guesses at all: no models, and two empty tables of the usual columns.
+  res <- seamLossDataset(t$breaks, t$guesses[0, ], t$last.base)
+  expect_identical(vapply(res, nrow, 1L), c(by.sequence = 0L, by.model = 0L))
+  expect_identical(names(res$by.model), c("model", "sequences", "breaks", "guesses",
+                                          "false.positive", "false.negative",
+                                          "imprecision", "guess.unidentified", "total"))
 })
 
 test_that("several model columns, factors and a named last.base vector", {
