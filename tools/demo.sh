@@ -22,12 +22,23 @@ fi
 
 # Install from a source tarball, not from the checkout itself: an in-place
 # install would leave object files in scoring/ and r_interface/, which the
-# CMake build and other checks share. The vignette is not needed here.
+# CMake build and other checks share. R CMD build copies the whole folder it
+# is given, build trees included, before it applies .Rbuildignore, so it gets
+# a staged copy of the repository's own files (links kept as links). The
+# vignette is not needed here.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$lib"
+mkdir -p "$lib" "$work/stage/seamLoss"
 echo "demo: installing seamLoss into $lib"
-(cd "$work" && R CMD build --no-build-vignettes --no-manual "$root" >build.log 2>&1) ||
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+     tar --null --no-recursion -cf - -T - 2>/dev/null) | tar -C "$work/stage/seamLoss" -xf -
+else
+  tar -C "$root" --exclude='./build*' --exclude='./.git' --exclude='*.Rcheck' \
+      --exclude='./.rlib' --exclude='./demo-output' --exclude='*.o' --exclude='*.so' -cf - . |
+    tar -C "$work/stage/seamLoss" -xf -
+fi
+(cd "$work" && R CMD build --no-build-vignettes --no-manual stage/seamLoss >build.log 2>&1) ||
   { cat "$work/build.log" >&2; exit 1; }
 R CMD INSTALL --no-docs -l "$lib" "$work"/seamLoss_*.tar.gz >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; exit 1; }
