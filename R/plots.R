@@ -132,10 +132,12 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, main = NULL,
   if (length(col) != 3L) .toolkit_error(call, "'col' must hold three colours")
   ylim <- if (is.null(signal)) c(0, 1) else range(signal, na.rm = TRUE, finite = TRUE)
   if (!all(is.finite(ylim))) ylim <- c(0, 1)
-  # Headroom above the signal for the legend.
-  if (legend && !is.null(signal)) ylim[2L] <- ylim[2L] + 0.4 * diff(ylim)
   args <- list(...)
-  if (is.null(args$ylim)) args$ylim <- ylim
+  if (!is.null(args$ylim)) ylim <- args$ylim
+  # The lines stop at the top of the data; the band above holds the legend,
+  # so that it hides neither the signal nor a guess.
+  line.top <- ylim[2L]
+  args$ylim <- if (legend) c(ylim[1L], ylim[2L] + 0.3 * diff(ylim)) else ylim
   if (is.null(args$xlab)) args$xlab <- "base"
   if (is.null(args$ylab)) args$ylab <- if (is.null(signal)) "" else "signal"
   if (is.null(signal) && is.null(args$yaxt)) args$yaxt <- "n"
@@ -143,22 +145,24 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, main = NULL,
                                  main = main), args))
   usr <- graphics::par("usr")
   if (nrow(bd))
-    graphics::rect(bd$left, usr[3L], bd$right + 1, usr[4L], border = NA,
+    graphics::rect(bd$left, usr[3L], bd$right + 1, line.top, border = NA,
                    col = rep_len(c("#EDEDED", "#D6D6D6"), nrow(bd)))
   if (!is.null(signal)) graphics::points(seq_len(n), signal, pch = 20, cex = 0.5, col = "#404040")
-  graphics::abline(v = bd$position + 0.5, lwd = 2,
-                   col = ifelse(bd$false.negative > 0, "#E41A1C", "black"))
+  if (nrow(bd))
+    graphics::segments(bd$position + 0.5, usr[3L], bd$position + 0.5, line.top, lwd = 2,
+                       col = ifelse(bd$false.negative > 0, "#E41A1C", "black"))
   if (nrow(gd)) {
     gcol <- col[as.integer(gd$counts.as)]
-    graphics::abline(v = gd$position + 0.5, lty = 2, lwd = 2, col = gcol)
-    graphics::points(gd$position + 0.5, rep(usr[4L], nrow(gd)), pch = 25, bg = gcol,
-                     col = gcol, xpd = TRUE)
+    graphics::segments(gd$position + 0.5, usr[3L], gd$position + 0.5, line.top,
+                       lty = 2, lwd = 2, col = gcol)
+    graphics::points(gd$position + 0.5, rep(line.top, nrow(gd)), pch = 25, bg = gcol,
+                     col = gcol)
   }
   if (legend) {
     labels <- c("true break", "missed break", "guess: detection",
                 "guess: false positive", "guess: unidentified")
-    graphics::legend("topright", labels, lty = c(1, 1, 2, 2, 2), lwd = 2,
-                     col = c("black", "#E41A1C", col), bg = "white", cex = 0.75)
+    graphics::legend("top", labels, lty = c(1, 1, 2, 2, 2), lwd = 2, ncol = 3,
+                     col = c("black", "#E41A1C", col), bty = "n", cex = 0.75)
   }
   invisible(list(breaks = bd, guesses = gd))
 }
