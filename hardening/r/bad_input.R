@@ -120,32 +120,41 @@ add("raw", "total integer", quote(integer(1)), dot_c(total = quote(x)), "record"
 add("raw", "total empty", quote(double()), dot_c(total = quote(x)), "record")
 add("raw", "nbreaks beyond length", quote(length(pos) + 1000L), dot_c(nb = quote(x)), "record")
 
-# --- Child: run the cases of one group (or its case number index), one line
-# per case into the file that SEAMLOSS_BAD_INPUT_OUT names ------------------
-if (length(args) == 3L && args[1L] == "child") {
-  library(seamLoss, lib.loc = lib)
-  todo <- Filter(function(k) k$group == args[2L], cases)
-  if (args[3L] != "0") todo <- todo[as.integer(args[3L])]
-  out <- Sys.getenv("SEAMLOSS_BAD_INPUT_OUT")
+# Runs cases, one line per case into the file `out`: a STARTED line first, so
+# that a case that takes R down is the one left without its result line.
+run_cases <- function(todo, out) {
   for (k in todo) {
     cat(k$name, "\tSTARTED\n", sep = "", file = out, append = TRUE)
     x <- eval(k$fun)
     x_before <- unserialize(serialize(x, NULL))
-    others <- list(pos = pos, gss = gss, lb = lb)
-    others_before <- unserialize(serialize(others, NULL))
+    others_before <- unserialize(serialize(list(pos = pos, gss = gss, lb = lb), NULL))
     res <- tryCatch({
       v <- eval(k$call)
       v <- if (is.list(v) && !is.null(v$total)) v$total[1L] else unlist(v)[1:3]
       list(kind = "value", text = paste(format(v), collapse = " "))
-    },
-                    warning = function(w) list(kind = "warning", text = conditionMessage(w)),
-                    error = function(e) list(kind = "error", text = conditionMessage(e)))
-    same <- identical(x, x_before) && identical(list(pos = pos, gss = gss, lb = lb), others_before)
+    }, warning = function(w) list(kind = "warning", text = conditionMessage(w)),
+       error = function(e) list(kind = "error", text = conditionMessage(e)))
+    same <- identical(x, x_before) &&
+      identical(list(pos = pos, gss = gss, lb = lb), others_before)
     cat(k$name, "\t", res$kind, "\t", if (same) "unchanged" else "CHANGED", "\t",
         gsub("[\t\n]", " ", res$text), "\n", sep = "", file = out, append = TRUE)
   }
+}
+
+# --- Child: the cases of one group (or its case number `index`), into the
+# file that SEAMLOSS_BAD_INPUT_OUT names -------------------------------------
+if (length(args) == 3L && args[1L] == "child") {
+  library(seamLoss, lib.loc = lib)
+  todo <- Filter(function(k) k$group == args[2L], cases)
+  if (args[3L] != "0") todo <- todo[as.integer(args[3L])]
+  run_cases(todo, Sys.getenv("SEAMLOSS_BAD_INPUT_OUT"))
   quit(save = "no", status = 0L)
 }
+
+# `Rscript bad_input.R inline` runs the R-function and .Call cases in this
+# process, for valgrind, which follows no child; the raw group is left out.
+inline <- length(args) >= 1L && args[1L] == "inline"
+if (inline) library(seamLoss, lib.loc = lib)
 
 # --- Parent: one child per group (per case for .C), then judge --------------
 rscript <- file.path(R.home("bin"), "Rscript")
@@ -168,7 +177,12 @@ table <- list()
 for (group in c("seamLoss", "errorDetails", ".Call", "raw")) {
   members <- Filter(function(k) k$group == group, cases)
   results <- list()
-  if (group == "raw") {
+  if (inline) {
+    if (group == "raw") next
+    out <- tempfile()
+    run_cases(members, out)
+    results <- read_results(out)
+  } else if (group == "raw") {
     for (i in seq_along(members)) {
       out <- tempfile()
       status <- run_child(group, out, as.character(i))
