@@ -75,6 +75,21 @@ check(identical(r$breaks, c(sort(breaks[1:100]), breaks[101:300])) &&
         identical(r$guess, c(sort(guess[1:200]), guess[201:450])), ".C counts below length")
 check(identical(r$total, seamLoss(breaks[1:100], guess[1:200], last)), ".C short counts total")
 
+# ALTREP inputs: a compact sequence (descending, so the copy must really be
+# sorted) and a wrapper made by an attribute change; the caller's stay as
+# they were.
+seq_desc <- 600:201
+g_small <- sample(1:999, 50L)
+check(identical(errorDetails(seq_desc, g_small, 1000L),
+                errorDetails(rev(201:600) + 0L, g_small, 1000L)) &&
+        identical(seq_desc, 600:201), "compact sequence input")
+wrapped <- structure(breaks, note = "kept")
+dw <- errorDetails(wrapped, guess, last)
+check(identical(attr(dw$breaks, "note"), "kept") && identical(as.vector(dw$breaks), sort(breaks)) &&
+        identical(as.vector(wrapped), breaks), "wrapped input")
+check(identical(seamLoss(seq_desc, g_small, 1000L),
+                fixed_order_total(errorDetails(seq_desc, g_small, 1000L))), "compact sequence total")
+
 # --- Every failed check, through every route --------------------------------
 failures <- list(
   list(b = breaks, g = c(guess, last), msg = "guess out of range", code = -1),

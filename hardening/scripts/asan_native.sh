@@ -5,7 +5,9 @@
 # Usage: asan_native.sh <source dir> <sub-build dir> <C compiler> <C++ compiler>
 set -euo pipefail
 src=$1 build=$2 cc=$3 cxx=$4
-san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+# float-divide-by-zero and float-cast-overflow are not part of "undefined" in
+# gcc or clang; the scores divide and must never divide by zero.
+san="-fsanitize=address,undefined,float-divide-by-zero,float-cast-overflow -fno-sanitize-recover=all"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 quietly() { "$@" >"$log" 2>&1 || { cat "$log"; echo "failed: $*" >&2; exit 1; }; }
