@@ -15,6 +15,7 @@
 #include "seamloss.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -99,6 +100,20 @@ void BM_copy(benchmark::State &state) {
   label(state, w);
 }
 
+// Reference, not a target: the same two sorts with std::sort, whose
+// comparison is inlined, and which qsort's indirect call per comparison
+// cannot match. Shows how much of the floor is the comparator call.
+void BM_stdsort(benchmark::State &state) {
+  Work w(input_for(state.range(0), state.range(1), static_cast<int>(state.range(2))));
+  for (auto _ : state) {
+    w.refill();
+    std::sort(w.breaks.begin(), w.breaks.end());
+    std::sort(w.guess.begin(), w.guess.end());
+    benchmark::ClobberMemory();
+  }
+  label(state, w);
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
@@ -106,9 +121,17 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
 
-// Mean time of one call over a block of calls, each on a fresh copy.
+long minor_faults() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Mean time of one call over a block of calls, each on a fresh copy, and
+// the page faults (first touches of pages fresh from the kernel) per call.
 template <class Call>
-double block_ns(Work &w, int64_t calls, Call &&call) {
+double block_ns(Work &w, int64_t calls, Call &&call, double *faults) {
+  const long faults_before = minor_faults();
   const auto start = std::chrono::steady_clock::now();
   for (int64_t c = 0; c < calls; ++c) {
     w.refill();
@@ -116,6 +139,7 @@ double block_ns(Work &w, int64_t calls, Call &&call) {
     benchmark::ClobberMemory();
   }
   const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  *faults = static_cast<double>(minor_faults() - faults_before) / static_cast<double>(calls);
   return took.count() / static_cast<double>(calls);
 }
 
@@ -156,17 +180,19 @@ void BM_paired(benchmark::State &state) {
   // Blocks of about 2 * 10^5 elements, so that small calls are timed many
   // at a time and the clock's own cost vanishes.
   const int64_t calls = std::max<int64_t>(1, 200000 / static_cast<int64_t>(nb + ng));
-  std::vector<double> floor_ns, measured_ns, ratio;
+  std::vector<double> floor_ns, measured_ns, ratio, floor_faults, measured_faults;
   bool floor_first = true;
   for (auto _ : state) {
-    double f, m;
+    double f, m, ff, mf;
     if (floor_first) {
-      f = block_ns(w, calls, floor_call);
-      m = block_ns(w, calls, measured_call);
+      f = block_ns(w, calls, floor_call, &ff);
+      m = block_ns(w, calls, measured_call, &mf);
     } else {
-      m = block_ns(w, calls, measured_call);
-      f = block_ns(w, calls, floor_call);
+      m = block_ns(w, calls, measured_call, &mf);
+      f = block_ns(w, calls, floor_call, &ff);
     }
+    floor_faults.push_back(ff);
+    measured_faults.push_back(mf);
     floor_first = !floor_first;
     floor_ns.push_back(f);
     measured_ns.push_back(m);
@@ -180,6 +206,8 @@ void BM_paired(benchmark::State &state) {
   state.counters["measured_ns"] = median(measured_ns);
   state.counters["ratio"] = median(ratio);
   state.counters["pairs"] = static_cast<double>(ratio.size());
+  state.counters["floor_faults"] = median(floor_faults);
+  state.counters["measured_faults"] = median(measured_faults);
   state.counters["block_calls"] = static_cast<double>(calls);
 }
 
@@ -190,6 +218,11 @@ void register_case(int64_t nb, int64_t ng, int shape, int big_reps) {
                    ->ArgNames({"nb", "ng", "sorted"})
                    ->Unit(benchmark::kMicrosecond);
   if (big) copy->Repetitions(big_reps)->Iterations(1);
+  auto *reference = benchmark::RegisterBenchmark("stdsort", BM_stdsort)
+                        ->Args({nb, ng, shape})
+                        ->ArgNames({"nb", "ng", "sorted"})
+                        ->Unit(benchmark::kMicrosecond);
+  if (big) reference->Repetitions(big_reps)->Iterations(1);
   for (auto [name, measured] : {std::make_pair("errorDetails", kErrorDetails),
                                 std::make_pair("seamLoss", kSeamLoss)}) {
     auto *b = benchmark::RegisterBenchmark(name, BM_paired)

@@ -37,7 +37,7 @@ if (!is.null(runs$error_occurred)) runs <- runs[!isTRUE(runs$error_occurred), ]
 runs$fun <- sub("/.*", "", runs$run_name)
 runs$sorted <- grepl("sorted:1", runs$run_name)
 unit_ns <- c(ns = 1, us = 1e3, ms = 1e6, s = 1e9)
-runs$copy_ns <- ifelse(runs$fun == "copy", runs$real_time * unit_ns[runs$time_unit], NA)
+runs$copy_ns <- ifelse(runs$fun %in% c("copy", "stdsort"), runs$real_time * unit_ns[runs$time_unit], NA)
 key <- unique(runs[, c("nb", "ng", "sorted")])
 key <- key[order(key$sorted, key$nb != key$ng, key$nb, key$ng), ]
 nat <- do.call(rbind, lapply(seq_len(nrow(key)), function(i) {
@@ -47,11 +47,14 @@ nat <- do.call(rbind, lapply(seq_len(nrow(key)), function(i) {
   sl <- runs[at & runs$fun == "seamLoss", ]
   data.frame(nb = k$nb, ng = k$ng, sorted = k$sorted, elements = k$nb + k$ng,
              copy = median(runs$copy_ns[at & runs$fun == "copy"]),
+             stdsort = if (any(at & runs$fun == "stdsort")) median(runs$copy_ns[at & runs$fun == "stdsort"]) else NA,
              floor = median(c(ed$floor_ns, sl$floor_ns)),
              errorDetails = median(ed$measured_ns), seamLoss = median(sl$measured_ns),
              ed_ratio = median(ed$ratio), sl_ratio = median(sl$ratio),
              ed_lo = min(ed$ratio), ed_hi = max(ed$ratio), sl_lo = min(sl$ratio), sl_hi = max(sl$ratio),
-             reps = nrow(sl), pairs = sum(sl$pairs))
+             reps = nrow(sl), pairs = sum(sl$pairs),
+             floor_faults = median(c(ed$floor_faults, sl$floor_faults)),
+             ed_faults = median(ed$measured_faults), sl_faults = median(sl$measured_faults))
 }))
 nat$shape <- ifelse(nat$sorted, "already sorted", ifelse(nat$nb == nat$ng, "random", "random, few breaks"))
 in_target <- !nat$sorted & nat$nb == nat$ng & nat$nb >= 1e4
@@ -225,11 +228,43 @@ tab <- data.frame(input = nat$shape, breaks = fmt_n(nat$nb), guesses = fmt_n(nat
                   `errorDetails / floor (range)` = span(nat$ed_ratio, nat$ed_lo, nat$ed_hi),
                   `seamLoss / floor (range)` = span(nat$sl_ratio, nat$sl_lo, nat$sl_hi),
                   `copy / floor` = sprintf("%.2f%%", 100 * nat$copy / nat$floor),
+                  `std::sort ns/elt (reference)` = sig(nat$stdsort / nat$elements),
+                  `page faults per call: floor, errorDetails, seamLoss` =
+                    sprintf("%.0f, %.0f, %.0f", nat$floor_faults, nat$ed_faults, nat$sl_faults),
                   `reps x pairs` = sprintf("%d x %.0f", nat$reps, nat$pairs / nat$reps),
                   check.names = FALSE)
 table_md(tab)
 add("![native scaling](native_scaling.png)")
 add("")
+tun_file <- file.path(raw, "native_tunables.json")
+if (file.exists(tun_file)) {
+  tr <- jsonlite::fromJSON(tun_file)$benchmarks
+  tr <- tr[tr$run_type == "iteration", ]
+  tr$fun <- sub("/.*", "", tr$run_name)
+  tk <- unique(tr[, c("fun", "nb", "ng")])
+  tk <- tk[order(tk$fun, tk$nb), ]
+  trows <- do.call(rbind, lapply(seq_len(nrow(tk)), function(i) {
+    k <- tk[i, ]
+    t <- tr[tr$fun == k$fun & tr$nb == k$nb & tr$ng == k$ng, ]
+    d <- nat[!nat$sorted & nat$nb == k$nb & nat$ng == k$ng, ]
+    data.frame(`function` = k$fun, n = fmt_n(k$nb),
+               `/ floor, default malloc` = ratio(if (k$fun == "seamLoss") d$sl_ratio else d$ed_ratio),
+               `faults per call, default` = sprintf("%.0f", if (k$fun == "seamLoss") d$sl_faults else d$ed_faults),
+               `/ floor, memory kept` = ratio(median(t$ratio)),
+               `faults per call, kept` = sprintf("%.0f", median(t$measured_faults)),
+               check.names = FALSE)
+  }))
+  add("Why seamLoss costs more than errorDetails from 1e4 up: its scratch is fresh memory in",
+      " every call. glibc gives blocks of 128 KiB and more back to the kernel when they are freed",
+      " (mmap threshold, and trimming of the heap top), so the next call's first write to each",
+      " 4 KiB page of its 40 bytes per element takes a page fault and the kernel zeroes the",
+      " page (the faults column above: one per page of scratch). On this virtual machine a fault",
+      " costs microseconds. The same benchmarks with glibc told to keep freed memory",
+      " (`GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432`;",
+      " blocks above 32 MiB, as at 1e7, are always given back):")
+  add("")
+  table_md(trows)
+}
 
 if (have_r) {
   add("## 2. From R: seamLoss() and errorDetails() against an empty .Call and plain R")

@@ -32,6 +32,15 @@ else native_flags=(--big-reps=3 --benchmark_repetitions=7 --benchmark_min_time=0
 "$build/bench/seamloss_bench" "${native_flags[@]}" \
   --benchmark_out="$raw/native.json" --benchmark_out_format=json >"$raw/native.txt"
 
+if [ -z "$smoke" ]; then
+  echo "bench: native, with glibc keeping freed memory (the cost of fresh pages)"
+  GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432 \
+  "$build/bench/seamloss_bench" --max-n=1000000 --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_filter='^(seamLoss|errorDetails)/nb:(10000|100000|1000000)/ng:(10000|100000|1000000)/sorted:0' \
+    --benchmark_out="$raw/native_tunables.json" --benchmark_out_format=json >/dev/null
+fi
+
 echo "bench: memory (malloc interposer, peak RSS)"
 "$build/bench/seamloss_memory_probe" $smoke >"$raw/memory_native.md"
 
