@@ -161,8 +161,9 @@ rscript <- file.path(R.home("bin"), "Rscript")
 me <- normalizePath(sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE)))
 run_child <- function(group, out, index = "0") {
   Sys.setenv(SEAMLOSS_BAD_INPUT_OUT = out)
+  # The raw cases corrupt memory on purpose; one that hangs is cut off.
   system2(rscript, c("--vanilla", shQuote(me), "child", shQuote(group), index),
-          stdout = FALSE, stderr = FALSE)
+          stdout = FALSE, stderr = FALSE, timeout = 120)
 }
 read_results <- function(out) {
   if (!file.exists(out)) return(list())
