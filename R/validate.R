@@ -18,7 +18,10 @@
   else if (is.factor(x)) "a factor"
   else if (is.object(x)) sprintf("an object of class '%s'", class(x)[1L])
   else if (is.list(x)) "a list"
-  else sprintf("a %s vector", typeof(x))
+  else if (is.function(x)) "a function"
+  else if (is.environment(x)) "an environment"
+  else if (is.atomic(x)) sprintf("a %s vector", typeof(x))
+  else sprintf("an object of type '%s'", typeof(x))
 }
 
 # Positions as an integer vector that keeps the attributes of x, so names

@@ -18,7 +18,10 @@ bad_positions <- list(
   list(value = factor(c(3, 7)), message = "must be an integer or double vector, not a factor"),
   list(value = list(3, 7), message = "must be an integer or double vector, not a list"),
   list(value = 3+0i, message = "must be an integer or double vector, not a complex vector"),
-  list(value = as.Date("2020-01-03"), message = "must be an integer or double vector, not an object of class 'Date'"))
+  list(value = as.Date("2020-01-03"), message = "must be an integer or double vector, not an object of class 'Date'"),
+  list(value = globalenv(), message = "must be an integer or double vector, not an environment"),
+  list(value = sum, message = "must be an integer or double vector, not a function"),
+  list(value = expression(3), message = "must be an integer or double vector, not an object of type 'expression'"))
 
 bad_last_base <- list(
   list(value = NULL, message = "must be a single whole number, not NULL"),
