@@ -33,22 +33,24 @@ namespace {
 
 enum Shape { kRandom = 0, kSorted = 1 };
 
-// One input: nb breaks and ng guesses, distinct within each list, all in
-// 1..last_base-1, in the order the benchmark hands them over.
+// The inputs of one size: `sets` different lists of nb breaks and ng guesses
+// each, distinct within each list, all in 1..last_base-1, in the order the
+// benchmark hands them over. Calls take the sets in turn: sorting the same
+// small list again and again would let the branch predictor learn its
+// comparisons, which no real use of the library enjoys.
 struct Input {
-  std::vector<int32_t> breaks, guess;
+  int64_t nb = 0, ng = 0, sets = 1;
+  std::vector<int32_t> breaks, guess;  // set s at s * nb (s * ng)
   int32_t last_base = 0;
 };
 
 // n distinct positions in 1..19n: sorted random gaps of 1 to 19 (mean 10),
 // then shuffled. last_base is 20n + 100, so every position is valid.
-std::vector<int32_t> distinct_positions(int64_t n, std::mt19937_64 &rng) {
-  std::vector<int32_t> out(static_cast<size_t>(n));
+void distinct_positions(int32_t *out, int64_t n, std::mt19937_64 &rng) {
   std::uniform_int_distribution<int32_t> gap(1, 19);
   int32_t at = 0;
-  for (auto &p : out) p = at += gap(rng);
-  std::shuffle(out.begin(), out.end(), rng);
-  return out;
+  for (int64_t i = 0; i < n; ++i) out[i] = at += gap(rng);
+  std::shuffle(out, out + n, rng);
 }
 
 // Inputs are made once per (nb, ng, shape) and kept: repetitions reuse them.
@@ -57,30 +59,46 @@ const Input &input_for(int64_t nb, int64_t ng, int shape) {
   auto &slot = cache[{nb, ng, shape}];
   if (!slot) {
     slot = std::make_unique<Input>();
+    Input &in = *slot;
     std::mt19937_64 rng(0x5eed ^ (nb * 1000003) ^ (ng * 7919) ^ shape);
-    const int64_t n = std::max(nb, ng);
-    slot->last_base = static_cast<int32_t>(20 * n + 100);
-    slot->breaks = distinct_positions(nb, rng);
-    slot->guess = distinct_positions(ng, rng);
-    if (shape == kSorted) {
-      std::sort(slot->breaks.begin(), slot->breaks.end());
-      std::sort(slot->guess.begin(), slot->guess.end());
+    in.nb = nb;
+    in.ng = ng;
+    // About 2 * 10^6 positions in all, at most 10^5 sets.
+    in.sets = std::clamp<int64_t>(2000000 / (nb + ng), 1, 100000);
+    in.last_base = static_cast<int32_t>(20 * std::max(nb, ng) + 100);
+    in.breaks.resize(static_cast<size_t>(in.sets * nb));
+    in.guess.resize(static_cast<size_t>(in.sets * ng));
+    for (int64_t set = 0; set < in.sets; ++set) {
+      int32_t *b = in.breaks.data() + set * nb;
+      int32_t *g = in.guess.data() + set * ng;
+      distinct_positions(b, nb, rng);
+      distinct_positions(g, ng, rng);
+      if (shape == kSorted) {
+        std::sort(b, b + nb);
+        std::sort(g, g + ng);
+      }
     }
   }
   return *slot;
 }
 
-// Work arrays of one benchmark run, and the refill that starts each iteration.
+// Work arrays of one benchmark run, and the refill that starts each call:
+// the next set of the input, copied into the arrays that the call sorts.
 struct Work {
   const Input &in;
   std::vector<int32_t> breaks, guess;
+  int64_t next = 0;
   explicit Work(const Input &input)
-      : in(input), breaks(input.breaks.size()), guess(input.guess.size()) {}
+      : in(input), breaks(static_cast<size_t>(input.nb)), guess(static_cast<size_t>(input.ng)) {}
   void refill() {
-    std::memcpy(breaks.data(), in.breaks.data(), breaks.size() * sizeof(int32_t));
-    std::memcpy(guess.data(), in.guess.data(), guess.size() * sizeof(int32_t));
+    std::memcpy(breaks.data(), in.breaks.data() + next * in.nb, breaks.size() * sizeof(int32_t));
+    std::memcpy(guess.data(), in.guess.data() + next * in.ng, guess.size() * sizeof(int32_t));
+    if (++next == in.sets) next = 0;
     benchmark::ClobberMemory();
   }
+  // Back to the first set, so that the floor and the measured function of
+  // a pair see the very same sequence of sets.
+  void rewind() { next = 0; }
   int32_t nb() const { return static_cast<int32_t>(breaks.size()); }
   int32_t ng() const { return static_cast<int32_t>(guess.size()); }
 };
@@ -131,6 +149,7 @@ long minor_faults() {
 // the page faults (first touches of pages fresh from the kernel) per call.
 template <class Call>
 double block_ns(Work &w, int64_t calls, Call &&call, double *faults) {
+  w.rewind();
   const long faults_before = minor_faults();
   const auto start = std::chrono::steady_clock::now();
   for (int64_t c = 0; c < calls; ++c) {
@@ -171,11 +190,13 @@ void BM_paired(benchmark::State &state) {
     else
       total = seamLoss(w.breaks.data(), w.nb(), w.guess.data(), w.ng(), w.in.last_base);
   };
-  w.refill();
-  measured_call();
-  if (status != 0 || total < 0) {
-    state.SkipWithError("input is not valid");
-    return;
+  for (int64_t set = 0; set < w.in.sets; ++set) {
+    w.refill();
+    measured_call();
+    if (status != 0 || total < 0) {
+      state.SkipWithError("input is not valid");
+      return;
+    }
   }
   // Blocks of about 2 * 10^5 elements, so that small calls are timed many
   // at a time and the clock's own cost vanishes.

@@ -30,7 +30,12 @@ target <- function(what, measured, ok)
   targets[nrow(targets) + 1, ] <<- list(what, measured, verdict(ok))
 
 # ---- native -----------------------------------------------------------------
-native <- jsonlite::fromJSON(file.path(raw, "native.json"))
+# Google Benchmark writes NaN (e.g. the coefficient of variation of a counter
+# that is 0 in every repetition), which is not JSON.
+read_gbench <- function(file)
+  jsonlite::fromJSON(gsub(":\\s*-?(nan|inf)\\b", ": null",
+                          paste(readLines(file), collapse = "\n"), ignore.case = TRUE))
+native <- read_gbench(file.path(raw, "native.json"))
 runs <- native$benchmarks
 runs <- runs[runs$run_type == "iteration", ]
 if (!is.null(runs$error_occurred)) runs <- runs[!isTRUE(runs$error_occurred), ]
@@ -164,10 +169,10 @@ if (have_r) {
 
 # ---- targets ------------------------------------------------------------------
 for (i in which(in_target)) {
-  target(sprintf("native seamLoss <= 1.15x floor, n = %s", fmt_n(nat$nb[i])), ratio(nat$sl_ratio[i]),
-         nat$sl_ratio[i] <= 1.15)
-  target(sprintf("native errorDetails <= 1.15x floor, n = %s", fmt_n(nat$nb[i])), ratio(nat$ed_ratio[i]),
-         nat$ed_ratio[i] <= 1.15)
+  target(sprintf("native seamLoss <= 1.15x floor, random, n = %s", fmt_n(nat$nb[i])),
+         sprintf("%.3f", nat$sl_ratio[i]), nat$sl_ratio[i] <= 1.15)
+  target(sprintf("native errorDetails <= 1.15x floor, random, n = %s", fmt_n(nat$nb[i])),
+         sprintf("%.3f", nat$ed_ratio[i]), nat$ed_ratio[i] <= 1.15)
 }
 if (have_r) {
   s10 <- rsum[rsum$n == 10, ]
@@ -238,7 +243,7 @@ add("![native scaling](native_scaling.png)")
 add("")
 tun_file <- file.path(raw, "native_tunables.json")
 if (file.exists(tun_file)) {
-  tr <- jsonlite::fromJSON(tun_file)$benchmarks
+  tr <- read_gbench(tun_file)$benchmarks
   tr <- tr[tr$run_type == "iteration", ]
   tr$fun <- sub("/.*", "", tr$run_name)
   tk <- unique(tr[, c("fun", "nb", "ng")])
@@ -254,14 +259,15 @@ if (file.exists(tun_file)) {
                `faults per call, kept` = sprintf("%.0f", median(t$measured_faults)),
                check.names = FALSE)
   }))
-  add("Why seamLoss costs more than errorDetails from 1e4 up: its scratch is fresh memory in",
-      " every call. glibc gives blocks of 128 KiB and more back to the kernel when they are freed",
-      " (mmap threshold, and trimming of the heap top), so the next call's first write to each",
-      " 4 KiB page of its 40 bytes per element takes a page fault and the kernel zeroes the",
-      " page (the faults column above: one per page of scratch). On this virtual machine a fault",
-      " costs microseconds. The same benchmarks with glibc told to keep freed memory",
+  add("Fresh pages: seamLoss's scratch is new memory in every call. glibc gives a freed block",
+      " back to the kernel when it was mmapped (blocks above the mmap threshold, which starts at",
+      " 128 KiB and rises with the blocks freed, to at most 32 MiB) or when the heap top grows past",
+      " the trim threshold; the next call's first write to each 4 KiB page of its 40 bytes per",
+      " element then takes a page fault, and the kernel zeroes the page (the faults column above;",
+      " on this virtual machine a fault costs microseconds). The same benchmarks with glibc told",
+      " to keep freed memory",
       " (`GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432`;",
-      " blocks above 32 MiB, as at 1e7, are always given back):")
+      " blocks above 32 MiB, as at 1e7, are mmapped whatever the setting):")
   add("")
   table_md(trows)
 }
