@@ -220,7 +220,11 @@ add("Google Benchmark (bench/native_bench.cpp), repetitions in random interleave
     " repetitions (the range over repetitions in brackets); times per element are medians of",
     " the same blocks. Every call, floor or measured, first copies the unsorted (or, for",
     " the sorted rows, the sorted) input into its work arrays, timed with it, so that no call",
-    " re-sorts sorted data; the copy's share of the floor is shown. errorDetails writes into",
+    " re-sorts sorted data; the copy's share of the floor is shown. The calls take turns over",
+    " many different input sets (about 2e6 positions in all, so 1e5 sets of 10 + 10 and one set",
+    " at 1e6 and up), the floor and the measured function over the same sets in the same",
+    " order: sorting one small list again and again would let the branch predictor learn it",
+    " (that makes qsort on 1000 + 1000 positions look almost twice as fast). errorDetails writes into",
     " caller-owned output arrays made once before timing, as its contract has it; seamLoss",
     " obtains and frees its 40 bytes per element of scratch in every call. Positions are",
     " distinct, gaps of 1 to 19 bases, last_base = 20 n + 100.")
@@ -264,7 +268,9 @@ if (file.exists(tun_file)) {
       " 128 KiB and rises with the blocks freed, to at most 32 MiB) or when the heap top grows past",
       " the trim threshold; the next call's first write to each 4 KiB page of its 40 bytes per",
       " element then takes a page fault, and the kernel zeroes the page (the faults column above;",
-      " on this virtual machine a fault costs microseconds). The same benchmarks with glibc told",
+      " on this virtual machine a fault costs microseconds). Whether a size faults depends on what",
+      " the process allocated and freed before, since glibc raises its mmap threshold each time it",
+      " frees an mmapped block; the faults column of one run is one history. The same benchmarks with glibc told",
       " to keep freed memory",
       " (`GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432`;",
       " blocks above 32 MiB, as at 1e7, are mmapped whatever the setting):")

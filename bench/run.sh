@@ -55,5 +55,5 @@ fi
 
 echo "bench: report"
 Rscript "$root/bench/report.R" --raw="$raw" --out="$results" \
-  --seconds=$(( $(date +%s) - start )) --command="bash bench/run.sh $smoke"
+  --seconds=$(( $(date +%s) - start )) --command="bash bench/run.sh${smoke:+ $smoke}"
 echo "bench: wrote $results/results.md"
