@@ -198,7 +198,7 @@ ctx <- native$context
 add("# seamLoss benchmarks")
 add("")
 add("Made by `", command, "` on ", format(Sys.time(), "%Y-%m-%d %H:%M UTC", tz = "UTC"),
-    ", commit ", commit, if (dirty) " (with uncommitted changes)" else "",
+    ", commit ", commit, if (dirty) " (the working tree had changes not yet committed)" else "",
     if (!is.na(seconds)) sprintf(", in %.1f minutes", seconds / 60) else "", ".")
 add("Machine: ", cpu, ", ", ctx$num_cpus, " CPUs, load average ",
     paste(sprintf("%.2f", ctx$load_avg), collapse = " "), " when the native run began; ",
