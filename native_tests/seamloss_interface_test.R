@@ -51,7 +51,7 @@ stopifnot(identical(r$total, 3.0),
 
 # Empty lists: 0 whatever last_base holds.
 for (last_base in c(10L, 1L, 0L, -5L))
-  stopifnot(identical(total_of(integer(0), integer(0), last_base), 0.0))
+  stopifnot(identical(total_of(integer(0), integer(0), last_base), 0.0, num.eq = FALSE))
 
 # A failed test comes back as minus its status code, with no R error, and
 # the positions still sorted.

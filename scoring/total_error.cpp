@@ -9,8 +9,14 @@
 namespace {
 
 // malloc for n elements of size bytes; a null pointer is a failure only when
-// bytes were asked for (malloc(0) may legitimately return null).
+// bytes were asked for (malloc(0) may legitimately return null). Where size_t
+// is 32 bits, n * size can wrap: that request is refused rather than made
+// short.
 inline bool obtain(void **out, int32_t n, size_t size) {
+  if (n > 0 && static_cast<size_t>(n) > SIZE_MAX / size) {
+    *out = nullptr;
+    return false;
+  }
   const size_t bytes = n > 0 ? static_cast<size_t>(n) * size : 0;
   *out = malloc(bytes);
   return *out != nullptr || bytes == 0;

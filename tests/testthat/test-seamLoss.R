@@ -17,6 +17,9 @@ test_that("seamLoss gives the total error", {
                      info = paste("case", i))
   }
   expect_false(identical(seamLoss(1:2, 3:4, 6L), 7 / 3))
+  # A zero total is +0.0; identical() does not tell -0.0 from it, 1/x does.
+  expect_identical(1 / seamLoss(NULL, NULL, -3L), Inf)
+  expect_identical(1 / seamLoss(10L, 10L, 20L), Inf)
 })
 
 test_that("seamLoss leaves the caller's vectors in their order", {
