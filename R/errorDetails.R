@@ -24,7 +24,12 @@
 #'   }
 #'   Element k of every per-break vector belongs to element k of `breaks`,
 #'   the k-th smallest break; element i of `guess.unidentified` to the i-th
-#'   smallest guess. The sum of the four components is [seamLoss()].
+#'   smallest guess. The four components add up to [seamLoss()], but only
+#'   up to rounding when summed in just any order: [seamLoss()] adds, break
+#'   by break in ascending order of the breaks,
+#'   `(false.positive + false.negative) + imprecision`, then the
+#'   `guess.unidentified` of each guess, and that fixed order gives its exact
+#'   total (see the example).
 #'
 #'   Errors are raised as by [seamLoss()], with the same messages.
 #' @seealso [seamLoss()] for the total alone.
@@ -35,8 +40,13 @@
 #' # One row per break, in ascending order of the breaks.
 #' as.data.frame(d[c("breaks", "left", "right", "false.positive",
 #'                   "false.negative", "imprecision")])
-#' sum(unlist(d[c("false.positive", "false.negative", "imprecision",
-#'                "guess.unidentified")]))
+#' # The total, added in the order that seamLoss() uses, is its result to
+#' # the last bit; a sum in another order may differ in the last bit.
+#' total <- 0
+#' for (k in seq_along(d$breaks))
+#'   total <- total + ((d$false.positive[k] + d$false.negative[k]) + d$imprecision[k])
+#' for (u in d$guess.unidentified) total <- total + u
+#' identical(total, seamLoss(breaks = c(7, 3), guess = c(9, 2, 3), last.base = 10))
 errorDetails <- function(breaks, guess, last.base) {
   # The same checks as in seamLoss(), with the same quick path.
   if (!is.integer(breaks) || is.object(breaks) || anyNA(breaks))

@@ -22,7 +22,8 @@
 #' @param ... Further graphical parameters for [graphics::plot.default()],
 #'   such as `ylim`.
 #' @return Invisibly, the row of `scores` (a data frame of one row) with
-#'   least total error; the first such row when several tie.
+#'   least total error; when several tie, the one with the least `x` (for
+#'   the default `x`, the smallest model), whatever the order of the rows.
 #' @seealso [plotSequence()] to see one model on one sequence.
 #' @export
 #' @examples

@@ -37,8 +37,16 @@
 #'       (the number of sequences), and the columns of `by.sequence` summed
 #'       over the sequences.}
 #'   }
+#'   Every sequence gets a row for every model. A sequence that has no rows
+#'   for a model is scored on it as having no guesses, so all its breaks
+#'   count as false negatives. This is what happens to a short sequence
+#'   under [binarySegmentation()]: a sequence of `n` data points has models
+#'   only up to `n - 1` breaks, and it is scored with no guesses on every
+#'   larger model. Remove those rows, or compare such models with care.
+#'
 #'   Sequences are matched by their text, so factor and character columns
-#'   can be mixed. Malformed input stops the call with a message that names
+#'   can be mixed. Models are told apart by their exact values: two doubles
+#'   that print alike, such as `0.1 + 0.2` and `0.3`, are two models. Malformed input stops the call with a message that names
 #'   the table, the sequence and, for guesses, the model: a sequence without
 #'   a last base, a position that is not a whole number, lies outside 1 to
 #'   `last.base - 1`, or is given twice.
@@ -71,7 +79,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
   .need_columns(call, breaks, "breaks", c("sequence", "position"))
   .need_columns(call, guesses, "guesses", c("sequence", "position", model))
 
-  # Models: the distinct values of the model columns, sorted by them.
+  # Models: the distinct values of the model columns, sorted by them. They
+  # are told apart by value, not by their printed form, so that doubles
+  # such as 0.1 + 0.2 and 0.3 stay two models.
   for (m in model) {
     v <- guesses[[m]]
     if (!is.atomic(v) || is.null(v))
@@ -79,27 +89,28 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
     if (anyNA(v))
       .toolkit_error(call, sprintf("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L]))
   }
-  model.key <- do.call(paste, c(lapply(guesses[model], as.character), sep = "\r"))
-  first <- which(!duplicated(model.key))
-  first <- first[do.call(order, unname(as.list(guesses[first, model, drop = FALSE])))]
+  model.id <- .combination_id(guesses[model])
+  first <- which(!duplicated(model.id))
+  if (length(first))
+    first <- first[do.call(order, unname(as.list(guesses[first, model, drop = FALSE])))]
   models <- guesses[first, model, drop = FALSE]
   rownames(models) <- NULL
-  model.label <- vapply(seq_along(first), function(i) .model_label(models[i, , drop = FALSE]), "")
-  model.index <- match(model.key, model.key[first])
-
-  b <- .positions_by_sequence(call, breaks, "breaks", seqs, NULL, NULL, na.ok = FALSE)
-  g <- .positions_by_sequence(call, guesses, "guesses", seqs, model.index, model.label,
-                              na.ok = TRUE)
+  model.index <- match(model.id, model.id[first])
+  # Labels for messages, made only when one is needed.
+  model.label <- function(m) .model_label(models[m, , drop = FALSE])
 
   n.seq <- nrow(seqs)
   n.mod <- nrow(models)
-  rows <- vector("list", n.seq * n.mod)
-  for (s in seq_len(n.seq)) for (m in seq_len(n.mod)) {
-    key <- paste(s, m)
-    rows[[(s - 1L) * n.mod + m]] <- .score_model(
-      call, b[[as.character(s)]], g[[key]], seqs$last.base[s],
-      sprintf("sequence '%s', %s", seqs$key[s], model.label[m]))
-  }
+  b <- .positions_by_sequence(call, breaks, "breaks", seqs, NULL, NULL, 1L, na.ok = FALSE)
+  g <- .positions_by_sequence(call, guesses, "guesses", seqs, model.index, model.label,
+                              n.mod, na.ok = TRUE)
+
+  # Row r = (s - 1) * n.mod + m scores sequence s on model m; the guesses
+  # were split in that order, so every look-up is by number.
+  seq.of <- rep(seq_len(n.seq), each = n.mod)
+  rows <- .score_rows(call, b, seqs$last.base, g, seq.of, seq_len(n.seq * n.mod),
+                      function(r) sprintf("sequence '%s', %s", seqs$key[seq.of[r]],
+                                          model.label((r - 1L) %% n.mod + 1L)))
   keys <- c(list(sequence = rep(seqs$sequence, each = n.mod)),
             lapply(models, function(v) rep(v, times = n.seq)))
   by.sequence <- .score_frame(keys, rows)
@@ -115,10 +126,31 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
   list(by.sequence = by.sequence, by.model = by.model)
 }
 
+# The number of each row's combination of values of the columns of df, by
+# exact value: match() tells apart doubles that print alike, and takes 0
+# and -0 for the same.
+.combination_id <- function(df) {
+  id <- rep.int(1L, nrow(df))
+  for (v in df) {
+    u <- match(v, unique(v))
+    id <- (id - 1) * max(u, 0L) + u
+    id <- match(id, unique(id))
+  }
+  id
+}
+
 .model_label <- function(row) {
-  v <- vapply(row, function(x) as.character(x), "")
+  v <- vapply(row, .value_text, "")
   if (length(v) == 1L) sprintf("model '%s'", v)
   else sprintf("model (%s)", paste0(names(v), " = '", v, "'", collapse = ", "))
+}
+
+# A model value as text: as R prints it, or with all 17 digits when that
+# would not tell it apart from a neighbouring double.
+.value_text <- function(x) {
+  v <- as.character(x)
+  if (is.double(x) && !is.object(x) && as.double(v) != x) v <- sprintf("%.17g", x)
+  v
 }
 
 # The sequences of the data set and their last bases, from a data frame or a
@@ -135,7 +167,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
     .toolkit_error(call, "'last.base' must be a data frame with columns 'sequence' and 'last.base', or a numeric vector named by sequence")
   }
   key <- .sequence_key(call, sequence, "'last.base'")
-  lb <- .whole_numbers(call, lb, "'last.base' column 'last.base'")
+  lb <- .whole_numbers(call, lb, if (is.data.frame(last.base)) "'last.base' column 'last.base'"
+                                 else "'last.base'")
   bad <- which(is.na(lb) | lb < 1L)
   if (length(bad))
     .toolkit_error(call, sprintf("'last.base' of sequence '%s' must be a whole number of 1 or more, not %s",
@@ -146,16 +179,18 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
   data.frame(sequence = sequence, key = key, last.base = lb, stringsAsFactors = FALSE)
 }
 
-# The positions of a long table, checked and split by sequence (names "s") or
-# by sequence and model (names "s m", indices into seqs and the models). The
-# checks repeat those of the native code, so that a message can say which
-# sequence, which model and which position.
-.positions_by_sequence <- function(call, df, arg, seqs, model.index, model.label, na.ok) {
+# The positions of a long table, checked and split into a list indexed by
+# number: element s for sequence s (no model.index), or element
+# (s - 1) * n.mod + m for sequence s and model m, with an empty vector where
+# a sequence has no rows. The checks repeat those of the native code, so that
+# a message can say which sequence, which model and which position.
+.positions_by_sequence <- function(call, df, arg, seqs, model.index, model.label, n.mod,
+                                   na.ok) {
   key <- .sequence_key(call, df$sequence, sprintf("'%s'", arg))
   s <- match(key, seqs$key)
   where <- function(i) {
     w <- sprintf("sequence '%s'", key[i])
-    if (!is.null(model.index)) w <- paste0(w, ", ", model.label[model.index[i]])
+    if (!is.null(model.index)) w <- paste0(w, ", ", model.label(model.index[i]))
     w
   }
   unknown <- which(is.na(s))
@@ -174,12 +209,19 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
     .toolkit_error(call, sprintf("'%s' has position %d for %s, outside 1 to %d (last.base %d)",
                                  arg, pos[i], where(i), lb[i] - 1L, lb[i]))
   }
-  group <- if (is.null(model.index)) as.character(s) else paste(s, model.index)
-  dup <- which(duplicated(data.frame(group, pos)) & !is.na(pos))
-  if (length(dup)) {
-    i <- dup[1L]
+  group <- if (is.null(model.index)) s else (s - 1L) * n.mod + model.index
+  keep <- which(!is.na(pos))
+  # A repeated position: after a stable sort by group and position, a row
+  # equal to the one before it repeats an earlier row. The first such row of
+  # the table is reported.
+  o <- keep[order(group[keep], pos[keep])]
+  k <- length(o)
+  same <- which(group[o][-1L] == group[o][-k] & pos[o][-1L] == pos[o][-k])
+  if (length(same)) {
+    i <- min(o[same + 1L])
     .toolkit_error(call, sprintf("'%s' has position %d twice for %s", arg, pos[i], where(i)))
   }
-  keep <- !is.na(pos)
-  split(pos[keep], factor(group[keep], levels = unique(group)))
+  n.groups <- nrow(seqs) * n.mod
+  split(pos[keep], structure(group[keep], levels = as.character(seq_len(n.groups)),
+                             class = "factor"))
 }

@@ -23,7 +23,8 @@
 #'       `seamLoss(breaks, guesses[[i]], last.base)`.}
 #'   }
 #'   An error in any model stops the call, with a message that names the
-#'   model.
+#'   model. `breaks` and `last.base` are checked first, once, even when
+#'   `guesses` is empty, and a fault in them is reported as theirs.
 #' @seealso [seamLossDataset()] for many sequences at once,
 #'   [plotModelPath()] to draw the result.
 #' @export
@@ -39,41 +40,71 @@ seamLossModels <- function(breaks, guesses, last.base) {
       "'guesses' must be a list of guess vectors, one per model, not %s; for one model use list(guess)",
       if (is.data.frame(guesses)) "a data frame (see seamLossDataset())"
       else if (is.null(guesses)) "NULL" else paste("a", class(guesses)[1L])))
+  # The breaks and the last base are checked once, even for an empty list,
+  # so that a fault in them is reported as theirs and not as the first
+  # model's; the sorted integer copies then take the quick path of every
+  # per-model call.
+  d <- tryCatch(errorDetails(breaks, NULL, last.base), error = function(e) {
+    # The argument checks name their argument; the position checks, which
+    # fail here only on the breaks, do not.
+    msg <- conditionMessage(e)
+    .toolkit_error(call, if (startsWith(msg, "'")) msg else paste0("'breaks': ", msg))
+  })
   model <- names(guesses)
   if (is.null(model)) model <- seq_along(guesses)
-  rows <- lapply(seq_along(guesses), function(i)
-    .score_model(call, breaks, guesses[[i]], last.base,
-                 sprintf("model '%s'", model[i])))
+  rows <- .score_rows(call, list(d$breaks), as.integer(last.base), guesses,
+                      rep.int(1L, length(guesses)), seq_along(guesses),
+                      function(i) sprintf("model '%s'", model[i]))
   .score_frame(list(model = model), rows)
 }
 
-# The score of one model: the numbers of positions, the four summed
-# components and the total. The total comes from seamLoss() itself rather
-# than from adding the components here, because the native code adds them in
-# its own fixed order and the batch results must match it bit for bit.
-.score_model <- function(call, breaks, guess, last.base, where) {
-  tryCatch({
-    d <- errorDetails(breaks, guess, last.base)
-    c(breaks = length(d$breaks), guesses = length(d$guess),
-      false.positive = sum(d$false.positive),
-      false.negative = sum(d$false.negative),
-      imprecision = sum(d$imprecision),
-      guess.unidentified = sum(d$guess.unidentified),
-      total = seamLoss(breaks, guess, last.base))
-  }, error = function(e) .toolkit_error(call, paste0(where, ": ", conditionMessage(e))))
+# Scores row i of a batch: the breaks breaks[[b.of[i]]] with last base
+# last.base[b.of[i]] against the guesses guesses[[g.of[i]]]. Returns a
+# matrix of the .score_columns, one row per i.
+#
+# Each row calls errorDetails() once, for the checks and the components, and
+# then the .C entry on the sorted integer copies that it returns, which need
+# no further checks. The total comes from the native scoring rather than
+# from adding the components here: the native code adds them in its own
+# fixed order, and the batch results must match seamLoss() bit for bit.
+# One handler covers the whole loop; `where(i)` builds the label of the
+# failing row only when there is an error.
+.score_rows <- function(call, breaks, last.base, guesses, b.of, g.of, where) {
+  n <- length(g.of)
+  fp <- fn <- imp <- unid <- total <- double(n)
+  nb <- ng <- integer(n)
+  entry <- .seamLoss_entry
+  i <- 0L
+  tryCatch(
+    for (i in seq_len(n)) {
+      j <- b.of[i]
+      lb <- last.base[j]
+      d <- errorDetails(breaks[[j]], guesses[[g.of[i]]], lb)
+      t <- .C(entry, d$breaks, length(d$breaks), d$guess, length(d$guess), lb,
+              total = double(1L), NAOK = TRUE)$total
+      if (t < 0) stop(.failure_message(t, d$breaks, d$guess), call. = FALSE)
+      nb[i] <- length(d$breaks)
+      ng[i] <- length(d$guess)
+      fp[i] <- sum(d$false.positive)
+      fn[i] <- sum(d$false.negative)
+      imp[i] <- sum(d$imprecision)
+      unid[i] <- sum(d$guess.unidentified)
+      total[i] <- t
+    },
+    error = function(e) .toolkit_error(call, paste0(where(i), ": ", conditionMessage(e))))
+  list(breaks = nb, guesses = ng, false.positive = fp, false.negative = fn,
+       imprecision = imp, guess.unidentified = unid, total = total)
 }
 
 .score_columns <- c("breaks", "guesses", "false.positive", "false.negative",
                     "imprecision", "guess.unidentified", "total")
 
-# Binds the key columns (a list of equal-length vectors) to the scores.
+# Binds the key columns (a list of equal-length vectors) to the score
+# columns of .score_rows().
 .score_frame <- function(keys, rows) {
-  m <- matrix(as.numeric(unlist(rows, use.names = FALSE)), ncol = length(.score_columns),
-              byrow = TRUE, dimnames = list(NULL, .score_columns))
   out <- data.frame(keys, stringsAsFactors = FALSE, check.names = FALSE)
-  if (!length(rows)) out <- out[0L, , drop = FALSE]
-  for (j in .score_columns)
-    out[[j]] <- if (j %in% c("breaks", "guesses")) as.integer(m[, j]) else m[, j]
+  if (!length(rows$total)) out <- out[0L, , drop = FALSE]
+  for (j in .score_columns) out[[j]] <- rows[[j]]
   rownames(out) <- NULL
   out
 }

@@ -16,14 +16,22 @@
 #'   point, whole numbers) and `signal` (numeric, without NA), in any order.
 #'   Positions must be unique within a sequence.
 #' @param max.breaks The largest number of breaks, a single whole number of 0
-#'   or more. A sequence of `n` data points has at most `n - 1` breaks, so its
-#'   path stops there.
+#'   or more, or `Inf` for the whole path. A sequence of `n` data points has
+#'   at most `n - 1` breaks, so its path stops there.
 #' @return A data frame in the long format that [seamLossDataset()] takes for
 #'   its guesses, with columns `sequence`, `model` (integer: the number of
 #'   breaks of the model) and `position` (integer), one row per guessed break,
 #'   ordered by sequence (as they first appear in `signal`), model and
 #'   position. The model with no breaks has one row with position `NA`, so
 #'   that it appears in the path.
+#'
+#'   A sequence of `n` data points has the models 0 to
+#'   `min(max.breaks, n - 1)` only: a short sequence has fewer models than the
+#'   others. [seamLossDataset()] scores such a sequence on each larger model as
+#'   having no guesses, i.e. with all its breaks as false negatives.
+#'
+#'   A signal without rows gives a data frame of these three columns without
+#'   rows.
 #' @seealso [seamLossDataset()] to score the result.
 #' @export
 #' @examples
@@ -38,13 +46,17 @@ binarySegmentation <- function(signal, max.breaks = 10) {
   if (!is.data.frame(signal))
     .toolkit_error(call, "'signal' must be a data frame with columns 'sequence', 'position' and 'signal'")
   .need_columns(call, signal, "signal", c("sequence", "position", "signal"))
-  if (!is.numeric(max.breaks) || length(max.breaks) != 1L || is.na(max.breaks) ||
-      max.breaks < 0 || max.breaks != trunc(max.breaks))
-    .toolkit_error(call, "'max.breaks' must be a single whole number of 0 or more")
+  if (!is.numeric(max.breaks) || is.object(max.breaks) || length(max.breaks) != 1L ||
+      is.na(max.breaks) || max.breaks < 0 ||
+      (is.finite(max.breaks) && max.breaks != trunc(max.breaks)))
+    .toolkit_error(call, "'max.breaks' must be a single whole number of 0 or more, or Inf")
   y <- signal$signal
   if (!is.numeric(y) || anyNA(y) || any(!is.finite(y)))
     .toolkit_error(call, "'signal' column 'signal' must be finite numbers without NA")
   pos <- .whole_numbers(call, signal$position, "'signal' column 'position'")
+  if (anyNA(pos))
+    .toolkit_error(call, sprintf("'signal' column 'position' has NA in row %d",
+                                 which(is.na(pos))[1L]))
   seq.key <- .sequence_key(call, signal$sequence, "'signal'")
   keys <- unique(seq.key)
   first <- match(keys, seq.key)
@@ -55,7 +67,7 @@ binarySegmentation <- function(signal, max.breaks = 10) {
     if (anyDuplicated(p))
       .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
                                    p[anyDuplicated(p)], keys[s]))
-    path <- .binseg_path(y[rows][o], as.integer(max.breaks))
+    path <- .binseg_path(y[rows][o], max.breaks)
     n.models <- length(path) + 1L
     model <- rep.int(seq_len(n.models) - 1L, c(1L, seq_len(n.models - 1L)))
     at <- unlist(lapply(seq_along(path), function(k) sort(path[seq_len(k)])))
@@ -63,7 +75,9 @@ binarySegmentation <- function(signal, max.breaks = 10) {
                model = model, position = c(NA_integer_, p[at]),
                stringsAsFactors = FALSE)
   })
-  out <- do.call(rbind, pieces[order(first)])
+  out <- if (length(pieces)) do.call(rbind, pieces[order(first)])
+         else data.frame(sequence = signal$sequence[0L], model = integer(),
+                         position = integer(), stringsAsFactors = FALSE)
   rownames(out) <- NULL
   out
 }
@@ -71,10 +85,11 @@ binarySegmentation <- function(signal, max.breaks = 10) {
 # The split points of least-squares binary segmentation, in the order they
 # are found: element k is the index of the last data point before the k-th
 # split. Each segment keeps its best split and gain, so a step only looks
-# again at the two pieces it just made.
+# again at the two pieces it just made. max.breaks may be a double as large
+# as Inf: the path stops at n - 1 splits anyway.
 .binseg_path <- function(y, max.breaks) {
   n <- length(y)
-  max.breaks <- min(max.breaks, n - 1L)
+  max.breaks <- as.integer(min(max.breaks, n - 1))
   if (max.breaks < 1L) return(integer())
   csum <- c(0, cumsum(y))
   best_split <- function(first, last) {

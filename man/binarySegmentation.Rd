@@ -13,8 +13,8 @@ point, whole numbers) and \code{signal} (numeric, without NA), in any order.
 Positions must be unique within a sequence.}
 
 \item{max.breaks}{The largest number of breaks, a single whole number of 0
-or more. A sequence of \code{n} data points has at most \code{n - 1} breaks, so its
-path stops there.}
+or more, or \code{Inf} for the whole path. A sequence of \code{n} data points has
+at most \code{n - 1} breaks, so its path stops there.}
 }
 \value{
 A data frame in the long format that \code{\link[=seamLossDataset]{seamLossDataset()}} takes for
@@ -23,6 +23,14 @@ breaks of the model) and \code{position} (integer), one row per guessed break,
 ordered by sequence (as they first appear in \code{signal}), model and
 position. The model with no breaks has one row with position \code{NA}, so
 that it appears in the path.
+
+A sequence of \code{n} data points has the models 0 to
+\code{min(max.breaks, n - 1)} only: a short sequence has fewer models than the
+others. \code{\link[=seamLossDataset]{seamLossDataset()}} scores such a sequence on each larger model as
+having no guesses, i.e. with all its breaks as false negatives.
+
+A signal without rows gives a data frame of these three columns without
+rows.
 }
 \description{
 A simple reference method, so that the scoring toolkit can be tried on a

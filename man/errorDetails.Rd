@@ -37,7 +37,12 @@ in its region relative to the region's extent on that side, from 0 to
 }
 Element k of every per-break vector belongs to element k of \code{breaks},
 the k-th smallest break; element i of \code{guess.unidentified} to the i-th
-smallest guess. The sum of the four components is \code{\link[=seamLoss]{seamLoss()}}.
+smallest guess. The four components add up to \code{\link[=seamLoss]{seamLoss()}}, but only
+up to rounding when summed in just any order: \code{\link[=seamLoss]{seamLoss()}} adds, break
+by break in ascending order of the breaks,
+\code{(false.positive + false.negative) + imprecision}, then the
+\code{guess.unidentified} of each guess, and that fixed order gives its exact
+total (see the example).
 
 Errors are raised as by \code{\link[=seamLoss]{seamLoss()}}, with the same messages.
 }
@@ -51,8 +56,13 @@ str(d)
 # One row per break, in ascending order of the breaks.
 as.data.frame(d[c("breaks", "left", "right", "false.positive",
                   "false.negative", "imprecision")])
-sum(unlist(d[c("false.positive", "false.negative", "imprecision",
-               "guess.unidentified")]))
+# The total, added in the order that seamLoss() uses, is its result to
+# the last bit; a sum in another order may differ in the last bit.
+total <- 0
+for (k in seq_along(d$breaks))
+  total <- total + ((d$false.positive[k] + d$false.negative[k]) + d$imprecision[k])
+for (u in d$guess.unidentified) total <- total + u
+identical(total, seamLoss(breaks = c(7, 3), guess = c(9, 2, 3), last.base = 10))
 }
 \seealso{
 \code{\link[=seamLoss]{seamLoss()}} for the total alone.

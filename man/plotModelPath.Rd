@@ -42,7 +42,8 @@ such as \code{ylim}.}
 }
 \value{
 Invisibly, the row of \code{scores} (a data frame of one row) with
-least total error; the first such row when several tie.
+least total error; when several tie, the one with the least \code{x} (for
+the default \code{x}, the smallest model), whatever the order of the rows.
 }
 \description{
 Draws the components of the error of each model as stacked bars against

@@ -36,8 +36,16 @@ models sorted by the \code{model} columns. Columns: \code{sequence}, the
 (the number of sequences), and the columns of \code{by.sequence} summed
 over the sequences.}
 }
+Every sequence gets a row for every model. A sequence that has no rows
+for a model is scored on it as having no guesses, so all its breaks
+count as false negatives. This is what happens to a short sequence
+under \code{\link[=binarySegmentation]{binarySegmentation()}}: a sequence of \code{n} data points has models
+only up to \code{n - 1} breaks, and it is scored with no guesses on every
+larger model. Remove those rows, or compare such models with care.
+
 Sequences are matched by their text, so factor and character columns
-can be mixed. Malformed input stops the call with a message that names
+can be mixed. Models are told apart by their exact values: two doubles
+that print alike, such as \code{0.1 + 0.2} and \code{0.3}, are two models. Malformed input stops the call with a message that names
 the table, the sequence and, for guesses, the model: a sequence without
 a last base, a position that is not a whole number, lies outside 1 to
 \code{last.base - 1}, or is given twice.

@@ -31,7 +31,8 @@ summed over the breaks or the guesses.}
 \code{seamLoss(breaks, guesses[[i]], last.base)}.}
 }
 An error in any model stops the call, with a message that names the
-model.
+model. \code{breaks} and \code{last.base} are checked first, once, even when
+\code{guesses} is empty, and a fault in them is reported as theirs.
 }
 \description{
 Scores every model of a path (a list of guess vectors, for example the

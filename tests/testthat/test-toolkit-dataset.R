@@ -40,6 +40,9 @@ test_that("each row is identical to seamLossModels() on its sequence", {
     got <- bs[bs$sequence == s, names(want)[-1]]
     rownames(got) <- NULL
     expect_identical(got, want[-1])
+    # And the totals of the plain-R model, independent of both.
+    expect_identical(got$total, vapply(path, function(p) model_total(model_details(
+      breaks$position[breaks$sequence == s], p, lb[[s]])), 0, USE.NAMES = FALSE))
   }
   bm <- res$by.model
   expect_identical(bm$model, 0:4)
@@ -138,4 +141,53 @@ test_that("malformed tables give errors that name the sequence and the model", {
   for (i in seq_along(cases))
     expect_error(eval(cases[[i]][[1]]), cases[[i]][[2]], fixed = TRUE,
                  info = paste("case", i))
+})
+
+test_that("models are told apart by exact value, not by their printed form", {
+  b <- data.frame(sequence = "s", position = 15L)
+  g <- data.frame(sequence = "s", model = c(0.1 + 0.2, 0.3, 0.3), position = c(10, 20, 80))
+  res <- seamLossDataset(b, g, c(s = 100))
+  bm <- res$by.model
+  expect_identical(bm$model, c(0.3, 0.1 + 0.2))
+  expect_identical(bm$guesses, c(2L, 1L))
+  expect_identical(bm$total, c(model_total(model_details(15, c(20, 80), 100)),
+                               model_total(model_details(15, 10, 100))))
+  # The same position in the two models is no duplicate; within one it is,
+  # and the message shows the model with all the digits that tell it apart.
+  g$position <- c(10, 10, 20)
+  expect_identical(seamLossDataset(b, g, c(s = 100))$by.model$guesses, c(2L, 1L))
+  g$position <- c(100, 10, 20)
+  expect_error(seamLossDataset(b, g, c(s = 100)),
+               "'guesses' has position 100 for sequence 's', model '0.30000000000000004', outside 1 to 99",
+               fixed = TRUE)
+  # 0 and -0 are one model; with several model columns each is matched by value.
+  g <- data.frame(sequence = "s", method = c("a", "a", "b"), k = c(0, -0, 0),
+                  position = c(10, 20, 30))
+  res <- seamLossDataset(b, g, c(s = 100), model = c("method", "k"))
+  expect_identical(res$by.model$method, c("a", "b"))
+  expect_identical(res$by.model$guesses, c(2L, 1L))
+})
+
+test_that("a named last.base vector is named as such in messages", {
+  b <- data.frame(sequence = "a", position = 3)
+  g <- data.frame(sequence = "a", model = 1, position = 4)
+  # Anchored: the data-frame wording ends with the same words.
+  expect_error(seamLossDataset(b, g, c(a = 10.5)),
+               "^'last.base' must hold whole numbers within the 32-bit range, not 10[.]5$")
+  expect_error(seamLossDataset(b, g, data.frame(sequence = "a", last.base = 10.5)),
+               "'last.base' column 'last.base' must hold whole numbers", fixed = TRUE)
+})
+
+test_that("a short sequence is scored with no guesses on the models its path lacks", {
+  sig <- rbind(data.frame(sequence = "long", position = 1:50, signal = rep(c(0, 3), each = 25)),
+               data.frame(sequence = "short", position = 1:3, signal = c(0, 0, 5)))
+  g <- binarySegmentation(sig, max.breaks = 4)
+  expect_identical(unique(g$model[g$sequence == "short"]), 0:2)
+  res <- seamLossDataset(data.frame(sequence = c("long", "short"), position = c(25L, 2L)),
+                         g, c(long = 51, short = 4))
+  short <- res$by.sequence[res$by.sequence$sequence == "short", ]
+  expect_identical(short$model, 0:4)
+  expect_identical(short$guesses, c(0L, 1L, 2L, 0L, 0L))
+  expect_identical(short$false.negative, c(1, 0, 0, 1, 1))
+  expect_identical(short$total[4:5], c(1, 1))
 })

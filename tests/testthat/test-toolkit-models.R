@@ -17,16 +17,20 @@ test_that("every row is identical to per-model calls, on random paths", {
     if (r %% 3 == 0) case$guesses[[1L]] <- integer()
     if (r %% 2 == 0) case$guesses <- lapply(case$guesses, as.double)
     s <- seamLossModels(case$breaks, case$guesses, case$last.base)
+    # Expected from the plain-R model, whose total adds the components in
+    # the library's fixed order.
     want <- do.call(rbind, lapply(case$guesses, function(g) {
-      d <- errorDetails(case$breaks, g, case$last.base)
+      d <- model_details(case$breaks, g, case$last.base)
       data.frame(breaks = length(case$breaks), guesses = length(g),
                  false.positive = sum(d$false.positive),
                  false.negative = sum(d$false.negative),
                  imprecision = sum(d$imprecision),
                  guess.unidentified = sum(d$guess.unidentified),
-                 total = seamLoss(case$breaks, g, case$last.base))
+                 total = model_total(d))
     }))
     expect_identical(s[-1], want, info = paste("case", r))
+    expect_identical(s$total, vapply(case$guesses, function(g)
+      seamLoss(case$breaks, g, case$last.base), 0), info = paste("case", r))
   }
 })
 
@@ -63,12 +67,29 @@ test_that("a sequence without breaks and an empty path work", {
 test_that("errors name the model or the argument", {
   expect_error(seamLossModels(c(3, 7), list(a = 3, b = c(4, 4)), 10),
                "model 'b': duplicate guess", fixed = TRUE)
-  expect_error(seamLossModels(c(3, 70), list(a = 3), 10),
-               "model 'a': break out of range", fixed = TRUE)
+  expect_error(seamLossModels(c(3, 7), list(a = 3, b = 4, c = 5, d = 10), 10),
+               "model 'd': guess out of range", fixed = TRUE)
   expect_error(seamLossModels(c(3, 7), c(3, 4), 10),
                "'guesses' must be a list of guess vectors", fixed = TRUE)
   expect_error(seamLossModels(c(3, 7), data.frame(position = 3), 10),
                "not a data frame (see seamLossDataset())", fixed = TRUE)
   expect_error(seamLossModels(c(3, 7), list(1, "a"), 10),
                "model '2': 'guess' must be", fixed = TRUE)
+})
+
+test_that("breaks and last.base are checked once, as theirs, even without models", {
+  cases <- list(
+    list(c(3, 70), list(), "'breaks': break out of range"),
+    list(c(3, 70), list(a = 3), "'breaks': break out of range"),
+    list(c(3, 3), list(a = 3, b = 4), "'breaks': duplicate break"),
+    list("x", list(), "'breaks' must be an integer or double vector, not a character vector"),
+    list(c(3, 7), list(), "'last.base' must be a single whole number, not a character vector"),
+    list(c(3, 7), list(a = 3), "'last.base' must be a single whole number, not a fraction"))
+  lbs <- list(10, 10, 10, 10, "ten", 10.5)
+  for (i in seq_along(cases))
+    expect_error(seamLossModels(cases[[i]][[1]], cases[[i]][[2]], lbs[[i]]),
+                 cases[[i]][[3]], fixed = TRUE, info = paste("case", i))
+  # The message is the user's call.
+  e <- tryCatch(seamLossModels(c(3, 70), list(), 10), error = identity)
+  expect_identical(conditionCall(e)[[1]], quote(seamLossModels))
 })

@@ -39,21 +39,71 @@ test_that("plotModelPath() refuses what it cannot draw", {
   })
 })
 
+test_that("plotModelPath() breaks a tie by the least x, whatever the row order", {
+  scores <- data.frame(guesses = c(3L, 1L, 2L), false.positive = c(0, 0, 1),
+                       false.negative = c(1, 1, 0), imprecision = 0,
+                       guess.unidentified = 0, total = c(1, 1, 1))
+  best <- with_null_device(plotModelPath(scores))
+  expect_identical(best$guesses, 1L)
+  expect_identical(rownames(best), "2")
+  scores$penalty <- c(0.5, 8, 2)
+  best <- with_null_device(plotModelPath(scores, x = "penalty", even = TRUE))
+  expect_identical(best$penalty, 0.5)
+})
+
 test_that("plotSequence() returns the detail tables, with or without signal", {
   set.seed(1)
   y <- c(rnorm(40), rnorm(30, 3), rnorm(30))
-  cases <- list(list(breaks = c(40, 70), guess = c(38, 45, 71)),
-                list(breaks = c(40, 70), guess = NULL),
-                list(breaks = NULL, guess = c(10, 90)),
-                list(breaks = NULL, guess = NULL))
-  for (case in cases) {
-    want <- list(breaks = breakDetails(case$breaks, case$guess, 100),
-                 guesses = guessDetails(case$breaks, case$guess, 100))
-    got <- with_null_device(plotSequence(case$breaks, case$guess, 100, signal = y,
-                                         main = "a sequence"))
-    expect_identical(got, want)
-    got <- with_null_device(plotSequence(case$breaks, case$guess, 100, legend = FALSE))
-    expect_identical(got, want)
+  # Worked by hand, last base 100. Breaks 40 and 70: regions 1..55 and
+  # 56..99. Guess 38 lies 2 of 39 bases left of 40 and 45 lies 5 of 15 to
+  # its right, so 38 is the detection and 45 a false positive; 71 lies 1 of
+  # 29 right of 70.
+  no.breaks <- data.frame(position = integer(), left = integer(), right = integer(),
+                          guesses = integer(), nearest = integer(),
+                          false.positive = double(), false.negative = double(),
+                          imprecision = double())
+  no.guesses <- data.frame(position = integer(), break.position = integer(),
+                           distance = double(),
+                           counts.as = factor(character(), levels = c("detection", "false.positive",
+                                                                      "unidentified")),
+                           guess.unidentified = double())
+  two.breaks <- function(guesses, nearest, fp, fn, imp)
+    data.frame(position = c(40L, 70L), left = c(1L, 56L), right = c(55L, 99L),
+               guesses = guesses, nearest = nearest, false.positive = fp,
+               false.negative = fn, imprecision = imp)
+  cases <- list(
+    list(breaks = c(40, 70), guess = c(71, 45, 38),
+         want.breaks = two.breaks(c(2L, 1L), c(38L, 71L), c(1, 0), c(0, 0), c(2 / 39, 1 / 29)),
+         want.guesses = data.frame(position = c(38L, 45L, 71L), break.position = c(40L, 40L, 70L),
+                                   distance = c(2 / 39, 5 / 15, 1 / 29),
+                                   counts.as = factor(c("detection", "false.positive", "detection"),
+                                                      levels = levels(no.guesses$counts.as)),
+                                   guess.unidentified = c(0, 0, 0))),
+    list(breaks = c(70, 40), guess = NULL,
+         want.breaks = two.breaks(c(0L, 0L), c(NA_integer_, NA_integer_), c(0, 0), c(1, 1), c(0, 0)),
+         want.guesses = no.guesses),
+    list(breaks = NULL, guess = c(90, 10),
+         want.breaks = no.breaks,
+         want.guesses = data.frame(position = c(10L, 90L), break.position = NA_integer_,
+                                   distance = NA_real_,
+                                   counts.as = factor(c("unidentified", "unidentified"),
+                                                      levels = levels(no.guesses$counts.as)),
+                                   guess.unidentified = c(1, 1))),
+    list(breaks = NULL, guess = NULL, want.breaks = no.breaks, want.guesses = no.guesses))
+  for (i in seq_along(cases)) {
+    case <- cases[[i]]
+    for (legend in c(TRUE, FALSE)) {
+      got <- with_null_device(plotSequence(case$breaks, case$guess, 100,
+                                           signal = if (legend) y, main = "a sequence",
+                                           legend = legend))
+      expect_identical(names(got), c("breaks", "guesses"))
+      expect_identical(got$breaks, case$want.breaks, info = paste("case", i))
+      expect_identical(got$guesses, case$want.guesses, info = paste("case", i))
+      # The detection's distance is its break's imprecision, exactly.
+      det <- got$guesses[got$guesses$counts.as == "detection", ]
+      expect_identical(det$distance,
+                       got$breaks$imprecision[match(det$break.position, got$breaks$position)])
+    }
   }
   with_null_device({
     expect_error(plotSequence(40, 41, 100, signal = y[-1]),

@@ -64,3 +64,33 @@ test_that("malformed signals are refused", {
   expect_error(binarySegmentation(sig), "'signal' has position 3 twice for sequence 's'", fixed = TRUE)
   expect_error(binarySegmentation(sig[-3]), "missing: 'signal'", fixed = TRUE)
 })
+
+test_that("max.breaks = Inf, or beyond the integers, is the whole path", {
+  set.seed(3)
+  y <- c(rnorm(6), rnorm(6, 4)) + (1:12) * 1e-4
+  sig <- data.frame(sequence = "s", position = 1:12 * 10L, signal = y)
+  whole <- binarySegmentation(sig, Inf)
+  expect_identical(unique(whole$model), 0:11)
+  want <- brute_binseg(y, 11)
+  expect_identical(whole$position[whole$model == 11], sig$position[want[[12]]])
+  expect_identical(binarySegmentation(sig, 2^31), whole)
+  expect_identical(binarySegmentation(sig, 1e10), whole)
+  for (bad in list(-Inf, NaN, 2.5, c(1, 2), "3"))
+    expect_error(binarySegmentation(sig, bad),
+                 "'max.breaks' must be a single whole number of 0 or more, or Inf", fixed = TRUE)
+})
+
+test_that("a signal without rows gives the documented columns without rows", {
+  p <- simulatedProfiles
+  got <- binarySegmentation(p$signal[0, ], max.breaks = 3)
+  expect_identical(got, data.frame(sequence = p$signal$sequence[0], model = integer(),
+                                   position = integer()))
+  res <- seamLossDataset(p$breaks[0, ], got, p$last.base)
+  expect_identical(nrow(res$by.model), 0L)
+})
+
+test_that("a position NA is refused, naming the column and the row", {
+  sig <- data.frame(sequence = "s", position = c(1:9, NA), signal = c(rep(0, 5), rep(5, 5)))
+  expect_error(binarySegmentation(sig, 3), "'signal' column 'position' has NA in row 10",
+               fixed = TRUE)
+})
