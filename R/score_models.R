@@ -100,11 +100,9 @@ seamLossModels <- function(breaks, guesses, last.base) {
                     "imprecision", "guess.unidentified", "total")
 
 # Binds the key columns (a list of equal-length vectors) to the score
-# columns of .score_rows().
+# columns of .score_rows(). The frame is put together directly: data.frame()
+# and its methods would cost more than the scoring of a short path.
 .score_frame <- function(keys, rows) {
-  out <- data.frame(keys, stringsAsFactors = FALSE, check.names = FALSE)
-  if (!length(rows$total)) out <- out[0L, , drop = FALSE]
-  for (j in .score_columns) out[[j]] <- rows[[j]]
-  rownames(out) <- NULL
-  out
+  structure(c(keys, rows[.score_columns]), class = "data.frame",
+            row.names = .set_row_names(length(rows$total)))
 }

@@ -27,6 +27,16 @@ score.columns <- c("guesses", "false.positive", "false.negative", "imprecision",
 # 1. The built-in method over its whole model path: 0 to 8 breaks per profile.
 max.breaks <- 8L
 binseg <- binarySegmentation(p$signal, max.breaks = max.breaks)
+# A profile of n points has models up to n - 1 breaks only, and
+# seamLossDataset() scores it on every larger model as having no guesses (all
+# its breaks false negatives). The shipped profiles are long enough; say so
+# when a profile is not, so that the table below is read with that in mind.
+path.end <- tapply(binseg$model, as.character(binseg$sequence), max)
+short <- names(path.end)[path.end < max.breaks]
+if (length(short))
+  cat(sprintf("Note: %d profile%s too short for %d breaks (%s); %s scored with no guesses on the larger models.\n\n",
+              length(short), if (length(short) == 1L) " is" else "s are", max.breaks,
+              paste(short, collapse = ", "), if (length(short) == 1L) "it is" else "they are"))
 scores <- seamLossDataset(p$breaks, binseg, p$last.base)
 path <- scores$by.model
 best <- which.min(path$total)
