@@ -22,20 +22,11 @@ tarball() {
 
 case $step in
 build)
-  # R CMD build copies the whole folder it is given before it applies
-  # .Rbuildignore, build trees and other helpers' output included, and
-  # would fail on a file that vanishes under it. So it is given a staged
-  # copy of the files that belong in the repository, links kept as links.
+  # R CMD build gets a staged copy of the repository's files (see
+  # tools/stage-package.sh for why).
   rm -rf "$work/stage" "$work/dist"
-  mkdir -p "$work/stage/seamLoss" "$work/dist"
-  if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$src" && git ls-files -z --cached --others --exclude-standard |
-       tar --null --no-recursion -cf - -T - 2>/dev/null) | tar -C "$work/stage/seamLoss" -xf -
-  else
-    tar -C "$src" --exclude='./build*' --exclude='./.git' --exclude='*.Rcheck' \
-        --exclude='./.rlib' --exclude='*.o' --exclude='*.so' -cf - . |
-      tar -C "$work/stage/seamLoss" -xf -
-  fi
+  mkdir -p "$work/dist"
+  bash "$src/tools/stage-package.sh" "$src" "$work/stage"
   cd "$work/dist"
   R CMD build --no-manual "$work/stage/seamLoss"
   ls -l "$(tarball)"

@@ -20,24 +20,14 @@ if [ "${SEAMLOSS_SKIP_DEPS:-0}" != 1 ]; then
   bash "$root/tools/install-deps.sh"
 fi
 
-# Install from a source tarball, not from the checkout itself: an in-place
-# install would leave object files in scoring/ and r_interface/, which the
-# CMake build and other checks share. R CMD build copies the whole folder it
-# is given, build trees included, before it applies .Rbuildignore, so it gets
-# a staged copy of the repository's own files (links kept as links). The
-# vignette is not needed here.
+# Install from a tarball of a staged copy, not from the checkout itself: an
+# in-place install would leave object files in scoring/ and r_interface/,
+# which the CMake build and other checks share. The vignette is not needed.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$lib" "$work/stage/seamLoss"
+mkdir -p "$lib"
 echo "demo: installing seamLoss into $lib"
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-     tar --null --no-recursion -cf - -T - 2>/dev/null) | tar -C "$work/stage/seamLoss" -xf -
-else
-  tar -C "$root" --exclude='./build*' --exclude='./.git' --exclude='*.Rcheck' \
-      --exclude='./.rlib' --exclude='./demo-output' --exclude='*.o' --exclude='*.so' -cf - . |
-    tar -C "$work/stage/seamLoss" -xf -
-fi
+bash "$root/tools/stage-package.sh" "$root" "$work/stage"
 (cd "$work" && R CMD build --no-build-vignettes --no-manual stage/seamLoss >build.log 2>&1) ||
   { cat "$work/build.log" >&2; exit 1; }
 R CMD INSTALL --no-docs -l "$lib" "$work"/seamLoss_*.tar.gz >"$work/install.log" 2>&1 ||
