@@ -17,7 +17,7 @@
 #'   \describe{
 #'     \item{position}{integer: the break.}
 #'     \item{left, right}{integer: the first and last base of its region.}
-#'     \item{guesses}{integer: the number of guesses in its region.}
+#'     \item{n.guesses}{integer: the number of guesses in its region.}
 #'     \item{nearest}{integer: its detection (the guess whose distance is its
 #'       imprecision), `NA` when no guess is in its region.}
 #'     \item{false.positive, false.negative, imprecision}{double: its
@@ -52,7 +52,7 @@ breakDetails <- function(breaks, guess, last.base) {
   nearest <- rep(NA_integer_, length(d$breaks))
   nearest[m$region[m$detection]] <- d$guess[m$detection]
   data.frame(position = unname(d$breaks), left = d$left, right = d$right,
-             guesses = n.in, nearest = nearest,
+             n.guesses = n.in, nearest = nearest,
              false.positive = d$false.positive, false.negative = d$false.negative,
              imprecision = d$imprecision)
 }

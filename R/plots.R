@@ -31,8 +31,8 @@
 #' scores <- seamLossModels(breaks = c(48, 125), guesses = path, last.base = 200)
 #' best <- plotModelPath(scores)
 #' best
-plotModelPath <- function(scores, x = "guesses", even = FALSE, main = "Error of each model",
-                          xlab = if (x == "guesses") "number of guessed breaks" else x,
+plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error of each model",
+                          xlab = if (x == "n.guesses") "number of guessed breaks" else x,
                           ylab = "error",
                           col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
                           legend = TRUE, ...) {

@@ -29,11 +29,11 @@
 #'     \item{by.sequence}{one row per sequence and model, sequence by
 #'       sequence in the order of `last.base`, and within a sequence the
 #'       models sorted by the `model` columns. Columns: `sequence`, the
-#'       `model` columns, then the columns of [seamLossModels()] (`breaks`,
-#'       `guesses`, `false.positive`, `false.negative`, `imprecision`,
+#'       `model` columns, then the columns of [seamLossModels()] (`n.breaks`,
+#'       `n.guesses`, `false.positive`, `false.negative`, `imprecision`,
 #'       `guess.unidentified`, `total`). Each row holds the same numbers as
 #'       `seamLossModels()` for that sequence and model.}
-#'     \item{by.model}{one row per model: the `model` columns, `sequences`
+#'     \item{by.model}{one row per model: the `model` columns, `n.sequences`
 #'       (the number of sequences), and the columns of `by.sequence` summed
 #'       over the sequences.}
 #'   }
@@ -65,7 +65,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
   call <- sys.call()
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
     .toolkit_error(call, "'model' must name one or more distinct columns of 'guesses'")
-  clash <- intersect(model, c("sequence", "position", "sequences", .score_columns))
+  clash <- intersect(model, c("sequence", "position", "n.sequences", .score_columns))
   if (length(clash))
     .toolkit_error(call, sprintf("'model' cannot use the column name %s, which the result uses",
                                  .quote_list(clash)))
@@ -118,10 +118,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
   group <- rep(seq_len(n.mod), times = n.seq)
   sums <- if (length(group)) rowsum(as.matrix(by.sequence[.score_columns]), group, reorder = TRUE)
   by.model <- models
-  by.model$sequences <- rep(n.seq, n.mod)
+  by.model$n.sequences <- rep(n.seq, n.mod)
   for (j in .score_columns) {
     v <- if (n.mod) sums[, j] else numeric()
-    by.model[[j]] <- if (j %in% c("breaks", "guesses")) as.integer(v) else unname(v)
+    by.model[[j]] <- if (j %in% c("n.breaks", "n.guesses")) as.integer(v) else unname(v)
   }
   list(by.sequence = by.sequence, by.model = by.model)
 }

@@ -14,7 +14,7 @@
 #'   \describe{
 #'     \item{model}{the names of `guesses`, or their indices (integer) when
 #'       the list has no names.}
-#'     \item{breaks, guesses}{integer: the numbers of true breaks and of
+#'     \item{n.breaks, n.guesses}{integer: the numbers of true breaks and of
 #'       guesses.}
 #'     \item{false.positive, false.negative, imprecision,
 #'       guess.unidentified}{double: each component of [errorDetails()],
@@ -92,11 +92,11 @@ seamLossModels <- function(breaks, guesses, last.base) {
       total[i] <- t
     },
     error = function(e) .toolkit_error(call, paste0(where(i), ": ", conditionMessage(e))))
-  list(breaks = nb, guesses = ng, false.positive = fp, false.negative = fn,
+  list(n.breaks = nb, n.guesses = ng, false.positive = fp, false.negative = fn,
        imprecision = imp, guess.unidentified = unid, total = total)
 }
 
-.score_columns <- c("breaks", "guesses", "false.positive", "false.negative",
+.score_columns <- c("n.breaks", "n.guesses", "false.positive", "false.negative",
                     "imprecision", "guess.unidentified", "total")
 
 # Binds the key columns (a list of equal-length vectors) to the score

@@ -21,7 +21,7 @@ cat(sprintf("seamLoss demo: %d simulated profiles, %d bases, %d true breaks\n\n"
 show <- function(df, digits = 4) {
   print(format(df, digits = digits), row.names = FALSE, right = TRUE)
 }
-score.columns <- c("guesses", "false.positive", "false.negative", "imprecision",
+score.columns <- c("n.guesses", "false.positive", "false.negative", "imprecision",
                    "guess.unidentified", "total")
 
 # 1. The built-in method over its whole model path: 0 to 8 breaks per profile.
@@ -47,7 +47,7 @@ table$best <- ifelse(seq_len(nrow(table)) == best, "<- least error", "")
 show(table)
 cat(sprintf("\nLeast error: %s, with %d guessed break%s per profile (%d guesses, %d true breaks).\n\n",
             format(path$total[best], digits = 4), path$model[best],
-            if (path$model[best] == 1L) "" else "s", path$guesses[best], path$breaks[best]))
+            if (path$model[best] == 1L) "" else "s", path$n.guesses[best], path$n.breaks[best]))
 
 # 2. Choosing the number of breaks per profile: the size that minimises the
 # penalised cost sum of squares / noise variance + m * log(n) * breaks, for a
@@ -146,7 +146,7 @@ for (m in method.order) {
   r <- by.model[by.model$method == m, ]
   b <- r[which.min(r$total), ]
   cat(sprintf("  %-12s total %-7s at parameter %-6s (%d guesses: %g false positive, %g false negative, %.3f imprecision)\n",
-              m, format(b$total, digits = 4), format(b$parameter), b$guesses,
+              m, format(b$total, digits = 4), format(b$parameter), b$n.guesses,
               b$false.positive, b$false.negative, b$imprecision))
 }
 if (length(methods.absent))

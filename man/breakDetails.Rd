@@ -25,7 +25,7 @@ ascending order of position, and the columns
 \describe{
 \item{position}{integer: the break.}
 \item{left, right}{integer: the first and last base of its region.}
-\item{guesses}{integer: the number of guesses in its region.}
+\item{n.guesses}{integer: the number of guesses in its region.}
 \item{nearest}{integer: its detection (the guess whose distance is its
 imprecision), \code{NA} when no guess is in its region.}
 \item{false.positive, false.negative, imprecision}{double: its

@@ -6,10 +6,10 @@
 \usage{
 plotModelPath(
   scores,
-  x = "guesses",
+  x = "n.guesses",
   even = FALSE,
   main = "Error of each model",
-  xlab = if (x == "guesses") "number of guessed breaks" else x,
+  xlab = if (x == "n.guesses") "number of guessed breaks" else x,
   ylab = "error",
   col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
   legend = TRUE,

@@ -28,11 +28,11 @@ A list of two data frames:
 \item{by.sequence}{one row per sequence and model, sequence by
 sequence in the order of \code{last.base}, and within a sequence the
 models sorted by the \code{model} columns. Columns: \code{sequence}, the
-\code{model} columns, then the columns of \code{\link[=seamLossModels]{seamLossModels()}} (\code{breaks},
-\code{guesses}, \code{false.positive}, \code{false.negative}, \code{imprecision},
+\code{model} columns, then the columns of \code{\link[=seamLossModels]{seamLossModels()}} (\code{n.breaks},
+\code{n.guesses}, \code{false.positive}, \code{false.negative}, \code{imprecision},
 \code{guess.unidentified}, \code{total}). Each row holds the same numbers as
 \code{seamLossModels()} for that sequence and model.}
-\item{by.model}{one row per model: the \code{model} columns, \code{sequences}
+\item{by.model}{one row per model: the \code{model} columns, \code{n.sequences}
 (the number of sequences), and the columns of \code{by.sequence} summed
 over the sequences.}
 }

@@ -22,7 +22,7 @@ A data frame with one row per model, in the order of \code{guesses}:
 \describe{
 \item{model}{the names of \code{guesses}, or their indices (integer) when
 the list has no names.}
-\item{breaks, guesses}{integer: the numbers of true breaks and of
+\item{n.breaks, n.guesses}{integer: the numbers of true breaks and of
 guesses.}
 \item{false.positive, false.negative, imprecision,
 guess.unidentified}{double: each component of \code{\link[=errorDetails]{errorDetails()}},

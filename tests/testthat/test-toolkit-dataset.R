@@ -46,8 +46,8 @@ test_that("each row is identical to seamLossModels() on its sequence", {
   }
   bm <- res$by.model
   expect_identical(bm$model, 0:4)
-  expect_identical(bm$sequences, rep(12L, 5))
-  for (j in c("guesses", "false.negative", "imprecision", "total"))
+  expect_identical(bm$n.sequences, rep(12L, 5))
+  for (j in c("n.guesses", "false.negative", "imprecision", "total"))
     expect_equal(bm[[j]], as.vector(tapply(bs[[j]], bs$model, sum)))
 })
 
@@ -58,7 +58,7 @@ test_that("empty models, sequences without breaks or guesses, and NA declaration
   expect_identical(bs$sequence, rep(c("a", "b", "c"), each = 3))
   expect_identical(bs$model, rep(0:2, 3))
   # Model 0 is declared by an NA row only; sequence b has no row for it.
-  expect_identical(bs$guesses, c(0L, 1L, 2L, 0L, 1L, 1L, 0L, 0L, 1L))
+  expect_identical(bs$n.guesses, c(0L, 1L, 2L, 0L, 1L, 1L, 0L, 0L, 1L))
   expect_identical(bs$total[bs$sequence == "a"],
                    c(2, seamLoss(c(10, 30), 11, 40), seamLoss(c(10, 30), c(10, 31), 40)))
   # Sequence c has no breaks: its guess is unidentified.
@@ -69,11 +69,11 @@ test_that("empty models, sequences without breaks or guesses, and NA declaration
   g <- data.frame(sequence = "a", model = "none", position = NA)
   res <- seamLossDataset(t$breaks, g, t$last.base)
   expect_identical(res$by.sequence$total, c(2, 1, 0))
-  expect_identical(res$by.model$breaks, 3L)
+  expect_identical(res$by.model$n.breaks, 3L)
   # No guesses at all: no models, and two empty tables of the usual columns.
   res <- seamLossDataset(t$breaks, t$guesses[0, ], t$last.base)
   expect_identical(vapply(res, nrow, 1L), c(by.sequence = 0L, by.model = 0L))
-  expect_identical(names(res$by.model), c("model", "sequences", "breaks", "guesses",
+  expect_identical(names(res$by.model), c("model", "n.sequences", "n.breaks", "n.guesses",
                                           "false.positive", "false.negative",
                                           "imprecision", "guess.unidentified", "total"))
 })
@@ -84,7 +84,7 @@ test_that("several model columns, factors and a named last.base vector", {
   g$sequence <- factor(g$sequence)
   res <- seamLossDataset(t$breaks, g, c(a = 40, b = 20, c = 9), model = c("method", "model"))
   bm <- res$by.model
-  expect_identical(names(bm)[1:3], c("method", "model", "sequences"))
+  expect_identical(names(bm)[1:3], c("method", "model", "n.sequences"))
   expect_identical(paste(bm$method, bm$model), c("w 1", "w 2", "x 0", "x 1", "x 2"))
   expect_identical(nrow(res$by.sequence), 15L)
   one <- seamLossDataset(t$breaks, t$guesses, t$last.base)
@@ -149,13 +149,13 @@ test_that("models are told apart by exact value, not by their printed form", {
   res <- seamLossDataset(b, g, c(s = 100))
   bm <- res$by.model
   expect_identical(bm$model, c(0.3, 0.1 + 0.2))
-  expect_identical(bm$guesses, c(2L, 1L))
+  expect_identical(bm$n.guesses, c(2L, 1L))
   expect_identical(bm$total, c(model_total(model_details(15, c(20, 80), 100)),
                                model_total(model_details(15, 10, 100))))
   # The same position in the two models is no duplicate; within one it is,
   # and the message shows the model with all the digits that tell it apart.
   g$position <- c(10, 10, 20)
-  expect_identical(seamLossDataset(b, g, c(s = 100))$by.model$guesses, c(2L, 1L))
+  expect_identical(seamLossDataset(b, g, c(s = 100))$by.model$n.guesses, c(2L, 1L))
   g$position <- c(100, 10, 20)
   expect_error(seamLossDataset(b, g, c(s = 100)),
                "'guesses' has position 100 for sequence 's', model '0.30000000000000004', outside 1 to 99",
@@ -165,7 +165,7 @@ test_that("models are told apart by exact value, not by their printed form", {
                   position = c(10, 20, 30))
   res <- seamLossDataset(b, g, c(s = 100), model = c("method", "k"))
   expect_identical(res$by.model$method, c("a", "b"))
-  expect_identical(res$by.model$guesses, c(2L, 1L))
+  expect_identical(res$by.model$n.guesses, c(2L, 1L))
 })
 
 test_that("a named last.base vector is named as such in messages", {
@@ -187,7 +187,7 @@ test_that("a short sequence is scored with no guesses on the models its path lac
                          g, c(long = 51, short = 4))
   short <- res$by.sequence[res$by.sequence$sequence == "short", ]
   expect_identical(short$model, 0:4)
-  expect_identical(short$guesses, c(0L, 1L, 2L, 0L, 0L))
+  expect_identical(short$n.guesses, c(0L, 1L, 2L, 0L, 0L))
   expect_identical(short$false.negative, c(1, 0, 0, 1, 1))
   expect_identical(short$total[4:5], c(1, 1))
 })

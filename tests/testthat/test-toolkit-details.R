@@ -44,7 +44,7 @@ test_that("guess roles and distances agree with a brute-force model and with err
     # The detection's distance is the imprecision, to the last bit, and the
     # other guesses of a region are its false positives.
     expect_identical(
-      list(bd$imprecision[hit], hit, bd$guesses, sum(gd$counts.as == "false.positive")),
+      list(bd$imprecision[hit], hit, bd$n.guesses, sum(gd$counts.as == "false.positive")),
       list(gd$distance[match(bd$nearest[hit], gd$position)], bd$false.negative == 0,
            as.integer(bd$false.positive + hit), as.integer(sum(d$false.positive))),
       info = paste("case", r))
@@ -62,7 +62,7 @@ test_that("a tie in distance goes to the lower guess, and empty inputs give empt
   expect_identical(levels(gd$counts.as), c("detection", "false.positive", "unidentified"))
   bd <- breakDetails(NULL, c(3, 7), 10)
   expect_identical(nrow(bd), 0L)
-  expect_identical(names(bd), c("position", "left", "right", "guesses", "nearest",
+  expect_identical(names(bd), c("position", "left", "right", "n.guesses", "nearest",
                                 "false.positive", "false.negative", "imprecision"))
   bd <- breakDetails(c(7, 3), NULL, 10)
   expect_identical(bd$position, c(3L, 7L))

@@ -21,7 +21,7 @@ test_that("every row is identical to per-model calls, on random paths", {
     # the library's fixed order.
     want <- do.call(rbind, lapply(case$guesses, function(g) {
       d <- model_details(case$breaks, g, case$last.base)
-      data.frame(breaks = length(case$breaks), guesses = length(g),
+      data.frame(n.breaks = length(case$breaks), n.guesses = length(g),
                  false.positive = sum(d$false.positive),
                  false.negative = sum(d$false.negative),
                  imprecision = sum(d$imprecision),
@@ -45,20 +45,20 @@ test_that("the total is the native sum, not a regrouped one", {
 test_that("models are named by the list, or numbered", {
   s <- seamLossModels(c(10, 20), list(none = NULL, one = 10, two = c(10, 21)), 30)
   expect_identical(s$model, c("none", "one", "two"))
-  expect_identical(names(s), c("model", "breaks", "guesses", "false.positive",
+  expect_identical(names(s), c("model", "n.breaks", "n.guesses", "false.positive",
                                "false.negative", "imprecision",
                                "guess.unidentified", "total"))
   expect_identical(s$total, c(2, 1, 1 / 9))
   s <- seamLossModels(c(10, 20), list(NULL, 10), 30)
   expect_identical(s$model, 1:2)
-  expect_identical(s$guesses, c(0L, 1L))
+  expect_identical(s$n.guesses, c(0L, 1L))
 })
 
 test_that("a sequence without breaks and an empty path work", {
   s <- seamLossModels(NULL, list(NULL, 5, c(2, 7)), 10)
   expect_identical(s$total, c(0, 1, 2))
   expect_identical(s$guess.unidentified, c(0, 1, 2))
-  expect_identical(s$breaks, c(0L, 0L, 0L))
+  expect_identical(s$n.breaks, c(0L, 0L, 0L))
   s <- seamLossModels(c(3, 7), list(), 10)
   expect_identical(nrow(s), 0L)
   expect_identical(names(s)[8], "total")

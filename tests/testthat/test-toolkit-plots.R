@@ -12,7 +12,7 @@ test_that("plotModelPath() returns the row with least error", {
   scores <- seamLossModels(c(48, 125), path, 200)
   best <- with_null_device(plotModelPath(scores))
   expect_identical(best, scores[which.min(scores$total), , drop = FALSE])
-  expect_identical(best$guesses, 2L)
+  expect_identical(best$n.guesses, 2L)
   # Rows in any order, another x column, one model alone, and a data-set table.
   best <- with_null_device(plotModelPath(scores[5:1, ], x = "model", legend = FALSE))
   expect_identical(best$model, 3L)
@@ -31,8 +31,8 @@ test_that("plotModelPath() refuses what it cannot draw", {
   scores <- seamLossModels(c(48, 125), list(NULL, 50, 60), 200)
   with_null_device({
     expect_error(plotModelPath(scores[0, ]), "'scores' has no rows to plot", fixed = TRUE)
-    expect_error(plotModelPath(scores, x = "breaks"),
-                 "'scores' column 'breaks' has the value 2 twice; plot one model path at a time",
+    expect_error(plotModelPath(scores, x = "n.breaks"),
+                 "'scores' column 'n.breaks' has the value 2 twice; plot one model path at a time",
                  fixed = TRUE)
     expect_error(plotModelPath(scores[-8]), "missing: 'total'", fixed = TRUE)
     expect_error(plotModelPath(as.list(scores)), "'scores' must be a data frame", fixed = TRUE)
@@ -40,11 +40,11 @@ test_that("plotModelPath() refuses what it cannot draw", {
 })
 
 test_that("plotModelPath() breaks a tie by the least x, whatever the row order", {
-  scores <- data.frame(guesses = c(3L, 1L, 2L), false.positive = c(0, 0, 1),
+  scores <- data.frame(n.guesses = c(3L, 1L, 2L), false.positive = c(0, 0, 1),
                        false.negative = c(1, 1, 0), imprecision = 0,
                        guess.unidentified = 0, total = c(1, 1, 1))
   best <- with_null_device(plotModelPath(scores))
-  expect_identical(best$guesses, 1L)
+  expect_identical(best$n.guesses, 1L)
   expect_identical(rownames(best), "2")
   scores$penalty <- c(0.5, 8, 2)
   best <- with_null_device(plotModelPath(scores, x = "penalty", even = TRUE))
@@ -59,7 +59,7 @@ test_that("plotSequence() returns the detail tables, with or without signal", {
   # its right, so 38 is the detection and 45 a false positive; 71 lies 1 of
   # 29 right of 70.
   no.breaks <- data.frame(position = integer(), left = integer(), right = integer(),
-                          guesses = integer(), nearest = integer(),
+                          n.guesses = integer(), nearest = integer(),
                           false.positive = double(), false.negative = double(),
                           imprecision = double())
   no.guesses <- data.frame(position = integer(), break.position = integer(),
@@ -69,7 +69,7 @@ test_that("plotSequence() returns the detail tables, with or without signal", {
                            guess.unidentified = double())
   two.breaks <- function(guesses, nearest, fp, fn, imp)
     data.frame(position = c(40L, 70L), left = c(1L, 56L), right = c(55L, 99L),
-               guesses = guesses, nearest = nearest, false.positive = fp,
+               n.guesses = guesses, nearest = nearest, false.positive = fp,
                false.negative = fn, imprecision = imp)
   cases <- list(
     list(breaks = c(40, 70), guess = c(71, 45, 38),
