@@ -22,7 +22,7 @@ echo "bench: building in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target seamloss_bench seamloss_memory_probe bench_empty_call >/dev/null
 echo "bench: installing the R package into $build/rlib"
-bash "$root/bench/install_package.sh" "$root" "$build"
+bash "$root/tools/package.sh" install "$build/rlib" >/dev/null
 
 start=$(date +%s)
 echo "bench: native (Google Benchmark)"
@@ -48,10 +48,8 @@ echo "bench: R"
 Rscript "$root/bench/r_bench.R" $smoke --out="$raw" --lib="$build/rlib" \
   --empty="$build/bench/bench_empty_call.so" --root="$root"
 
-if [ -f "$root/bench/batch_bench.R" ]; then
-  echo "bench: batch"
-  Rscript "$root/bench/batch_bench.R" $smoke --out="$raw" --lib="$build/rlib"
-fi
+echo "bench: batch"
+Rscript "$root/bench/batch_bench.R" $smoke --out="$raw" --lib="$build/rlib"
 
 echo "bench: report"
 Rscript "$root/bench/report.R" --raw="$raw" --out="$results" \

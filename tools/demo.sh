@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The quick start: sets up what is missing, installs the package into a
-# project-local library (./.rlib) and runs the demo, which writes its tables
-# and plots to ./demo-output.
+# The quick start: installs what the demo uses (as root: DNAcopy from Debian,
+# changepoint from CRAN), installs the package into a project-local library
+# (./.rlib) and runs the package's demo, which writes its tables and plots to
+# ./demo-output.
 # Usage: bash tools/demo.sh
 # Environment, for CI and for trying things out:
 #   SEAMLOSS_DEMO_LIB     library to install into (default: ./.rlib)
 #   SEAMLOSS_DEMO_OUTPUT  folder for the tables and plots (default: ./demo-output)
 #   SEAMLOSS_SKIP_DEPS=1  do not run tools/install-deps.sh
+#   SEAMLOSS_DEMO_WITHOUT=DNAcopy,changepoint  run as if those were absent
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 lib=${SEAMLOSS_DEMO_LIB:-$root/.rlib}
@@ -17,22 +19,14 @@ if ! command -v Rscript >/dev/null; then
   exit 1
 fi
 if [ "${SEAMLOSS_SKIP_DEPS:-0}" != 1 ]; then
-  bash "$root/tools/install-deps.sh"
+  bash "$root/tools/install-deps.sh" demo
 fi
 
-# Install from a tarball of a staged copy, not from the checkout itself: an
-# in-place install would leave object files in scoring/ and r_interface/,
-# which the CMake build and other checks share. The vignette is not needed.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$lib"
 echo "demo: installing seamLoss into $lib"
-bash "$root/tools/stage-package.sh" "$root" "$work/stage"
-(cd "$work" && R CMD build --no-build-vignettes --no-manual stage/seamLoss >build.log 2>&1) ||
-  { cat "$work/build.log" >&2; exit 1; }
-R CMD INSTALL --no-docs -l "$lib" "$work"/seamLoss_*.tar.gz >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; exit 1; }
+bash "$root/tools/package.sh" install "$lib" >/dev/null
 
-echo "demo: running demo/run_demo.R"
+echo "demo: running demo(\"seamLoss\", package = \"seamLoss\")"
 echo
-R_LIBS="$lib${R_LIBS:+:$R_LIBS}" Rscript "$root/demo/run_demo.R" "$output"
+R_LIBS="$lib${R_LIBS:+:$R_LIBS}" SEAMLOSS_DEMO_OUTPUT="$output" Rscript -e '
+  options(seamLoss.demo.output = Sys.getenv("SEAMLOSS_DEMO_OUTPUT"))
+  demo("seamLoss", package = "seamLoss", ask = FALSE, echo = FALSE)'

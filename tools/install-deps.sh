@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building and testing seamLoss needs on a Debian machine with R.
-# Safe to run again: it installs only what is missing. Needs root for apt-get;
-# without it, it says what is missing and goes on.
+# Installs what seamLoss needs on a Debian machine with R. Safe to run again:
+# it installs only what is missing. Needs root for apt-get; without it, it
+# says what is missing and goes on.
+# Usage: bash tools/install-deps.sh [demo]
+#   demo: only what the demo uses beside R itself (DNAcopy, changepoint);
+#   without it: everything that building and testing every part needs.
 set -euo pipefail
+what=${1:-all}
 
-debian_packages=(
+demo_debian=(r-bioc-dnacopy)
+test_debian=(
   cmake g++ pkg-config valgrind
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   r-cran-testthat r-cran-roxygen2 r-cran-bench r-cran-knitr r-cran-rmarkdown pandoc
-  r-bioc-dnacopy
   qpdf  # R CMD check --as-cran needs it once the package has a vignette
+  r-cran-future r-cran-future.apply r-cran-progressr r-cran-data.table
 )
+case $what in
+  demo) debian_packages=("${demo_debian[@]}") ;;
+  all) debian_packages=("${demo_debian[@]}" "${test_debian[@]}") ;;
+  *) echo "usage: install-deps.sh [demo]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${debian_packages[@]}"; do
@@ -27,10 +37,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# changepoint is optional (the demo compares with it when it is there); it
-# comes from CRAN, so a failure here is reported, not fatal.
+# changepoint is optional (the demo and the adapters' tests use it when it is
+# there); Debian has no package of it, so it comes from CRAN, and a failure
+# here is reported, not fatal.
 if ! Rscript -e 'quit(status = !requireNamespace("changepoint", quietly = TRUE))' >/dev/null 2>&1; then
   echo "install-deps: installing the optional R package changepoint from CRAN"
   Rscript -e 'install.packages("changepoint", quiet = TRUE)' >/dev/null 2>&1 ||
-    echo "install-deps: changepoint could not be installed; the demo will say so" >&2
+    echo "install-deps: changepoint could not be installed; what uses it will say so" >&2
 fi

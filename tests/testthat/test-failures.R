@@ -1,36 +1,22 @@
 # Both functions end a failed check of the positions with the same four
-# messages, and leave the caller's vectors as they were.
-failures <- list(
-  list(breaks = 3L, guess = c(4L, 0L), last.base = 10L, message = "guess out of range"),
-  list(breaks = 9L, guess = 10L, last.base = 10L, message = "guess out of range"),
-  list(breaks = 3L, guess = c(12L, 4L, 4L), last.base = 10L, message = "duplicate guess"),
-  list(breaks = 3L, guess = c(12L, 12L), last.base = 10L, message = "guess out of range"),
-  list(breaks = c(10L, 2L, 5L), guess = 1L, last.base = 10L, message = "break out of range"),
-  list(breaks = 10L, guess = 9L, last.base = 10L, message = "break out of range"),
-  list(breaks = c(5L, 2L, 5L), guess = 1L, last.base = 10L, message = "duplicate break"),
-  list(breaks = c(7L, 3L, 3L), guess = c(8L, 2L), last.base = 10L, message = "duplicate break"),
-  # Both lists faulty: the guesses are checked first.
-  list(breaks = 0L, guess = 10L, last.base = 10L, message = "guess out of range"),
-  list(breaks = c(5L, 5L), guess = c(4L, 4L), last.base = 10L, message = "duplicate guess"),
-  list(breaks = -1L, guess = c(2, 2), last.base = 10, message = "duplicate guess"),
-  # No valid position at all.
-  list(breaks = 1L, guess = 1L, last.base = 1L, message = "guess out of range"),
-  list(breaks = 1L, guess = NULL, last.base = -4, message = "break out of range"),
-  # Large lists, beyond R's small-vector pool.
-  list(breaks = c(1:40, 40L), guess = 41:80, last.base = 100L, message = "duplicate break"),
-  list(breaks = 1:40, guess = c(41:80, 100L), last.base = 100L, message = "guess out of range"))
+# messages, and leave the caller's vectors as they were. The rows are those
+# of helper-failures.R, which the hardening checks run under their tools.
 
 test_that("a failed check gives one of four messages, the same from both functions", {
-  for (i in seq_along(failures)) {
-    case <- failures[[i]]
+  for (i in seq_along(failure_cases)) {
+    case <- failure_cases[[i]]
     kept <- deep_copy(case)
     for (f in list(seamLoss, errorDetails)) {
-      expect_error(f(case$breaks, case$guess, case$last.base), case$message, fixed = TRUE,
-                   info = paste("case", i))
       err <- tryCatch(f(case$breaks, case$guess, case$last.base), error = identity)
+      expect_s3_class(err, "error")
       expect_identical(conditionMessage(err), case$message, info = paste("case", i))
       expect_identical(case, kept, info = paste("case", i))
     }
+    if (is.integer(case$breaks) && is.integer(case$guess) && is.integer(case$last.base))
+      expect_identical(
+        tryCatch(.Call("errorDetails_interface", case$breaks, case$guess, case$last.base,
+                       PACKAGE = "seamLoss"), error = conditionMessage),
+        case$message, info = paste("case", i))
   }
 })
 

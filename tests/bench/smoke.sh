@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# One step of the benchmarks' ctest smoke run: tiny sizes, one repetition,
+# outputs into OUT. It checks that each program runs, exits with status 0
+# and writes what the report reads; speed is never checked.
+# Usage: smoke.sh STEP SOURCE_DIR BUILD_DIR OUT RLIB
+#   STEP: native | memory | r | batch | report; RLIB holds the installed package
+set -euo pipefail
+step=$1 src=$2 build=$3 out=$4 rlib=$5
+mkdir -p "$out/raw"
+expect() {  # file pattern: the output must hold a line matching pattern
+  if ! grep -Eq -- "$2" "$1"; then
+    echo "smoke: $1 has no line matching: $2" >&2
+    cat "$1" >&2
+    exit 1
+  fi
+}
+case $step in
+  native)
+    "$build/bench/seamloss_bench" --smoke --benchmark_min_time=0.001 \
+      --benchmark_out="$out/raw/native.json" --benchmark_out_format=json >"$out/raw/native.txt"
+    expect "$out/raw/native.json" '"name": "seamLoss/nb:100/ng:100/sorted:0/fn:1'
+    expect "$out/raw/native.json" '"name": "errorDetails/nb:10/ng:10/sorted:1/fn:0'
+    expect "$out/raw/native.json" '"ratio": [0-9]' ;;
+  memory)
+    "$build/bench/seamloss_memory_probe" --smoke >"$out/raw/memory_native.md"
+    # seamLoss's own heap requests (all but qsort's) are its 40-byte scratch.
+    expect "$out/raw/memory_native.md" '^\| 1000 \| 1000 \| seamLoss \| [0-9]+ \| [0-9]+ \| [0-9]+ \| 40000 \| 40000 \|'
+    expect "$out/raw/memory_native.md" '^\| 10 \| [0-9]+ \(1 in 10 failing\) \|' ;;
+  r)
+    Rscript "$src/bench/r_bench.R" --smoke --out="$out/raw" --lib="$rlib" \
+      --empty="$build/bench/bench_empty_call.so" --root="$src"
+    expect "$out/raw/r_timings.csv" '^10,1,"seamLoss",'
+    expect "$out/raw/r_memory.csv" '^100,"errorDetails",' ;;
+  batch)
+    Rscript "$src/bench/batch_bench.R" --smoke --out="$out/raw" --lib="$rlib"
+    expect "$out/raw/batch.csv" '.' ;;
+  report)
+    Rscript "$src/bench/report.R" --raw="$out/raw" --out="$out" --command="bench smoke"
+    expect "$out/results.md" '^## 1\. Native'
+    test -s "$out/native_scaling.png" ;;
+  *) echo "smoke: unknown step $step" >&2; exit 2 ;;
+esac
+echo "smoke: $step ok"
