@@ -3,7 +3,7 @@
 #' Eight seeded simulated copy-number-like profiles (two samples, four
 #' chromosomes each), with their true breaks at base positions: a small data
 #' set for trying the scoring toolkit. Each profile is piecewise constant
-#' with Gaussian noise of standard deviation 0.5; one profile of each sample
+#' with Gaussian noise of standard deviation 0.6; one profile of each sample
 #' has no break at all. The script that made them is `data-raw/` in the
 #' source repository.
 #'

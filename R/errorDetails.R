@@ -49,9 +49,9 @@
 #' identical(total, seamLoss(breaks = c(7, 3), guess = c(9, 2, 3), last.base = 10))
 errorDetails <- function(breaks, guess, last.base) {
   # The same checks as in seamLoss(), with the same quick path.
-  if (!is.integer(breaks) || is.object(breaks) || anyNA(breaks))
+  if (!is.integer(breaks) || is.object(breaks) || length(breaks) > .int_max || anyNA(breaks))
     breaks <- .as_positions(breaks, "breaks")
-  if (!is.integer(guess) || is.object(guess) || anyNA(guess))
+  if (!is.integer(guess) || is.object(guess) || length(guess) > .int_max || anyNA(guess))
     guess <- .as_positions(guess, "guess")
   if (!is.integer(last.base) || length(last.base) != 1L || is.object(last.base) ||
       is.na(last.base))

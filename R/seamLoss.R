@@ -44,9 +44,9 @@
 seamLoss <- function(breaks, guess, last.base) {
   # A plain integer vector without NA needs no conversion: test it here and
   # save a function call on the common path.
-  if (!is.integer(breaks) || is.object(breaks) || anyNA(breaks))
+  if (!is.integer(breaks) || is.object(breaks) || length(breaks) > .int_max || anyNA(breaks))
     breaks <- .as_positions(breaks, "breaks")
-  if (!is.integer(guess) || is.object(guess) || anyNA(guess))
+  if (!is.integer(guess) || is.object(guess) || length(guess) > .int_max || anyNA(guess))
     guess <- .as_positions(guess, "guess")
   if (!is.integer(last.base) || length(last.base) != 1L || is.object(last.base) ||
       is.na(last.base))

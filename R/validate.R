@@ -29,6 +29,10 @@
 # list of positions: it is what c() gives for a model without guesses.
 .as_positions <- function(x, arg) {
   if (is.null(x)) return(integer())
+  # Before anything that would read or copy all of it.
+  if (is.atomic(x) && length(x) > .int_max)
+    .arg_error("'%s' is a long vector of %.0f elements; one call takes at most 2147483647 positions",
+               arg, length(x))
   if (is.integer(x) && !is.object(x)) {
     if (anyNA(x)) .arg_error("'%s' must be whole numbers without NA", arg)
     return(x)

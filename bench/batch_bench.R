@@ -19,11 +19,6 @@ suppressPackageStartupMessages({
   library(bench)
   library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL)
 })
-# Taken from the namespace, so that the timing does not depend on whether
-# the NAMESPACE file exports them yet.
-toolkit <- function(name) get(name, envir = asNamespace("seamLoss"))
-seamLossDataset <- toolkit("seamLossDataset")
-seamLossModels <- toolkit("seamLossModels")
 
 # ---- a realistic data set ----------------------------------------------------
 # Sequences of 200 to 5000 bases with 0 to 8 true breaks, and for each a

@@ -6,6 +6,8 @@
 // longjmp, which would skip it.
 #include "../scoring/seamloss.h"
 
+#include <climits>
+
 #define R_NO_REMAP
 #include <Rinternals.h>
 
@@ -28,8 +30,16 @@ extern "C" SEAMLOSS_API SEXP errorDetails_interface(SEXP breaks, SEXP guess, SEX
   // last_base has no first element to read. All before anything is allocated.
   if (TYPEOF(breaks) != INTSXP) Rf_error("'breaks' must be an integer vector");
   if (TYPEOF(guess) != INTSXP) Rf_error("'guess' must be an integer vector");
-  if (TYPEOF(last_base) != INTSXP || Rf_length(last_base) < 1)
+  if (TYPEOF(last_base) != INTSXP || Rf_xlength(last_base) < 1)
     Rf_error("'last_base' must be an integer vector of at least one element");
+  // The counts are 32-bit. A long vector is refused before it is copied,
+  // not by R's length accessor after a copy of 8 GB or more.
+  if (Rf_xlength(breaks) > INT_MAX)
+    Rf_error("'breaks' is a long vector of %.0f elements; one call takes at most %d positions",
+             static_cast<double>(Rf_xlength(breaks)), INT_MAX);
+  if (Rf_xlength(guess) > INT_MAX)
+    Rf_error("'guess' is a long vector of %.0f elements; one call takes at most %d positions",
+             static_cast<double>(Rf_xlength(guess)), INT_MAX);
 
   SEXP names = Rf_protect(Rf_allocVector(STRSXP, 8));
   for (int n = 0; n < 8; ++n) SET_STRING_ELT(names, n, Rf_mkChar(result_names[n]));

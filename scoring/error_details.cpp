@@ -26,10 +26,10 @@ inline bool out_of_range(int32_t position, int32_t last_base) {
 
 // Last base of the region of a break that has a next one: floor of the mean.
 // The sum is formed in 64 bits, since two positions above 2^30 overflow 32.
+// It is at least 2 (the break passed its test, and the next one, sorted,
+// is no smaller), so the truncating division is the floor.
 inline int32_t region_end(int32_t position, int32_t next) {
-  int64_t sum = static_cast<int64_t>(position) + next;
-  if (sum & 1) sum -= 1;
-  return static_cast<int32_t>(sum / 2);
+  return static_cast<int32_t>((static_cast<int64_t>(position) + next) / 2);
 }
 
 }  // namespace

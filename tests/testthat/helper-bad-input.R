@@ -59,7 +59,13 @@ bad_position_values <- list(
   "function" = list(make = function(p) sum,
                     message = "must be an integer or double vector, not a function"),
   "expression" = list(make = function(p) expression(3),
-                      message = "must be an integer or double vector, not an object of type 'expression'"))
+                      message = "must be an integer or double vector, not an object of type 'expression'"),
+  # Long vectors, as compact sequences that take no memory: refused before
+  # anything reads or copies them.
+  "long integer" = list(make = function(p) (-2147483647L):1L, long = TRUE,
+                        message = "is a long vector of 2147483649 elements; one call takes at most 2147483647 positions"),
+  "long double" = list(make = function(p) 1:2^31, long = TRUE,
+                       message = "is a long vector of 2147483648 elements; one call takes at most 2147483647 positions"))
 
 bad_last_base_values <- list(
   "NULL" = list(make = function() NULL, message = "must be a single whole number, not NULL"),
@@ -102,10 +108,12 @@ bad_last_base_values <- list(
 # must happen ("error" with the whole `message`, "value", or "record").
 bad_input_cases <- function() {
   rows <- list()
-  add <- function(route, name, arg, make, call, expect, message = NA_character_)
+  # A long vector is not compared with its copy afterwards: identical()
+  # would expand its compact form to 8 GB or more.
+  add <- function(route, name, arg, make, call, expect, message = NA_character_, long = FALSE)
     rows[[length(rows) + 1L]] <<- list(route = route, name = paste(arg, name), arg = arg,
                                        make = make, call = call, expect = expect,
-                                       message = message)
+                                       message = message, long = long)
   position_calls <- list(
     seamLoss = list(breaks = quote(seamLoss(x, gss, lb)), guess = quote(seamLoss(pos, x, lb)),
                     last.base = quote(seamLoss(pos, gss, x))),
@@ -118,7 +126,7 @@ bad_input_cases <- function() {
         v <- bad_position_values[[n]]
         make <- local({ f <- v$make; a <- arg; function() f(if (a == "breaks") bad_input_pos else bad_input_gss) })
         add(route, n, arg, make, position_calls[[route]][[arg]], "error",
-            paste0("'", arg, "' ", v$message))
+            paste0("'", arg, "' ", v$message), long = isTRUE(v$long))
       }
     }
     for (n in names(bad_last_base_values)) {
@@ -146,6 +154,10 @@ bad_input_cases <- function() {
   }
   add(".Call", "empty", "last_base", function() integer(), dot_call$last_base, "error",
       "'last_base' must be an integer vector of at least one element")
+  for (arg in c("breaks", "guess"))
+    add(".Call", "long vector", arg, function() (-2147483647L):1L, dot_call[[arg]], "error",
+        paste0("'", arg, "' is a long vector of 2147483649 elements; one call takes at most 2147483647 positions"),
+        long = TRUE)
   add(".Call", "NA_integer_", "breaks", function() c(bad_input_pos, NA_integer_),
       dot_call$breaks, "error", "break out of range")
   add(".Call", "NA_integer_", "guess", function() c(NA_integer_, bad_input_gss),
@@ -189,13 +201,14 @@ run_bad_input_case <- function(row) {
   pos <- bad_input_pos
   gss <- bad_input_gss
   lb <- bad_input_lb
-  before <- unserialize(serialize(list(x, pos, gss, lb), NULL))
+  before <- unserialize(serialize(list(pos, gss, lb), NULL))
+  if (!row$long) x.before <- unserialize(serialize(x, NULL))
   res <- tryCatch({
     v <- eval(row$call)
     v <- if (is.list(v) && !is.null(v$total)) v$total[1L] else unlist(v)[1:3]
     list(outcome = "value", text = paste(format(v), collapse = " "))
   }, warning = function(w) list(outcome = "warning", text = conditionMessage(w)),
      error = function(e) list(outcome = "error", text = conditionMessage(e)))
-  res$unchanged <- identical(list(x, pos, gss, lb), before)
+  res$unchanged <- identical(list(pos, gss, lb), before) && (row$long || identical(x, x.before))
   res
 }

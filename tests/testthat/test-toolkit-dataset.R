@@ -47,8 +47,13 @@ test_that("each row is identical to seamLossModels() on its sequence", {
   bm <- res$by.model
   expect_identical(bm$model, 0:4)
   expect_identical(bm$n.sequences, rep(12L, 5))
-  for (j in c("n.guesses", "false.negative", "imprecision", "total"))
-    expect_equal(bm[[j]], as.vector(tapply(bs[[j]], bs$model, sum)))
+  # Sums of whole numbers are exact in any order, so they must be identical;
+  # the sums of imprecision and total may differ in the last bits with the
+  # order of the additions.
+  for (j in c("n.breaks", "n.guesses", "false.positive", "false.negative", "guess.unidentified"))
+    expect_identical(bm[[j]], as.vector(tapply(bs[[j]], bs$model, sum)), info = j)
+  for (j in c("imprecision", "total"))
+    expect_equal(bm[[j]], as.vector(tapply(bs[[j]], bs$model, sum)), info = j)
 })
 
 test_that("empty models, sequences without breaks or guesses, and NA declarations", {
