@@ -4,7 +4,7 @@
 # `ctest -L hardening`. Extra arguments go to ctest, e.g. -R fuzz or -V.
 # SEAMLOSS_FUZZ_SECONDS sets the length of the fuzzing run (default 45).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=${SEAMLOSS_BUILD_DIR:-build-hardening}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
