@@ -64,7 +64,10 @@ refusal_args <- lapply(refusals, function(r) {
          guess = list(bad_input_pos, x, bad_input_lb),
          last_base = list(bad_input_pos, bad_input_gss, x))
 })
-kept <- deep_copy(list(ok_cases, err_cases, refusal_args))
+# A long vector (a compact sequence) is not compared with a copy afterwards:
+# identical() would expand it to 8 GB.
+short_refusals <- !vapply(refusals, `[[`, NA, "long")
+kept <- deep_copy(list(ok_cases, err_cases, refusal_args[short_refusals]))
 got <- vector("list", length(ok_cases))
 err_got <- character(length(err_cases))
 refusal_got <- character(length(refusals))
@@ -89,7 +92,8 @@ for (i in seq_along(refusals))
   check(identical(refusal_got[i], refusals[[i]]$message), paste("refusal", refusals[[i]]$name))
 check(identical(via_r, model_details(b, g, 100000L)), "errorDetails() under torture")
 check(identical(via_r_err, "guess out of range"), "errorDetails() error under torture")
-check(identical(list(ok_cases, err_cases, refusal_args), kept), "the caller's vectors unchanged")
+check(identical(list(ok_cases, err_cases, refusal_args[short_refusals]), kept),
+      "the caller's vectors unchanged")
 # A collection right after the calls: the results must hold together.
 invisible(gc())
 check(identical(got, lapply(ok_cases, function(c) entry(c$breaks, c$guess, c$last.base))),

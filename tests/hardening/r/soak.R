@@ -14,7 +14,14 @@ scale <- as.numeric(Sys.getenv("SEAMLOSS_SOAK_SCALE", "1"))
 small_calls <- round(1e6 * scale)
 large_calls <- round(3000 * scale)
 failing_calls <- round(2e5 * scale)
-rss_allowance_kb <- 4096   # 4 MB: malloc arenas and R's page cache move a little
+# RSS moves a little without any leak: malloc keeps what R frees, and R's
+# collection trigger, which decides how much garbage there is at a time,
+# grows with use (by 5 MB seen in a phase of large calls, given back in the
+# next). 4 MB over a million small calls is 4 bytes a call; the large phases
+# allocate 200 to 500 kB a call, so 32 MB over their 3000 calls still shows
+# any leak of 11 kB a call, far below one lost array.
+rss_allowance_kb <- 4096
+rss_allowance_large_kb <- 32768
 cells_allowance <- 5000    # R cells: the loop's own few objects
 
 rss_kb <- function() {
@@ -56,7 +63,8 @@ for (p in phases) {
   cells1 <- heap_cells()
   rss1 <- rss_kb()
   cat(sprintf("%-36s %9d %8.1f %12.0f %7.0f kB\n", p$name, p$n, t, cells1 - cells0, rss1 - rss0))
-  if (cells1 - cells0 > cells_allowance || rss1 - rss0 > rss_allowance_kb)
+  allowance <- if (identical(p$a, large)) rss_allowance_large_kb else rss_allowance_kb
+  if (cells1 - cells0 > cells_allowance || rss1 - rss0 > allowance)
     grew <- c(grew, p$name)
 }
 if (length(grew)) {
