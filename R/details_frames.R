@@ -46,7 +46,16 @@
 #' # Without breaks every guess is unidentified.
 #' guessDetails(breaks = NULL, guess = c(10, 20), last.base = 100)
 breakDetails <- function(breaks, guess, last.base) {
-  d <- errorDetails(breaks, guess, last.base)
+  .break_frame(.with_call(errorDetails(breaks, guess, last.base), sys.call()))
+}
+
+#' @rdname breakDetails
+#' @export
+guessDetails <- function(breaks, guess, last.base) {
+  .guess_frame(.with_call(errorDetails(breaks, guess, last.base), sys.call()))
+}
+
+.break_frame <- function(d) {
   m <- .match_guesses(d)
   n.in <- tabulate(m$region, nbins = length(d$breaks))
   nearest <- rep(NA_integer_, length(d$breaks))
@@ -57,10 +66,7 @@ breakDetails <- function(breaks, guess, last.base) {
              imprecision = d$imprecision)
 }
 
-#' @rdname breakDetails
-#' @export
-guessDetails <- function(breaks, guess, last.base) {
-  d <- errorDetails(breaks, guess, last.base)
+.guess_frame <- function(d) {
   m <- .match_guesses(d)
   counts.as <- ifelse(is.na(m$region), "unidentified",
                       ifelse(m$detection, "detection", "false.positive"))
@@ -68,6 +74,15 @@ guessDetails <- function(breaks, guess, last.base) {
              distance = m$distance,
              counts.as = factor(counts.as, levels = .counts_as_levels),
              guess.unidentified = d$guess.unidentified)
+}
+
+# Evaluates expr, a call of the package's own functions, and raises its
+# errors for `call`, the user's call, rather than for the inner one.
+.with_call <- function(expr, call) {
+  withCallingHandlers(expr, seamLoss_error = function(e) {
+    e$call <- call
+    stop(e)
+  })
 }
 
 .counts_as_levels <- c("detection", "false.positive", "unidentified")

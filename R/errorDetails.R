@@ -31,7 +31,8 @@
 #'   `guess.unidentified` of each guess, and that fixed order gives its exact
 #'   total (see the example).
 #'
-#'   Errors are raised as by [seamLoss()], with the same messages.
+#'   Errors are raised as by [seamLoss()], with the same messages and
+#'   conditions; the position convention is that of [seamLoss()] too.
 #' @seealso [seamLoss()] for the total alone.
 #' @export
 #' @examples
@@ -56,5 +57,36 @@ errorDetails <- function(breaks, guess, last.base) {
   if (!is.integer(last.base) || length(last.base) != 1L || is.object(last.base) ||
       is.na(last.base))
     last.base <- .as_last_base(last.base)
-  .Call(.errorDetails_entry, breaks, guess, last.base)
+  if (length(breaks) > .sort_above || length(guess) > .sort_above)
+    return(.details_sorted(breaks, guess, last.base, sys.call()))
+  # The entry raises its four fixed messages; the handler turns them into
+  # the package's position errors, with the offending element.
+  withCallingHandlers(.Call(.errorDetails_entry, breaks, guess, last.base),
+                      error = function(e) .details_failed(e, breaks, guess, last.base,
+                                                          environment()))
+}
+
+# The entry's failure as the package's position error, for the call of
+# errorDetails(), the frame that encloses the handler whose environment is
+# `handler`: looked up only now, so that success pays nothing for it.
+.details_failed <- function(e, breaks, guess, last.base, handler) {
+  status <- match(conditionMessage(e), .status_text)
+  if (is.na(status)) return()
+  frame <- parent.env(handler)
+  frames <- sys.frames()
+  at <- which(vapply(frames, identical, NA, frame))
+  call <- if (length(at)) sys.call(at[length(at)]) else conditionCall(e)
+  .position_error(status, breaks, guess, last.base, call)
+}
+
+# Long lists: sorted by R's radix sort with their attributes where they
+# stood, as the entry's own sorted copies would hold them, and checked in R
+# on the sorted positions, where that is one cheap pass; the entry then
+# finds them in order and cannot fail.
+.details_sorted <- function(breaks, guess, last.base, call) {
+  sb <- .sorted_like(breaks)
+  sg <- .sorted_like(guess)
+  if (!.sorted_valid(sg, last.base)) .position_error(1L, breaks, guess, last.base, call)
+  if (!.sorted_valid(sb, last.base)) .position_error(3L, breaks, guess, last.base, call)
+  .Call(.errorDetails_entry, sb, sg, last.base)
 }

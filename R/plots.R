@@ -1,29 +1,33 @@
 #' Plot the error of a model path
 #'
 #' Draws the components of the error of each model as stacked bars against
-#' the number of guessed breaks (or any other numeric column), the total as a
-#' line on top of them, and marks the model with least total error. Base
-#' graphics only.
+#' the number of guessed breaks (or another column), the total as a line on
+#' top of them, and marks the model with least total error. Base graphics
+#' only.
 #'
 #' @param scores A data frame with one row per model and the columns
 #'   `false.positive`, `false.negative`, `imprecision`,
 #'   `guess.unidentified`, `total` and the column named by `x`: the result of
 #'   [seamLossModels()], or the `by.model` table of [seamLossDataset()] (for
 #'   one method at a time).
-#' @param x The name of the numeric column for the horizontal axis, whose
-#'   values must be distinct; by default the number of guesses.
+#' @param x The name of the column for the horizontal axis, whose values must
+#'   be distinct; by default the number of guesses. A numeric column is drawn
+#'   to scale; text, a factor or logical values (such as the `model` column
+#'   of [seamLossModels()]) are drawn evenly spaced, in the order of the rows
+#'   (for a factor, of its levels).
 #' @param even If `TRUE`, the models are drawn evenly spaced in the order of
 #'   `x` and labelled with its values, which suits a path of penalties such
 #'   as 0.5, 1, 2, 4, 8.
 #' @param main,xlab,ylab Title and axis labels.
 #' @param col Four colours for false positives, false negatives, imprecision
 #'   and unidentified guesses.
-#' @param legend Whether to draw the legend.
+#' @param legend Whether to draw the legend, `TRUE` or `FALSE`.
 #' @param ... Further graphical parameters for [graphics::plot.default()],
 #'   such as `ylim`.
 #' @return Invisibly, the row of `scores` (a data frame of one row) with
-#'   least total error; when several tie, the one with the least `x` (for
-#'   the default `x`, the smallest model), whatever the order of the rows.
+#'   least total error; when several tie, the one that comes first along
+#'   `x` (for the default `x`, the smallest model), whatever the order of
+#'   the rows.
 #' @seealso [plotSequence()] to see one model on one sequence.
 #' @export
 #' @examples
@@ -31,8 +35,10 @@
 #' scores <- seamLossModels(breaks = c(48, 125), guesses = path, last.base = 200)
 #' best <- plotModelPath(scores)
 #' best
+#' # The labels of the models, evenly spaced:
+#' plotModelPath(scores, x = "model")
 plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error of each model",
-                          xlab = if (x == "n.guesses") "number of guessed breaks" else x,
+                          xlab = if (identical(x, "n.guesses")) "number of guessed breaks" else x,
                           ylab = "error",
                           col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
                           legend = TRUE, ...) {
@@ -44,45 +50,66 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
     .toolkit_error(call, "'scores' must be a data frame, such as the result of seamLossModels()")
   .need_columns(call, scores, "scores", c(x, components, "total"))
   if (!nrow(scores)) .toolkit_error(call, "'scores' has no rows to plot")
+  for (j in c(components, "total")) {
+    v <- scores[[j]]
+    if (!is.numeric(v) || is.object(v))
+      .toolkit_error(call, sprintf("'scores' column '%s' must be numbers, not %s", j,
+                                   if (is.factor(v)) "a factor" else paste("values of type", typeof(v))))
+    if (anyNA(v) || any(!is.finite(v)))
+      .toolkit_error(call, sprintf("'scores' column '%s' must be finite numbers; row %d holds %s",
+                                   j, which(!is.finite(v))[1L], format(v[!is.finite(v)][1L])))
+  }
+  for (flag in c("even", "legend")) {
+    v <- get(flag)
+    if (!is.logical(v) || length(v) != 1L || is.na(v))
+      .toolkit_error(call, sprintf("'%s' must be TRUE or FALSE", flag))
+  }
+  if (length(col) != 4L) .toolkit_error(call, "'col' must hold four colours")
   at <- scores[[x]]
-  if (!is.numeric(at) || anyNA(at))
-    .toolkit_error(call, sprintf("'scores' column '%s' must be numeric without NA", x))
+  if (!is.atomic(at) || is.null(at))
+    .toolkit_error(call, sprintf("'scores' column '%s' must be an atomic vector", x))
+  if (anyNA(at))
+    .toolkit_error(call, sprintf("'scores' column '%s' has NA in row %d", x, which(is.na(at))[1L]))
   if (anyDuplicated(at))
     .toolkit_error(call, sprintf(
       "'scores' column '%s' has the value %s twice; plot one model path at a time",
       x, format(at[anyDuplicated(at)])))
-  if (length(col) != 4L) .toolkit_error(call, "'col' must hold four colours")
 
-  o <- order(at)
+  # Numbers along their scale, or evenly; anything else evenly, in row (or
+  # level) order.
+  numeric.x <- is.numeric(at) && !is.factor(at)
+  o <- if (numeric.x) order(at) else if (is.factor(at)) order(as.integer(at)) else seq_along(at)
   labels <- at[o]
-  at <- if (isTRUE(even)) seq_along(o) else labels
+  evenly <- even || !numeric.x
+  pos <- if (evenly) seq_along(o) else labels
   heights <- as.matrix(scores[o, components])
   total <- scores$total[o]
   best <- o[which.min(total)]
-  width <- if (length(at) > 1L) 0.8 * min(diff(at)) else 0.8
+  width <- if (length(pos) > 1L) 0.8 * min(diff(pos)) else 0.8
   top <- max(total, 1)
   # Headroom for the legend, which goes to the lower end of the curve.
-  graphics::plot(range(at) + c(-width, width), c(0, top * if (legend) 1.35 else 1.05), type = "n",
-                 main = main, xlab = xlab, ylab = ylab, xaxt = if (isTRUE(even)) "n" else "s", ...)
-  if (isTRUE(even)) graphics::axis(1, at = at, labels = format(labels))
-  base <- rep(0, length(at))
+  graphics::plot(range(pos) + c(-width, width), c(0, top * if (legend) 1.35 else 1.05),
+                 type = "n", main = main, xlab = xlab, ylab = ylab,
+                 xaxt = if (evenly) "n" else "s", ...)
+  if (evenly) graphics::axis(1, at = pos, labels = as.character(labels))
+  base <- rep(0, length(pos))
   for (j in seq_along(components)) {
-    graphics::rect(at - width / 2, base, at + width / 2, base + heights[, j],
+    graphics::rect(pos - width / 2, base, pos + width / 2, base + heights[, j],
                    col = col[j], border = NA)
     base <- base + heights[, j]
   }
-  graphics::lines(at, total, lwd = 2)
-  graphics::points(at, total, pch = 19, cex = 0.7)
-  best.at <- at[match(best, o)]
+  graphics::lines(pos, total, lwd = 2)
+  graphics::points(pos, total, pch = 19, cex = 0.7)
+  best.at <- pos[match(best, o)]
   graphics::points(best.at, scores$total[best], pch = 1, cex = 2.2, lwd = 2, col = "#1B9E77")
   graphics::abline(v = best.at, lty = 3, col = "#1B9E77")
   graphics::mtext(sprintf("least error %s at %s = %s", format(scores$total[best], digits = 4),
-                          x, format(scores[[x]][best])),
+                          x, as.character(scores[[x]][best])),
                   side = 3, line = 0.2, cex = 0.8, col = "#1B9E77")
   if (legend)
     graphics::legend(if (total[length(total)] > total[1L]) "topleft" else "topright",
                      c("false positive", "false negative", "imprecision",
-                                   "unidentified guess", "total"),
+                       "unidentified guess", "total"),
                      fill = c(col, NA), border = c(rep("black", 4L), NA),
                      lty = c(rep(NA, 4L), 1), lwd = c(rep(NA, 4L), 2),
                      bg = "white", cex = 0.8, y.intersp = 0.9)
@@ -92,21 +119,28 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 #' Plot one sequence with its true breaks and a guessed segmentation
 #'
 #' Draws one sequence along its bases: the region of each true break as a
-#' shaded band, the true breaks as solid lines (red when no guess is in the
-#' region: a false negative), the guesses as dashed lines coloured by what
-#' they count as (see [guessDetails()]), and, when given, the signal itself
-#' as points. Base graphics only.
+#' shaded band (neighbouring regions in alternating shades), the true breaks
+#' as solid lines (red when no guess is in the region: a false negative),
+#' the guesses as dashed lines coloured by what they count as (see
+#' [guessDetails()]), and, when given, the signal itself. The legend lists
+#' only what the plot holds. Base graphics only.
 #'
 #' A break or guess at position `p` ends a segment at base `p`, so it is
-#' drawn between bases `p` and `p + 1`, at `p + 0.5`.
+#' drawn between bases `p` and `p + 1`, at `p + 0.5` (the convention of
+#' [seamLoss()]).
 #'
 #' @inheritParams seamLoss
-#' @param signal Optional: the signal, one number per base from 1 to
-#'   `last.base`, drawn as points.
+#' @param signal Optional: the signal, drawn as points (or as `type` says).
+#'   Without `positions`, one value per base from 1 to `last.base`.
+#' @param positions Optional: the base at which each value of `signal` was
+#'   measured (probes at scattered positions, say), whole numbers from 1 to
+#'   `last.base`, as many as `signal` has values.
 #' @param main Title.
 #' @param col Three colours for guesses that are a detection, a false
 #'   positive and unidentified.
-#' @param legend Whether to draw the legend.
+#' @param legend Whether to draw the legend, `TRUE` or `FALSE`.
+#' @param type How to draw the signal: `"p"` (points), `"l"` (lines), `"b"`,
+#'   `"o"` or `"s"`, as for [graphics::plot.default()].
 #' @param ... Further graphical parameters for [graphics::plot.default()],
 #'   such as `ylab` or `ylim`.
 #' @return Invisibly, a list of two data frames, `breaks` and `guesses`:
@@ -119,20 +153,47 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 #' d <- plotSequence(breaks = c(40, 70), guess = c(38, 45, 71), last.base = 100,
 #'                   signal = y)
 #' d$guesses
-plotSequence <- function(breaks, guess, last.base, signal = NULL, main = NULL,
+#' # Probes at scattered bases, drawn as a line:
+#' at <- sort(sample(1:1000, 100))
+#' plotSequence(c(400, 700), c(390, 720), 1000, signal = ifelse(at > 400 & at <= 700, 2, 0) +
+#'              rnorm(100, sd = 0.3), positions = at, type = "l")
+plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NULL, main = NULL,
                          col = c(detection = "#1B9E77", false.positive = "#D95F02",
                                  unidentified = "#7570B3"),
-                         legend = TRUE, ...) {
+                         legend = TRUE, type = "p", ...) {
   call <- sys.call()
-  bd <- breakDetails(breaks, guess, last.base)
-  gd <- guessDetails(breaks, guess, last.base)
-  n <- as.numeric(last.base)
-  if (!is.null(signal) && (!is.numeric(signal) || length(signal) != n))
-    .toolkit_error(call, sprintf("'signal' must be a numeric vector of one value per base, length %s",
-                                 format(n)))
+  d <- .with_call(errorDetails(breaks, guess, last.base), call)
+  bd <- .break_frame(d)
+  gd <- .guess_frame(d)
+  n <- as.numeric(.as_last_base(last.base))
+  if (!is.logical(legend) || length(legend) != 1L || is.na(legend))
+    .toolkit_error(call, "'legend' must be TRUE or FALSE")
+  if (!is.character(type) || length(type) != 1L || !type %in% c("p", "l", "b", "o", "s"))
+    .toolkit_error(call, "'type' must be one of \"p\", \"l\", \"b\", \"o\", \"s\" (how to draw the signal)")
   if (length(col) != 3L) .toolkit_error(call, "'col' must hold three colours")
-  ylim <- if (is.null(signal)) c(0, 1) else range(signal, na.rm = TRUE, finite = TRUE)
-  if (!all(is.finite(ylim))) ylim <- c(0, 1)
+  if (!is.null(signal)) {
+    if (!is.numeric(signal) || is.object(signal))
+      .toolkit_error(call, "'signal' must be a numeric vector")
+    if (is.null(positions)) {
+      if (length(signal) != n)
+        .toolkit_error(call, sprintf(
+          "'signal' must hold one value per base, %s values (or give 'positions', the base of each value), not %d",
+          format(n), length(signal)))
+      positions <- seq_len(n)
+    } else {
+      positions <- .whole_numbers(call, positions, "'positions'")
+      if (length(positions) != length(signal))
+        .toolkit_error(call, sprintf("'positions' must give the base of each value of 'signal': %d values, not %d",
+                                     length(signal), length(positions)))
+      if (anyNA(positions) || any(positions < 1L | positions > n))
+        .toolkit_error(call, sprintf("'positions' must be bases from 1 to last.base = %s", format(n)))
+    }
+  } else if (!is.null(positions)) {
+    .toolkit_error(call, "'positions' gives the bases of 'signal', which is missing")
+  }
+  finite <- if (is.null(signal)) numeric() else signal[is.finite(signal)]
+  ylim <- if (length(finite)) range(finite) else c(0, 1)
+  if (diff(ylim) == 0) ylim <- ylim + c(-0.5, 0.5)
   args <- list(...)
   if (!is.null(args$ylim)) ylim <- args$ylim
   # The lines stop at the top of the data; the band above holds the legend,
@@ -145,13 +206,18 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, main = NULL,
   do.call(graphics::plot, c(list(x = c(0.5, n + 0.5), y = args$ylim, type = "n",
                                  main = main), args))
   usr <- graphics::par("usr")
+  shades <- c("#EDEDED", "#D6D6D6")
   if (nrow(bd))
     graphics::rect(bd$left, usr[3L], bd$right + 1, line.top, border = NA,
-                   col = rep_len(c("#EDEDED", "#D6D6D6"), nrow(bd)))
-  if (!is.null(signal)) graphics::points(seq_len(n), signal, pch = 20, cex = 0.5, col = "#404040")
+                   col = rep_len(shades, nrow(bd)))
+  if (length(finite)) {
+    draw <- if (type == "p") graphics::points else function(x, y, ...) graphics::lines(x, y, type = type, ...)
+    draw(positions, signal, pch = 20, cex = 0.5, col = "#404040")
+  }
+  missed <- bd$false.negative > 0
   if (nrow(bd))
     graphics::segments(bd$position + 0.5, usr[3L], bd$position + 0.5, line.top, lwd = 2,
-                       col = ifelse(bd$false.negative > 0, "#E41A1C", "black"))
+                       col = ifelse(missed, "#E41A1C", "black"))
   if (nrow(gd)) {
     gcol <- col[as.integer(gd$counts.as)]
     graphics::segments(gd$position + 0.5, usr[3L], gd$position + 0.5, line.top,
@@ -160,10 +226,19 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, main = NULL,
                      col = gcol)
   }
   if (legend) {
-    labels <- c("true break", "missed break", "guess: detection",
-                "guess: false positive", "guess: unidentified")
-    graphics::legend("top", labels, lty = c(1, 1, 2, 2, 2), lwd = 2, ncol = 3,
-                     col = c("black", "#E41A1C", col), bty = "n", cex = 0.75)
+    kinds <- levels(gd$counts.as)
+    entries <- data.frame(
+      label = c("region of a break", "true break", "missed break (false negative)",
+                paste("guess:", c("detection", "false positive", "unidentified"))),
+      shown = c(nrow(bd) > 0L, any(!missed), any(missed), kinds %in% gd$counts.as),
+      lty = c(NA, 1, 1, 2, 2, 2), fill = c(shades[2L], NA, NA, NA, NA, NA),
+      col = c(NA, "black", "#E41A1C", unname(col)), stringsAsFactors = FALSE)
+    entries <- entries[entries$shown, ]
+    if (nrow(entries))
+      graphics::legend("top", entries$label, lty = entries$lty, lwd = 2, ncol = 3,
+                       col = entries$col, fill = entries$fill,
+                       border = ifelse(is.na(entries$fill), NA, "grey40"),
+                       bty = "n", cex = 0.75)
   }
   invisible(list(breaks = bd, guesses = gd))
 }

@@ -6,12 +6,22 @@
 #' on every model, and the scores are summed per model over the data set.
 #'
 #' A model is one value of the `model` column (or one combination of the
-#' values of the `model` columns, e.g. a method and its number of breaks).
-#' The models are those found anywhere in `guesses`, and a sequence that has
-#' no rows for a model has no guesses in it: its breaks count as false
-#' negatives. A row whose position is `NA` adds no guess; it declares a model
-#' for a sequence, which is how a model without any guess (the first model of
-#' a path) enters the table.
+#' values of the `model` columns, e.g. a method and its parameter). The
+#' models are those found anywhere in `guesses`. A row whose position is `NA`
+#' adds no guess: it declares a model for a sequence, which is how a model
+#' without any guess (the first model of a path, or a method that found no
+#' break) enters the table; [asGuesses()] and [binarySegmentation()] write
+#' such rows.
+#'
+#' A (sequence, model) pair with no row at all is *missing*: a method that
+#' failed on that sequence, or a table that lost its rows. It is never scored
+#' silently. By default it is scored as having no guesses (every break of
+#' the sequence a false negative) with a warning of class
+#' `seamLoss_missing_models` that says how many pairs are missing and names
+#' the first few; `missing` chooses otherwise.
+#'
+#' Positions follow the convention of [seamLoss()]: a break at `p` ends a
+#' segment at base `p`, so positions lie from 1 to `last.base - 1`.
 #'
 #' @param breaks A data frame of the true breaks, with columns `sequence` and
 #'   `position`, one row per break. A sequence without breaks has no rows.
@@ -24,48 +34,71 @@
 #'   every sequence in `breaks` and `guesses` must appear in it, once.
 #' @param model The names of the columns of `guesses` that identify a model,
 #'   a character vector of one or more names.
-#' @return A list of two data frames:
+#' @param missing What to do with a missing (sequence, model) pair:
+#'   `"warning"` (score it as having no guesses, and warn), `"error"` (stop,
+#'   naming the first few), `"no.guesses"` (score it as having no guesses,
+#'   quietly) or `"drop"` (leave it out: the model is summed over the
+#'   sequences that have rows for it).
+#' @return A list of class `seamLossDataset` with two data frames (plain
+#'   `data.frame`s, whatever the class of the input tables):
 #'   \describe{
-#'     \item{by.sequence}{one row per sequence and model, sequence by
+#'     \item{by.sequence}{one row per scored sequence and model, sequence by
 #'       sequence in the order of `last.base`, and within a sequence the
 #'       models sorted by the `model` columns. Columns: `sequence`, the
-#'       `model` columns, then the columns of [seamLossModels()] (`n.breaks`,
-#'       `n.guesses`, `false.positive`, `false.negative`, `imprecision`,
-#'       `guess.unidentified`, `total`). Each row holds the same numbers as
-#'       `seamLossModels()` for that sequence and model.}
+#'       `model` columns (of the type they have in `guesses`), then the
+#'       columns of [seamLossModels()] (`n.breaks`, `n.guesses`,
+#'       `false.positive`, `false.negative`, `imprecision`,
+#'       `guess.unidentified`, `total`), and `missing`, `TRUE` where the pair
+#'       had no row in `guesses` and was scored as having no guesses. Each
+#'       row holds the same numbers as `seamLossModels()` for that sequence
+#'       and model.}
 #'     \item{by.model}{one row per model: the `model` columns, `n.sequences`
-#'       (the number of sequences), and the columns of `by.sequence` summed
-#'       over the sequences.}
+#'       (the number of sequences scored on it), `n.missing` (how many
+#'       sequences had no row for it, scored or dropped), and the score
+#'       columns of `by.sequence` summed over the sequences.}
 #'   }
-#'   Every sequence gets a row for every model. A sequence that has no rows
-#'   for a model is scored on it as having no guesses, so all its breaks
-#'   count as false negatives. This is what happens to a short sequence
-#'   under [binarySegmentation()]: a sequence of `n` data points has models
-#'   only up to `n - 1` breaks, and it is scored with no guesses on every
-#'   larger model. Remove those rows, or compare such models with care.
+#'   `print()` shows the sizes, the model with least error and how many
+#'   sequences each model is best for; `summary()` returns those numbers.
 #'
 #'   Sequences are matched by their text, so factor and character columns
-#'   can be mixed. Models are told apart by their exact values: two doubles
-#'   that print alike, such as `0.1 + 0.2` and `0.3`, are two models. Malformed input stops the call with a message that names
-#'   the table, the sequence and, for guesses, the model: a sequence without
-#'   a last base, a position that is not a whole number, lies outside 1 to
-#'   `last.base - 1`, or is given twice.
-#' @seealso [seamLossModels()] for one sequence, [binarySegmentation()] for a
+#'   and the names of a vector can be mixed; numbers are written out in full
+#'   for that (so ids such as 1e15 + 1 and 1e15 + 2 stay apart, and 100000
+#'   meets the name "100000"). Models are told apart by their exact values:
+#'   two doubles that print alike, such as `0.1 + 0.2` and `0.3`, are two
+#'   models. Malformed input stops the call with an error of class
+#'   `seamLoss_error` that names the table, the row, the sequence and, for
+#'   guesses, the model: a sequence without a last base, a position that is
+#'   not a whole number, lies outside 1 to `last.base - 1` (class
+#'   `seamLoss_position_error`, as for [seamLoss()], with the row as `index`
+#'   and the fields `sequence` and `model`), or is given twice.
+#' @seealso [seamLossModels()] for one sequence, [asGuesses()] to make the
+#'   guess table from a segmenter's output, [binarySegmentation()] for a
 #'   simple method to try it on, [plotModelPath()] to draw `by.model`.
 #' @export
 #' @examples
 #' p <- simulatedProfiles
 #' guesses <- binarySegmentation(p$signal, max.breaks = 6)
 #' scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+#' scores
 #' head(scores$by.sequence)
-#' scores$by.model
 #' # The model with least error over the data set:
 #' scores$by.model[which.min(scores$by.model$total), ]
-seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
+#'
+#' # A sequence that lost its rows for a model is reported, not scored
+#' # silently:
+#' some <- guesses[!(guesses$sequence == "sample1.chr2" & guesses$model == 3), ]
+#' s <- seamLossDataset(p$breaks, some, p$last.base, missing = "drop")
+#' s$by.model[c("model", "n.sequences", "n.missing", "total")]
+seamLossDataset <- function(breaks, guesses, last.base, model = "model",
+                            missing = c("warning", "error", "no.guesses", "drop")) {
   call <- sys.call()
+  if (!is.character(missing) || length(missing) < 1L || anyNA(missing))
+    .toolkit_error(call, "'missing' must be one of \"warning\", \"error\", \"no.guesses\", \"drop\"")
+  missing <- .one_of(call, missing, "missing", c("warning", "error", "no.guesses", "drop"))
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
     .toolkit_error(call, "'model' must name one or more distinct columns of 'guesses'")
-  clash <- intersect(model, c("sequence", "position", "n.sequences", .score_columns))
+  clash <- intersect(model, c("sequence", "position", "n.sequences", "n.missing", "missing",
+                              .score_columns))
   if (length(clash))
     .toolkit_error(call, sprintf("'model' cannot use the column name %s, which the result uses",
                                  .quote_list(clash)))
@@ -81,76 +114,116 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
 
   # Models: the distinct values of the model columns, sorted by them. They
   # are told apart by value, not by their printed form, so that doubles
-  # such as 0.1 + 0.2 and 0.3 stay two models.
+  # such as 0.1 + 0.2 and 0.3 stay two models. Columns are read with [[ so
+  # that a data.table or a tibble is read as a plain data frame would be.
+  mcols <- lapply(model, function(m) guesses[[m]])
+  names(mcols) <- model
   for (m in model) {
-    v <- guesses[[m]]
-    if (!is.atomic(v) || is.null(v))
-      .toolkit_error(call, sprintf("'guesses' column '%s' must be an atomic vector", m))
+    v <- mcols[[m]]
+    if (!is.atomic(v) || is.null(v) || is.raw(v))
+      .toolkit_error(call, sprintf(
+        "'guesses' column '%s' must hold numbers, text, logical values or a factor naming the models, not %s",
+        m, if (is.raw(v)) "raw bytes" else paste("values of type", typeof(v))))
     if (anyNA(v))
       .toolkit_error(call, sprintf("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L]))
   }
-  model.id <- .combination_id(guesses[model])
+  model.id <- .combination_id(mcols)
   first <- which(!duplicated(model.id))
   if (length(first))
-    first <- first[do.call(order, unname(as.list(guesses[first, model, drop = FALSE])))]
-  models <- guesses[first, model, drop = FALSE]
-  rownames(models) <- NULL
+    first <- first[do.call(order, unname(lapply(mcols, `[`, first)))]
+  models <- lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v })
   model.index <- match(model.id, model.id[first])
-  # Labels for messages, made only when one is needed.
-  model.label <- function(m) .model_label(models[m, , drop = FALSE])
+  model.label <- function(m) .model_label(lapply(models, `[`, m))
 
-  n.seq <- nrow(seqs)
-  n.mod <- nrow(models)
-  b <- .positions_by_sequence(call, breaks, "breaks", seqs, NULL, NULL, 1L, na.ok = FALSE)
-  g <- .positions_by_sequence(call, guesses, "guesses", seqs, model.index, model.label,
-                              n.mod, na.ok = TRUE)
+  n.seq <- seqs$nrow
+  n.mod <- length(first)
+  if (as.double(n.seq) * n.mod > .int_max)
+    .toolkit_error(call, sprintf(
+      "%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts",
+      n.seq, n.mod, as.double(n.seq) * n.mod, .int_max))
 
-  # Row r = (s - 1) * n.mod + m scores sequence s on model m; the guesses
-  # were split in that order, so every look-up is by number.
-  seq.of <- rep(seq_len(n.seq), each = n.mod)
-  rows <- .score_rows(call, b, seqs$last.base, g, seq.of, seq_len(n.seq * n.mod),
-                      function(r) sprintf("sequence '%s', %s", seqs$key[seq.of[r]],
-                                          model.label((r - 1L) %% n.mod + 1L)))
-  keys <- c(list(sequence = rep(seqs$sequence, each = n.mod)),
-            lapply(models, function(v) rep(v, times = n.seq)))
-  by.sequence <- .score_frame(keys, rows)
+  b <- .checked_positions(call, breaks, "breaks", seqs, NULL, NULL, 1L)
+  g <- .checked_positions(call, guesses, "guesses", seqs, model.index, model.label, n.mod)
 
-  group <- rep(seq_len(n.mod), times = n.seq)
-  sums <- if (length(group)) rowsum(as.matrix(by.sequence[.score_columns]), group, reorder = TRUE)
-  by.model <- models
-  by.model$n.sequences <- rep(n.seq, n.mod)
-  for (j in .score_columns) {
-    v <- if (n.mod) sums[, j] else numeric()
-    by.model[[j]] <- if (j %in% c("n.breaks", "n.guesses")) as.integer(v) else unname(v)
+  # Pairs with no row at all, declared or not, are missing.
+  n.pairs <- n.seq * n.mod
+  pair.missing <- tabulate(g$all.groups, n.pairs) == 0L
+  pair.model <- rep.int(seq_len(n.mod), n.seq)
+  if (any(pair.missing)) {
+    which.missing <- which(pair.missing)
+    shown <- utils::head(which.missing, 3L)
+    seq.of.pair <- (shown - 1L) %/% n.mod + 1L
+    named <- paste0(sprintf("sequence '%s', %s", seqs$key[seq.of.pair],
+                            vapply(pair.model[shown], model.label, "")), collapse = "; ")
+    more <- if (length(which.missing) > 3L) sprintf("; and %d more", length(which.missing) - 3L) else ""
+    what <- sprintf("%d (sequence, model) pair%s %s no row in 'guesses' (%s%s)",
+                    length(which.missing), if (length(which.missing) == 1L) "" else "s",
+                    if (length(which.missing) == 1L) "has" else "have", named, more)
+    advice <- "declare a model without guesses by a row whose position is NA"
+    if (missing == "error")
+      .toolkit_error(call, sprintf("%s; %s, or set missing = \"drop\" or \"no.guesses\"", what, advice))
+    if (missing == "warning")
+      warning(structure(class = c("seamLoss_missing_models", "warning", "condition"), list(
+        message = sprintf("%s: scored as having no guesses; %s, or set missing = \"drop\" to leave such pairs out or \"no.guesses\" to score them quietly",
+                          what, advice),
+        call = call, pairs = data.frame(sequence = seqs$sequence[(which.missing - 1L) %/% n.mod + 1L],
+                                        lapply(models, `[`, pair.model[which.missing])))))
   }
-  list(by.sequence = by.sequence, by.model = by.model)
+
+  # The scorings: every pair, or the pairs that are not missing. Scoring r
+  # scores sequence sc.seq[r] on model sc.model[r]; the guesses are numbered
+  # by pair, pair p = (s - 1) * n.mod + m, in the same order.
+  scored <- if (missing == "drop") which(!pair.missing) else seq_len(n.pairs)
+  sc.seq <- (scored - 1L) %/% n.mod + 1L
+  sc.model <- pair.model[scored]
+  g.sc <- match(g$group, scored)
+  rows <- .score_engine(seqs$last.base, b$pos, b$group, g$pos, g.sc, sc.seq)
+
+  by.sequence <- .score_frame(c(list(sequence = seqs$sequence[sc.seq]),
+                                lapply(models, `[`, sc.model)), rows)
+  by.sequence$missing <- pair.missing[scored]
+
+  # Every model has a row somewhere, so it has scorings, and rowsum() gives
+  # one sum per model, in model order.
+  sums <- lapply(rows[.score_columns], function(v) {
+    if (!length(v)) return(v)
+    unname(rowsum(v, sc.model, reorder = TRUE)[, 1L])
+  })
+  by.model <- structure(c(models, list(n.sequences = tabulate(sc.model, n.mod),
+                                       n.missing = tabulate(pair.model[pair.missing], n.mod)),
+                          sums),
+                        class = "data.frame", row.names = .set_row_names(n.mod))
+  structure(list(by.sequence = by.sequence, by.model = by.model), class = "seamLossDataset")
 }
 
-# The number of each row's combination of values of the columns of df, by
-# exact value: match() tells apart doubles that print alike, and takes 0
-# and -0 for the same.
-.combination_id <- function(df) {
-  id <- rep.int(1L, nrow(df))
-  for (v in df) {
+# One of several choices, as match.arg() would take it, with the package's
+# error.
+.one_of <- function(call, x, arg, choices) {
+  if (identical(x, choices)) return(choices[1L])
+  if (length(x) != 1L || !x %in% choices)
+    .toolkit_error(call, sprintf("'%s' must be one of %s", arg,
+                                 paste0('"', choices, '"', collapse = ", ")))
+  x
+}
+
+# The number of each row's combination of values of the columns, by exact
+# value: match() tells apart doubles that print alike, and takes 0 and -0 for
+# the same.
+.combination_id <- function(cols) {
+  n <- if (length(cols)) length(cols[[1L]]) else 0L
+  id <- rep.int(1, n)
+  for (v in cols) {
     u <- match(v, unique(v))
     id <- (id - 1) * max(u, 0L) + u
     id <- match(id, unique(id))
   }
-  id
+  as.integer(id)
 }
 
-.model_label <- function(row) {
-  v <- vapply(row, .value_text, "")
+.model_label <- function(values) {
+  v <- vapply(values, .id_text, "")
   if (length(v) == 1L) sprintf("model '%s'", v)
   else sprintf("model (%s)", paste0(names(v), " = '", v, "'", collapse = ", "))
-}
-
-# A model value as text: as R prints it, or with all 17 digits when that
-# would not tell it apart from a neighbouring double.
-.value_text <- function(x) {
-  v <- as.character(x)
-  if (is.double(x) && !is.object(x) && as.double(v) != x) v <- sprintf("%.17g", x)
-  v
 }
 
 # The sequences of the data set and their last bases, from a data frame or a
@@ -158,8 +231,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
 .last_base_table <- function(call, last.base) {
   if (is.data.frame(last.base)) {
     .need_columns(call, last.base, "last.base", c("sequence", "last.base"))
-    sequence <- last.base$sequence
-    lb <- last.base$last.base
+    sequence <- last.base[["sequence"]]
+    lb <- last.base[["last.base"]]
   } else if (is.numeric(last.base) && !is.object(last.base) && !is.null(names(last.base))) {
     sequence <- names(last.base)
     lb <- unname(last.base)
@@ -175,18 +248,21 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
                                  key[bad[1L]], lb[bad[1L]]))
   dup <- anyDuplicated(key)
   if (dup)
-    .toolkit_error(call, sprintf("'last.base' lists sequence '%s' more than once", key[dup]))
-  data.frame(sequence = sequence, key = key, last.base = lb, stringsAsFactors = FALSE)
+    .toolkit_error(call, sprintf("'last.base' lists sequence '%s' more than once (rows %d and %d)",
+                                 key[dup], match(key[dup], key), dup))
+  if (is.factor(sequence)) sequence <- as.character(sequence)
+  list(sequence = sequence, key = key, last.base = lb, nrow = length(key))
 }
 
-# The positions of a long table, checked and split into a list indexed by
-# number: element s for sequence s (no model.index), or element
-# (s - 1) * n.mod + m for sequence s and model m, with an empty vector where
-# a sequence has no rows. The checks repeat those of the native code, so that
-# a message can say which sequence, which model and which position.
-.positions_by_sequence <- function(call, df, arg, seqs, model.index, model.label, n.mod,
-                                   na.ok) {
-  key <- .sequence_key(call, df$sequence, sprintf("'%s'", arg))
+# The positions of a long table, checked once, as the native code would
+# check them but with the table, row, sequence and model named: every
+# sequence known, whole numbers, within 1 to last.base - 1, no position
+# twice for one sequence (and model). Returns the positions sorted by group
+# and position, with their groups: the sequence s (no model.index), or the
+# pair (s - 1) * n.mod + m; all.groups is the group of every row, NA
+# positions included, which declare a model without guesses.
+.checked_positions <- function(call, df, arg, seqs, model.index, model.label, n.mod) {
+  key <- .sequence_key(call, df[["sequence"]], sprintf("'%s'", arg))
   s <- match(key, seqs$key)
   where <- function(i) {
     w <- sprintf("sequence '%s'", key[i])
@@ -195,33 +271,107 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model") {
   }
   unknown <- which(is.na(s))
   if (length(unknown))
-    .toolkit_error(call, sprintf("'%s' has %s for %s, which has no last base in 'last.base'",
-                                 arg, arg, where(unknown[1L])))
-  pos <- .whole_numbers(call, df$position, sprintf("'%s' column 'position'", arg))
-  if (!na.ok && anyNA(pos)) {
+    .toolkit_error(call, sprintf("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
+                                 arg, arg, where(unknown[1L]), unknown[1L]))
+  pos <- .whole_numbers(call, df[["position"]], sprintf("'%s' column 'position'", arg))
+  if (is.null(model.index) && anyNA(pos)) {
     i <- which(is.na(pos))[1L]
     .toolkit_error(call, sprintf("'%s' has position NA for %s (row %d)", arg, where(i), i))
   }
   lb <- seqs$last.base[s]
+  status <- if (is.null(model.index)) c(3L, 4L) else c(1L, 2L)
   bad <- which(!is.na(pos) & (pos < 1L | pos >= lb))
   if (length(bad)) {
     i <- bad[1L]
-    .toolkit_error(call, sprintf("'%s' has position %d for %s, outside 1 to %d (last.base %d)",
-                                 arg, pos[i], where(i), lb[i] - 1L, lb[i]))
+    .dataset_position_error(call, sprintf(
+      "'%s' has position %d for %s (row %d), outside 1 to %d (last.base %d)",
+      arg, pos[i], where(i), i, lb[i] - 1L, lb[i]), arg, status[1L], i, pos[i], key[i],
+      if (is.null(model.index)) NULL else model.label(model.index[i]))
   }
   group <- if (is.null(model.index)) s else (s - 1L) * n.mod + model.index
   keep <- which(!is.na(pos))
   # A repeated position: after a stable sort by group and position, a row
   # equal to the one before it repeats an earlier row. The first such row of
   # the table is reported.
-  o <- keep[order(group[keep], pos[keep])]
+  o <- keep[order(group[keep], pos[keep], method = "radix")]
   k <- length(o)
   same <- which(group[o][-1L] == group[o][-k] & pos[o][-1L] == pos[o][-k])
   if (length(same)) {
-    i <- min(o[same + 1L])
-    .toolkit_error(call, sprintf("'%s' has position %d twice for %s", arg, pos[i], where(i)))
+    at <- which.min(o[same + 1L])
+    i <- o[same[at] + 1L]
+    .dataset_position_error(call, sprintf(
+      "'%s' has position %d twice for %s (rows %d and %d)",
+      arg, pos[i], where(i), o[same[at]], i), arg, status[2L], c(o[same[at]], i), pos[i], key[i],
+      if (is.null(model.index)) NULL else model.label(model.index[i]))
   }
-  n.groups <- nrow(seqs) * n.mod
-  split(pos[keep], structure(group[keep], levels = as.character(seq_len(n.groups)),
-                             class = "factor"))
+  list(pos = pos[o], group = group[o], all.groups = group)
+}
+
+.dataset_position_error <- function(call, msg, arg, status, index, value, sequence, model) {
+  stop(.seamLoss_condition(msg, call, "seamLoss_position_error", argument = arg,
+                           status = status, index = index, value = value,
+                           sequence = sequence, model = model))
+}
+
+#' @describeIn seamLossDataset The sizes of the data set, the model with least
+#'   total error over it, and for each model the number of sequences on which
+#'   it has the least error (ties go to the model that comes first): a list
+#'   of class `summary.seamLossDataset` with `n.sequences`, `n.models`,
+#'   `n.breaks`, `n.missing`, `best` (the row of `by.model`) and `models` (a
+#'   data frame of the model columns, `total` and `n.best`).
+#' @param object,x A result of `seamLossDataset()`.
+#' @param ... Ignored.
+#' @export
+summary.seamLossDataset <- function(object, ...) {
+  bm <- object$by.model
+  bs <- object$by.sequence
+  mcols <- setdiff(names(bm), c("n.sequences", "n.missing", .score_columns))
+  # Each row of by.sequence as the number of its model in by.model, by
+  # exact value.
+  ids <- .combination_id(lapply(mcols, function(m) c(bm[[m]], bs[[m]])))
+  model.of <- match(ids[nrow(bm) + seq_len(nrow(bs))], ids[seq_len(nrow(bm))])
+  seq.id <- match(bs$sequence, unique(bs$sequence))
+  o <- order(seq.id, bs$total, model.of, method = "radix")
+  winners <- o[!duplicated(seq.id[o])]
+  n.best <- tabulate(model.of[winners], nrow(bm))
+  breaks.per.seq <- bs$n.breaks[!duplicated(seq.id)]
+  best <- bm[which.min(bm$total), , drop = FALSE]
+  models <- bm[c(mcols, "total")]
+  models$n.best <- n.best
+  structure(list(n.sequences = length(unique(seq.id)), n.models = nrow(bm),
+                 n.breaks = sum(breaks.per.seq), n.missing = sum(bm$n.missing),
+                 best = best, models = models),
+            class = "summary.seamLossDataset")
+}
+
+#' @rdname seamLossDataset
+#' @export
+print.summary.seamLossDataset <- function(x, ...) {
+  cat(sprintf("seamLoss scores of %d sequence%s x %d model%s, %d true break%s\n",
+              x$n.sequences, if (x$n.sequences == 1L) "" else "s", x$n.models,
+              if (x$n.models == 1L) "" else "s", x$n.breaks, if (x$n.breaks == 1L) "" else "s"))
+  if (x$n.missing)
+    cat(sprintf("(sequence, model) pairs with no row in the guesses: %d\n", x$n.missing))
+  if (x$n.models) {
+    b <- x$best
+    mcols <- setdiff(names(x$models), c("total", "n.best"))
+    cat(sprintf("Least error over the data set: %s, total %s (%s false positive, %s false negative, %s imprecision, %s unidentified)\n",
+                .model_label(lapply(b[mcols], `[`, 1L)), format(b$total, digits = 4),
+                format(b$false.positive), format(b$false.negative),
+                format(b$imprecision, digits = 4), format(b$guess.unidentified)))
+    cat("Each model's total, and the number of sequences on which it has least error:\n")
+    shown <- utils::head(x$models, 20L)
+    print(shown, row.names = FALSE, digits = 4)
+    if (nrow(x$models) > 20L) cat(sprintf("... and %d more models\n", nrow(x$models) - 20L))
+  }
+  invisible(x)
+}
+
+#' @rdname seamLossDataset
+#' @export
+print.seamLossDataset <- function(x, ...) {
+  print(summary(x))
+  cat(sprintf("Tables: $by.sequence (%d rows), $by.model (%d rows)\n",
+              nrow(x$by.sequence), nrow(x$by.model)))
+  invisible(x)
 }

@@ -12,18 +12,23 @@
 #' @inheritParams seamLoss
 #' @return A data frame with one row per model, in the order of `guesses`:
 #'   \describe{
-#'     \item{model}{the names of `guesses`, or their indices (integer) when
-#'       the list has no names.}
+#'     \item{model}{character: the names of `guesses`; an element without a
+#'       name is labelled by its place in the list, `"[[3]]"` for the third,
+#'       so that a label is never taken for a number of breaks.}
 #'     \item{n.breaks, n.guesses}{integer: the numbers of true breaks and of
 #'       guesses.}
 #'     \item{false.positive, false.negative, imprecision,
 #'       guess.unidentified}{double: each component of [errorDetails()],
-#'       summed over the breaks or the guesses.}
+#'       summed over the breaks or the guesses (the imprecisions as `sum()`
+#'       adds them).}
 #'     \item{total}{double: the total error, identical to the last bit to
 #'       `seamLoss(breaks, guesses[[i]], last.base)`.}
 #'   }
-#'   An error in any model stops the call, with a message that names the
-#'   model. `breaks` and `last.base` are checked first, once, even when
+#'   The positions follow the convention of [seamLoss()]. Every argument is
+#'   checked once, before anything is scored; a fault stops the call with an
+#'   error of class `seamLoss_error` that names the model (and, for a
+#'   position that fails a check, the element and its value, as
+#'   [seamLoss()] does). `breaks` and `last.base` are checked even when
 #'   `guesses` is empty, and a fault in them is reported as theirs.
 #' @seealso [seamLossDataset()] for many sequences at once,
 #'   [plotModelPath()] to draw the result.
@@ -35,72 +40,73 @@
 #' scores$model[which.min(scores$total)]
 seamLossModels <- function(breaks, guesses, last.base) {
   call <- sys.call()
+  if (missing(breaks))
+    .toolkit_error(call, "'breaks' is missing: give the true break positions (NULL for none)")
+  if (missing(guesses))
+    .toolkit_error(call, "'guesses' is missing: give a list of guess vectors, one per model")
+  if (missing(last.base))
+    .toolkit_error(call, "'last.base' is missing: give the index of the last base of the sequence")
   if (!is.list(guesses) || is.object(guesses))
     .toolkit_error(call, sprintf(
       "'guesses' must be a list of guess vectors, one per model, not %s; for one model use list(guess)",
       if (is.data.frame(guesses)) "a data frame (see seamLossDataset())"
       else if (is.null(guesses)) "NULL" else paste("a", class(guesses)[1L])))
-  # The breaks and the last base are checked once, even for an empty list,
-  # so that a fault in them is reported as theirs and not as the first
-  # model's; the sorted integer copies then take the quick path of every
-  # per-model call.
-  d <- tryCatch(errorDetails(breaks, NULL, last.base), error = function(e) {
-    # The argument checks name their argument; the position checks, which
-    # fail here only on the breaks, do not.
-    msg <- conditionMessage(e)
-    .toolkit_error(call, if (startsWith(msg, "'")) msg else paste0("'breaks': ", msg))
-  })
+  # The breaks and the last base first, once, even for an empty list, so
+  # that a fault in them is reported as theirs and not as the first model's.
+  breaks <- .as_positions(breaks, "breaks")
+  last.base <- .as_last_base(last.base)
+  cond <- .position_condition(breaks, "breaks", last.base, call)
+  if (!is.null(cond)) stop(cond)
+
   model <- names(guesses)
-  if (is.null(model)) model <- seq_along(guesses)
-  rows <- .score_rows(call, list(d$breaks), as.integer(last.base), guesses,
-                      rep.int(1L, length(guesses)), seq_along(guesses),
-                      function(i) sprintf("model '%s'", model[i]))
+  if (is.null(model)) model <- character(length(guesses))
+  unnamed <- is.na(model) | !nzchar(model)
+  model[unnamed] <- sprintf("[[%d]]", which(unnamed))
+  label <- function(m) if (unnamed[m]) sprintf("model %s", model[m]) else sprintf("model '%s'", model[m])
+
+  g <- .guess_list(call, guesses, label)
+  lengths <- lengths(g)
+  pos <- unlist(g, use.names = FALSE)
+  if (is.null(pos)) pos <- integer()
+  of <- rep.int(seq_along(g), lengths)
+  # The first model with a position that fails a check, and in it the first
+  # failure in the order the native code tests them.
+  o <- order(of, pos, method = "radix")
+  n <- length(o)
+  bad <- pos[o] < 1L | pos[o] >= last.base
+  if (n > 1L) bad[-1L] <- bad[-1L] | (of[o][-1L] == of[o][-n] & pos[o][-1L] == pos[o][-n])
+  if (any(bad)) {
+    m <- of[o][which(bad)[1L]]
+    cond <- .position_condition(g[[m]], "guess", last.base, call)
+    cond$message <- paste0(label(m), ": ", cond$message)
+    cond$model <- model[m]
+    stop(cond)
+  }
+  nb <- length(breaks)
+  rows <- .score_engine(last.base, sort.int(breaks, method = "radix"), rep.int(1L, nb),
+                        pos[o], of[o], rep.int(1L, length(g)))
   .score_frame(list(model = model), rows)
 }
 
-# Scores row i of a batch: the breaks breaks[[b.of[i]]] with last base
-# last.base[b.of[i]] against the guesses guesses[[g.of[i]]]. Returns a
-# matrix of the .score_columns, one row per i.
-#
-# Each row calls errorDetails() once, for the checks and the components, and
-# then the .C entry on the sorted integer copies that it returns, which need
-# no further checks. The total comes from the native scoring rather than
-# from adding the components here: the native code adds them in its own
-# fixed order, and the batch results must match seamLoss() bit for bit.
-# One handler covers the whole loop; `where(i)` builds the label of the
-# failing row only when there is an error.
-.score_rows <- function(call, breaks, last.base, guesses, b.of, g.of, where) {
-  n <- length(g.of)
-  fp <- fn <- imp <- unid <- total <- double(n)
-  nb <- ng <- integer(n)
-  entry <- .seamLoss_entry
-  i <- 0L
-  tryCatch(
-    for (i in seq_len(n)) {
-      j <- b.of[i]
-      lb <- last.base[j]
-      d <- errorDetails(breaks[[j]], guesses[[g.of[i]]], lb)
-      t <- .C(entry, d$breaks, length(d$breaks), d$guess, length(d$guess), lb,
-              total = double(1L), NAOK = TRUE)$total
-      if (t < 0) stop(.failure_message(t, d$breaks, d$guess), call. = FALSE)
-      nb[i] <- length(d$breaks)
-      ng[i] <- length(d$guess)
-      fp[i] <- sum(d$false.positive)
-      fn[i] <- sum(d$false.negative)
-      imp[i] <- sum(d$imprecision)
-      unid[i] <- sum(d$guess.unidentified)
-      total[i] <- t
-    },
-    error = function(e) .toolkit_error(call, paste0(where(i), ": ", conditionMessage(e))))
-  list(n.breaks = nb, n.guesses = ng, false.positive = fp, false.negative = fn,
-       imprecision = imp, guess.unidentified = unid, total = total)
+# The guess vectors of a list as integer vectors, each checked as seamLoss()
+# checks an argument, with the model named in any message. Plain integer
+# vectors without NA, the common case, are taken as they are.
+.guess_list <- function(call, guesses, label) {
+  plain <- vapply(guesses, function(x) is.null(x) || (is.integer(x) && !is.object(x) && !anyNA(x)),
+                  NA, USE.NAMES = FALSE)
+  for (m in which(!plain)) {
+    guesses[m] <- list(withCallingHandlers(
+      .as_positions(guesses[[m]], "guess"),
+      seamLoss_error = function(e) .toolkit_error(call, paste0(label(m), ": ", conditionMessage(e)))))
+  }
+  guesses
 }
 
 .score_columns <- c("n.breaks", "n.guesses", "false.positive", "false.negative",
                     "imprecision", "guess.unidentified", "total")
 
 # Binds the key columns (a list of equal-length vectors) to the score
-# columns of .score_rows(). The frame is put together directly: data.frame()
+# columns of .score_engine(). The frame is put together directly: data.frame()
 # and its methods would cost more than the scoring of a short path.
 .score_frame <- function(keys, rows) {
   structure(c(keys, rows[.score_columns]), class = "data.frame",

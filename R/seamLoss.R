@@ -14,6 +14,28 @@
 #' The score is computed exactly in native code; [errorDetails()] gives every
 #' component instead of their sum.
 #'
+#' @section Positions:
+#' A break at position `p` ends a segment at base `p`: bases `p` and `p + 1`
+#' lie in different segments. So a sequence of bases 1 to `last.base` has its
+#' possible breaks at 1 to `last.base - 1`, and guesses are given the same
+#' way. A segmenter's output maps to this as follows: DNAcopy's `loc.end` of
+#' every segment but the last of a chromosome (the last probe of a segment,
+#' not `loc.start`, the first of the next), changepoint's `cpts()` (the
+#' index of the last point of each segment but the last; map indices to
+#' bases when the data were not measured at every base); [asGuesses()] does
+#' both. Positions off by one (0-based, or the start of the next segment)
+#' are not an error: each guess lands a base away from its break, which
+#' costs imprecision, and a guess beyond the edge of its region costs a false
+#' negative there and a false positive in the neighbouring region. Check the
+#' convention before trusting a score.
+#'
+#' @section Large and interrupted calls:
+#' Lists of more than a few thousand positions are sorted by R's radix sort
+#' before the native call, which is faster than the library's own sort and
+#' gives the same result. A native call cannot be interrupted: Ctrl-C during
+#' it takes effect when it returns (about 0.3 s for 10^6 breaks and guesses,
+#' 4 s for 10^7, 40 s for 10^8 on a current machine).
+#'
 #' @param breaks The true break positions: integers, or whole-number doubles,
 #'   in any order. `NULL` or a vector of length 0 means no breaks.
 #' @param guess The guessed break positions, in the same form as `breaks`.
@@ -22,11 +44,17 @@
 #'   number. Every position must lie from 1 to `last.base - 1`.
 #' @return The total error, a single double of 0 or more.
 #'
-#'   An error is raised when an argument is not of the form described above
-#'   (the message names the argument), or when the positions fail a check:
+#'   An argument that is not of the form described above is refused with an
+#'   error that names it. Positions that fail a check are refused with an
+#'   error of class `seamLoss_position_error` whose message begins with
 #'   "guess out of range", "duplicate guess", "break out of range" or
-#'   "duplicate break". The guesses are checked first. The caller's vectors
-#'   are never changed.
+#'   "duplicate break" (the guesses are checked first) and goes on with the
+#'   offending element, for example `guess out of range: guess[2] is 0;
+#'   positions lie from 1 to last.base - 1 = 9`. Its fields are `argument`
+#'   ("guess" or "breaks"), `status` (1 to 4, in that order), `index` (the
+#'   element's index in the argument; for a duplicate, the indices of both
+#'   elements) and `value`. Every error of the package inherits class
+#'   `seamLoss_error`. The caller's vectors are never changed.
 #' @seealso [errorDetails()] for the components.
 #' @export
 #' @examples
@@ -41,6 +69,12 @@
 #' # Scoring many models in a loop.
 #' models <- list(exact = c(10, 30), near = c(12, 29), one = 20, none = NULL)
 #' sapply(models, function(g) seamLoss(c(10, 30), g, 40))
+#'
+#' # A failed check, caught by class, with the offending element.
+#' e <- tryCatch(seamLoss(c(10, 30), c(15, 40), 40),
+#'               seamLoss_position_error = function(e) e)
+#' conditionMessage(e)
+#' c(e$argument, e$index, e$value)
 seamLoss <- function(breaks, guess, last.base) {
   # A plain integer vector without NA needs no conversion: test it here and
   # save a function call on the common path.
@@ -51,16 +85,38 @@ seamLoss <- function(breaks, guess, last.base) {
   if (!is.integer(last.base) || length(last.base) != 1L || is.object(last.base) ||
       is.na(last.base))
     last.base <- .as_last_base(last.base)
+  if (length(breaks) > .sort_above || length(guess) > .sort_above)
+    return(.seamLoss_sorted(breaks, guess, last.base, sys.call()))
   # .C works on copies of its arguments: the caller's vectors keep their order.
-  # NAOK skips a second scan for NA, which the checks above have done.
+  # NAOK skips a second scan for NA, which the checks above have done. A
+  # failed check shows only in the sign of the total, so the rich error costs
+  # nothing on success.
   total <- .C(.seamLoss_entry, breaks, length(breaks), guess, length(guess),
               last.base, total = double(1L), NAOK = TRUE)$total
-  if (total < 0) stop(simpleError(.failure_message(total, breaks, guess), sys.call()))
+  if (total < 0) .failed_total(total, breaks, guess, last.base, sys.call())
   total
 }
 
-# The negative totals of the .C entry, as the messages that the .Call entry
-# raises for the same failures.
+# Long lists: sorted by R's radix sort, which the native qsort then finds in
+# order. The same total; the caller's vectors are not touched.
+.seamLoss_sorted <- function(breaks, guess, last.base, call) {
+  total <- .C(.seamLoss_entry, .sort_positions(breaks), length(breaks),
+              .sort_positions(guess), length(guess), last.base, total = double(1L),
+              NAOK = TRUE)$total
+  if (total < 0) .failed_total(total, breaks, guess, last.base, call)
+  total
+}
+
+# A negative total of the .C entry as the error it stands for.
+.failed_total <- function(total, breaks, guess, last.base, call) {
+  status <- -total
+  if (status %in% 1:4) .position_error(as.integer(status), breaks, guess, last.base, call)
+  stop(.seamLoss_condition(.failure_message(total, breaks, guess), call))
+}
+
+# The message for each negative total of the .C entry: the four failed
+# checks as the .Call entry words them, and the library's out-of-memory
+# result.
 .failure_message <- function(total, breaks, guess) {
   switch(as.character(-total),
          "1" = "guess out of range",

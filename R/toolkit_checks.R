@@ -1,10 +1,6 @@
 # Input checks of the toolkit functions. Each takes the user's call, so that
 # an error reads "Error in seamLossDataset(...)" whichever helper found it.
 
-.toolkit_error <- function(call, msg) {
-  stop(simpleError(msg, call))
-}
-
 .need_columns <- function(call, df, arg, columns) {
   missing <- setdiff(columns, names(df))
   if (length(missing))
@@ -33,11 +29,29 @@
 }
 
 # Sequences are matched by their text, so that a factor column in one table
-# and a character column in another name the same sequences.
+# and a character column in another, or the names of a vector, name the same
+# sequences. Numbers are written exactly (see .id_text()), so that ids that
+# differ only past 15 digits stay apart and 100000 meets the name "100000".
 .sequence_key <- function(call, x, arg) {
-  if (!is.atomic(x))
+  if (!is.atomic(x) || is.null(x))
     .toolkit_error(call, sprintf("%s column 'sequence' must be an atomic vector", arg))
   if (anyNA(x))
     .toolkit_error(call, sprintf("%s column 'sequence' has NA in row %d", arg, which(is.na(x))[1L]))
-  as.character(x)
+  u <- unique(x)
+  .id_text(u)[match(x, u)]
+}
+
+# Ids and model values as text that tells every value apart and reads as it
+# was written: whole numbers in full (100000, 1000000000000001, not 1e+05
+# or 1e+15), other doubles as R prints them where that gives the value back
+# and with 17 digits where it does not; -0 as 0, which matches it.
+.id_text <- function(x) {
+  if (!is.double(x) || is.object(x)) return(as.character(x))
+  x <- x + 0
+  out <- as.character(x)
+  whole <- is.finite(x) & x == trunc(x) & abs(x) < 2^53
+  out[whole] <- sprintf("%.0f", x[whole])
+  inexact <- !whole & is.finite(x) & as.double(out) != x
+  out[inexact] <- sprintf("%.17g", x[inexact])
+  out
 }

@@ -7,10 +7,28 @@
 # The 32-bit range that R can hold in an integer: INT_MIN is NA_integer_.
 .int_max <- 2147483647
 
-# Raises an error for the user's call, i.e. the caller of the checker that
-# calls this, so that messages read "Error in seamLoss(...)".
-.arg_error <- function(fmt, ...) {
-  stop(simpleError(sprintf(fmt, ...), sys.call(-2L)))
+# Lists longer than this are sorted in R (radix) before the native call: the
+# native qsort is then much faster on them, and for lists this long the
+# saving is larger than the cost of R's sort (bench/r_bench.R measures the
+# crossover).
+.sort_above <- 2500L
+
+.sort_positions <- function(x) sort.int(x, method = "radix")
+
+# Sorted values with the attributes of x where they stood, as the .Call
+# entry's sorted copy of x holds them.
+.sorted_like <- function(x) {
+  if (is.null(attributes(x))) return(sort.int(x, method = "radix"))
+  y <- x
+  y[] <- sort.int(as.vector(x), method = "radix")
+  y
+}
+
+# Sorted positions all pass the checks: the first above 0, the last below
+# last.base, each above the one before.
+.sorted_valid <- function(x, last.base) {
+  n <- length(x)
+  !n || (x[1L] >= 1L && x[n] < last.base && !is.unsorted(x, strictly = TRUE))
 }
 
 .describe <- function(x) {

@@ -44,7 +44,8 @@ by break in ascending order of the breaks,
 \code{guess.unidentified} of each guess, and that fixed order gives its exact
 total (see the example).
 
-Errors are raised as by \code{\link[=seamLoss]{seamLoss()}}, with the same messages.
+Errors are raised as by \code{\link[=seamLoss]{seamLoss()}}, with the same messages and
+conditions; the position convention is that of \code{\link[=seamLoss]{seamLoss()}} too.
 }
 \description{
 Scores guessed break positions against the true ones, like \code{\link[=seamLoss]{seamLoss()}},

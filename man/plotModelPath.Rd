@@ -9,7 +9,7 @@ plotModelPath(
   x = "n.guesses",
   even = FALSE,
   main = "Error of each model",
-  xlab = if (x == "n.guesses") "number of guessed breaks" else x,
+  xlab = if (identical(x, "n.guesses")) "number of guessed breaks" else x,
   ylab = "error",
   col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
   legend = TRUE,
@@ -23,8 +23,11 @@ plotModelPath(
 \code{\link[=seamLossModels]{seamLossModels()}}, or the \code{by.model} table of \code{\link[=seamLossDataset]{seamLossDataset()}} (for
 one method at a time).}
 
-\item{x}{The name of the numeric column for the horizontal axis, whose
-values must be distinct; by default the number of guesses.}
+\item{x}{The name of the column for the horizontal axis, whose values must
+be distinct; by default the number of guesses. A numeric column is drawn
+to scale; text, a factor or logical values (such as the \code{model} column
+of \code{\link[=seamLossModels]{seamLossModels()}}) are drawn evenly spaced, in the order of the rows
+(for a factor, of its levels).}
 
 \item{even}{If \code{TRUE}, the models are drawn evenly spaced in the order of
 \code{x} and labelled with its values, which suits a path of penalties such
@@ -35,27 +38,30 @@ as 0.5, 1, 2, 4, 8.}
 \item{col}{Four colours for false positives, false negatives, imprecision
 and unidentified guesses.}
 
-\item{legend}{Whether to draw the legend.}
+\item{legend}{Whether to draw the legend, \code{TRUE} or \code{FALSE}.}
 
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}},
 such as \code{ylim}.}
 }
 \value{
 Invisibly, the row of \code{scores} (a data frame of one row) with
-least total error; when several tie, the one with the least \code{x} (for
-the default \code{x}, the smallest model), whatever the order of the rows.
+least total error; when several tie, the one that comes first along
+\code{x} (for the default \code{x}, the smallest model), whatever the order of
+the rows.
 }
 \description{
 Draws the components of the error of each model as stacked bars against
-the number of guessed breaks (or any other numeric column), the total as a
-line on top of them, and marks the model with least total error. Base
-graphics only.
+the number of guessed breaks (or another column), the total as a line on
+top of them, and marks the model with least total error. Base graphics
+only.
 }
 \examples{
 path <- lapply(0:4, function(k) c(50, 120, 20, 160)[seq_len(k)])
 scores <- seamLossModels(breaks = c(48, 125), guesses = path, last.base = 200)
 best <- plotModelPath(scores)
 best
+# The labels of the models, evenly spaced:
+plotModelPath(scores, x = "model")
 }
 \seealso{
 \code{\link[=plotSequence]{plotSequence()}} to see one model on one sequence.

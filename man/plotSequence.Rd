@@ -9,9 +9,11 @@ plotSequence(
   guess,
   last.base,
   signal = NULL,
+  positions = NULL,
   main = NULL,
   col = c(detection = "#1B9E77", false.positive = "#D95F02", unidentified = "#7570B3"),
   legend = TRUE,
+  type = "p",
   ...
 )
 }
@@ -25,15 +27,22 @@ in any order. \code{NULL} or a vector of length 0 means no breaks.}
 \item{last.base}{The index of the last base of the sequence, a single whole
 number. Every position must lie from 1 to \code{last.base - 1}.}
 
-\item{signal}{Optional: the signal, one number per base from 1 to
-\code{last.base}, drawn as points.}
+\item{signal}{Optional: the signal, drawn as points (or as \code{type} says).
+Without \code{positions}, one value per base from 1 to \code{last.base}.}
+
+\item{positions}{Optional: the base at which each value of \code{signal} was
+measured (probes at scattered positions, say), whole numbers from 1 to
+\code{last.base}, as many as \code{signal} has values.}
 
 \item{main}{Title.}
 
 \item{col}{Three colours for guesses that are a detection, a false
 positive and unidentified.}
 
-\item{legend}{Whether to draw the legend.}
+\item{legend}{Whether to draw the legend, \code{TRUE} or \code{FALSE}.}
+
+\item{type}{How to draw the signal: \code{"p"} (points), \code{"l"} (lines), \code{"b"},
+\code{"o"} or \code{"s"}, as for \code{\link[graphics:plot.default]{graphics::plot.default()}}.}
 
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}},
 such as \code{ylab} or \code{ylim}.}
@@ -44,14 +53,16 @@ what \code{\link[=breakDetails]{breakDetails()}} and \code{\link[=guessDetails]{
 }
 \description{
 Draws one sequence along its bases: the region of each true break as a
-shaded band, the true breaks as solid lines (red when no guess is in the
-region: a false negative), the guesses as dashed lines coloured by what
-they count as (see \code{\link[=guessDetails]{guessDetails()}}), and, when given, the signal itself
-as points. Base graphics only.
+shaded band (neighbouring regions in alternating shades), the true breaks
+as solid lines (red when no guess is in the region: a false negative),
+the guesses as dashed lines coloured by what they count as (see
+\code{\link[=guessDetails]{guessDetails()}}), and, when given, the signal itself. The legend lists
+only what the plot holds. Base graphics only.
 }
 \details{
 A break or guess at position \code{p} ends a segment at base \code{p}, so it is
-drawn between bases \code{p} and \code{p + 1}, at \code{p + 0.5}.
+drawn between bases \code{p} and \code{p + 1}, at \code{p + 0.5} (the convention of
+\code{\link[=seamLoss]{seamLoss()}}).
 }
 \examples{
 set.seed(1)
@@ -59,6 +70,10 @@ y <- c(rnorm(40), rnorm(30, 3), rnorm(30))
 d <- plotSequence(breaks = c(40, 70), guess = c(38, 45, 71), last.base = 100,
                   signal = y)
 d$guesses
+# Probes at scattered bases, drawn as a line:
+at <- sort(sample(1:1000, 100))
+plotSequence(c(400, 700), c(390, 720), 1000, signal = ifelse(at > 400 & at <= 700, 2, 0) +
+             rnorm(100, sd = 0.3), positions = at, type = "l")
 }
 \seealso{
 \code{\link[=breakDetails]{breakDetails()}} and \code{\link[=guessDetails]{guessDetails()}} for the numbers.

@@ -19,11 +19,16 @@ number. Every position must lie from 1 to \code{last.base - 1}.}
 \value{
 The total error, a single double of 0 or more.
 
-An error is raised when an argument is not of the form described above
-(the message names the argument), or when the positions fail a check:
+An argument that is not of the form described above is refused with an
+error that names it. Positions that fail a check are refused with an
+error of class \code{seamLoss_position_error} whose message begins with
 "guess out of range", "duplicate guess", "break out of range" or
-"duplicate break". The guesses are checked first. The caller's vectors
-are never changed.
+"duplicate break" (the guesses are checked first) and goes on with the
+offending element, for example \verb{guess out of range: guess[2] is 0; positions lie from 1 to last.base - 1 = 9}. Its fields are \code{argument}
+("guess" or "breaks"), \code{status} (1 to 4, in that order), \code{index} (the
+element's index in the argument; for a duplicate, the indices of both
+elements) and \code{value}. Every error of the package inherits class
+\code{seamLoss_error}. The caller's vectors are never changed.
 }
 \description{
 Scores guessed break positions against the true ones and returns the sum
@@ -41,6 +46,32 @@ when there are no breaks.
 The score is computed exactly in native code; \code{\link[=errorDetails]{errorDetails()}} gives every
 component instead of their sum.
 }
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments. So a sequence of bases 1 to \code{last.base} has its
+possible breaks at 1 to \code{last.base - 1}, and guesses are given the same
+way. A segmenter's output maps to this as follows: DNAcopy's \code{loc.end} of
+every segment but the last of a chromosome (the last probe of a segment,
+not \code{loc.start}, the first of the next), changepoint's \code{cpts()} (the
+index of the last point of each segment but the last; map indices to
+bases when the data were not measured at every base); \code{\link[=asGuesses]{asGuesses()}} does
+both. Positions off by one (0-based, or the start of the next segment)
+are not an error: each guess lands a base away from its break, which
+costs imprecision, and a guess beyond the edge of its region costs a false
+negative there and a false positive in the neighbouring region. Check the
+convention before trusting a score.
+}
+
+\section{Large and interrupted calls}{
+
+Lists of more than a few thousand positions are sorted by R's radix sort
+before the native call, which is faster than the library's own sort and
+gives the same result. A native call cannot be interrupted: Ctrl-C during
+it takes effect when it returns (about 0.3 s for 10^6 breaks and guesses,
+4 s for 10^7, 40 s for 10^8 on a current machine).
+}
+
 \examples{
 # Breaks at 10 and 30 in a sequence of 40 bases. Two guesses in the region
 # of the first break: one false positive, imprecision 2/10 for the nearer
@@ -53,6 +84,12 @@ seamLoss(c(10, 30), NULL, 40)
 # Scoring many models in a loop.
 models <- list(exact = c(10, 30), near = c(12, 29), one = 20, none = NULL)
 sapply(models, function(g) seamLoss(c(10, 30), g, 40))
+
+# A failed check, caught by class, with the offending element.
+e <- tryCatch(seamLoss(c(10, 30), c(15, 40), 40),
+              seamLoss_position_error = function(e) e)
+conditionMessage(e)
+c(e$argument, e$index, e$value)
 }
 \seealso{
 \code{\link[=errorDetails]{errorDetails()}} for the components.

@@ -2,9 +2,24 @@
 % Please edit documentation in R/score_dataset.R
 \name{seamLossDataset}
 \alias{seamLossDataset}
+\alias{summary.seamLossDataset}
+\alias{print.summary.seamLossDataset}
+\alias{print.seamLossDataset}
 \title{Error of every model on every sequence of a data set}
 \usage{
-seamLossDataset(breaks, guesses, last.base, model = "model")
+seamLossDataset(
+  breaks,
+  guesses,
+  last.base,
+  model = "model",
+  missing = c("warning", "error", "no.guesses", "drop")
+)
+
+\method{summary}{seamLossDataset}(object, ...)
+
+\method{print}{summary.seamLossDataset}(x, ...)
+
+\method{print}{seamLossDataset}(x, ...)
 }
 \arguments{
 \item{breaks}{A data frame of the true breaks, with columns \code{sequence} and
@@ -21,34 +36,50 @@ every sequence in \code{breaks} and \code{guesses} must appear in it, once.}
 
 \item{model}{The names of the columns of \code{guesses} that identify a model,
 a character vector of one or more names.}
+
+\item{missing}{What to do with a missing (sequence, model) pair:
+\code{"warning"} (score it as having no guesses, and warn), \code{"error"} (stop,
+naming the first few), \code{"no.guesses"} (score it as having no guesses,
+quietly) or \code{"drop"} (leave it out: the model is summed over the
+sequences that have rows for it).}
+
+\item{object, x}{A result of \code{seamLossDataset()}.}
+
+\item{...}{Ignored.}
 }
 \value{
-A list of two data frames:
+A list of class \code{seamLossDataset} with two data frames (plain
+\code{data.frame}s, whatever the class of the input tables):
 \describe{
-\item{by.sequence}{one row per sequence and model, sequence by
+\item{by.sequence}{one row per scored sequence and model, sequence by
 sequence in the order of \code{last.base}, and within a sequence the
 models sorted by the \code{model} columns. Columns: \code{sequence}, the
-\code{model} columns, then the columns of \code{\link[=seamLossModels]{seamLossModels()}} (\code{n.breaks},
-\code{n.guesses}, \code{false.positive}, \code{false.negative}, \code{imprecision},
-\code{guess.unidentified}, \code{total}). Each row holds the same numbers as
-\code{seamLossModels()} for that sequence and model.}
+\code{model} columns (of the type they have in \code{guesses}), then the
+columns of \code{\link[=seamLossModels]{seamLossModels()}} (\code{n.breaks}, \code{n.guesses},
+\code{false.positive}, \code{false.negative}, \code{imprecision},
+\code{guess.unidentified}, \code{total}), and \code{missing}, \code{TRUE} where the pair
+had no row in \code{guesses} and was scored as having no guesses. Each
+row holds the same numbers as \code{seamLossModels()} for that sequence
+and model.}
 \item{by.model}{one row per model: the \code{model} columns, \code{n.sequences}
-(the number of sequences), and the columns of \code{by.sequence} summed
-over the sequences.}
+(the number of sequences scored on it), \code{n.missing} (how many
+sequences had no row for it, scored or dropped), and the score
+columns of \code{by.sequence} summed over the sequences.}
 }
-Every sequence gets a row for every model. A sequence that has no rows
-for a model is scored on it as having no guesses, so all its breaks
-count as false negatives. This is what happens to a short sequence
-under \code{\link[=binarySegmentation]{binarySegmentation()}}: a sequence of \code{n} data points has models
-only up to \code{n - 1} breaks, and it is scored with no guesses on every
-larger model. Remove those rows, or compare such models with care.
+\code{print()} shows the sizes, the model with least error and how many
+sequences each model is best for; \code{summary()} returns those numbers.
 
 Sequences are matched by their text, so factor and character columns
-can be mixed. Models are told apart by their exact values: two doubles
-that print alike, such as \code{0.1 + 0.2} and \code{0.3}, are two models. Malformed input stops the call with a message that names
-the table, the sequence and, for guesses, the model: a sequence without
-a last base, a position that is not a whole number, lies outside 1 to
-\code{last.base - 1}, or is given twice.
+and the names of a vector can be mixed; numbers are written out in full
+for that (so ids such as 1e15 + 1 and 1e15 + 2 stay apart, and 100000
+meets the name "100000"). Models are told apart by their exact values:
+two doubles that print alike, such as \code{0.1 + 0.2} and \code{0.3}, are two
+models. Malformed input stops the call with an error of class
+\code{seamLoss_error} that names the table, the row, the sequence and, for
+guesses, the model: a sequence without a last base, a position that is
+not a whole number, lies outside 1 to \code{last.base - 1} (class
+\code{seamLoss_position_error}, as for \code{\link[=seamLoss]{seamLoss()}}, with the row as \code{index}
+and the fields \code{sequence} and \code{model}), or is given twice.
 }
 \description{
 Scores a whole data set at once: many sequences (say copy-number profiles,
@@ -58,23 +89,50 @@ on every model, and the scores are summed per model over the data set.
 }
 \details{
 A model is one value of the \code{model} column (or one combination of the
-values of the \code{model} columns, e.g. a method and its number of breaks).
-The models are those found anywhere in \code{guesses}, and a sequence that has
-no rows for a model has no guesses in it: its breaks count as false
-negatives. A row whose position is \code{NA} adds no guess; it declares a model
-for a sequence, which is how a model without any guess (the first model of
-a path) enters the table.
+values of the \code{model} columns, e.g. a method and its parameter). The
+models are those found anywhere in \code{guesses}. A row whose position is \code{NA}
+adds no guess: it declares a model for a sequence, which is how a model
+without any guess (the first model of a path, or a method that found no
+break) enters the table; \code{\link[=asGuesses]{asGuesses()}} and \code{\link[=binarySegmentation]{binarySegmentation()}} write
+such rows.
+
+A (sequence, model) pair with no row at all is \emph{missing}: a method that
+failed on that sequence, or a table that lost its rows. It is never scored
+silently. By default it is scored as having no guesses (every break of
+the sequence a false negative) with a warning of class
+\code{seamLoss_missing_models} that says how many pairs are missing and names
+the first few; \code{missing} chooses otherwise.
+
+Positions follow the convention of \code{\link[=seamLoss]{seamLoss()}}: a break at \code{p} ends a
+segment at base \code{p}, so positions lie from 1 to \code{last.base - 1}.
 }
+\section{Methods (by generic)}{
+\itemize{
+\item \code{summary(seamLossDataset)}: The sizes of the data set, the model with least
+total error over it, and for each model the number of sequences on which
+it has the least error (ties go to the model that comes first): a list
+of class \code{summary.seamLossDataset} with \code{n.sequences}, \code{n.models},
+\code{n.breaks}, \code{n.missing}, \code{best} (the row of \code{by.model}) and \code{models} (a
+data frame of the model columns, \code{total} and \code{n.best}).
+
+}}
 \examples{
 p <- simulatedProfiles
 guesses <- binarySegmentation(p$signal, max.breaks = 6)
 scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+scores
 head(scores$by.sequence)
-scores$by.model
 # The model with least error over the data set:
 scores$by.model[which.min(scores$by.model$total), ]
+
+# A sequence that lost its rows for a model is reported, not scored
+# silently:
+some <- guesses[!(guesses$sequence == "sample1.chr2" & guesses$model == 3), ]
+s <- seamLossDataset(p$breaks, some, p$last.base, missing = "drop")
+s$by.model[c("model", "n.sequences", "n.missing", "total")]
 }
 \seealso{
-\code{\link[=seamLossModels]{seamLossModels()}} for one sequence, \code{\link[=binarySegmentation]{binarySegmentation()}} for a
+\code{\link[=seamLossModels]{seamLossModels()}} for one sequence, \code{\link[=asGuesses]{asGuesses()}} to make the
+guess table from a segmenter's output, \code{\link[=binarySegmentation]{binarySegmentation()}} for a
 simple method to try it on, \code{\link[=plotModelPath]{plotModelPath()}} to draw \code{by.model}.
 }

@@ -20,18 +20,23 @@ number. Every position must lie from 1 to \code{last.base - 1}.}
 \value{
 A data frame with one row per model, in the order of \code{guesses}:
 \describe{
-\item{model}{the names of \code{guesses}, or their indices (integer) when
-the list has no names.}
+\item{model}{character: the names of \code{guesses}; an element without a
+name is labelled by its place in the list, \code{"[[3]]"} for the third,
+so that a label is never taken for a number of breaks.}
 \item{n.breaks, n.guesses}{integer: the numbers of true breaks and of
 guesses.}
 \item{false.positive, false.negative, imprecision,
 guess.unidentified}{double: each component of \code{\link[=errorDetails]{errorDetails()}},
-summed over the breaks or the guesses.}
+summed over the breaks or the guesses (the imprecisions as \code{sum()}
+adds them).}
 \item{total}{double: the total error, identical to the last bit to
 \code{seamLoss(breaks, guesses[[i]], last.base)}.}
 }
-An error in any model stops the call, with a message that names the
-model. \code{breaks} and \code{last.base} are checked first, once, even when
+The positions follow the convention of \code{\link[=seamLoss]{seamLoss()}}. Every argument is
+checked once, before anything is scored; a fault stops the call with an
+error of class \code{seamLoss_error} that names the model (and, for a
+position that fails a check, the element and its value, as
+\code{\link[=seamLoss]{seamLoss()}} does). \code{breaks} and \code{last.base} are checked even when
 \code{guesses} is empty, and a fault in them is reported as theirs.
 }
 \description{

@@ -1,6 +1,8 @@
 # The table of failed position checks: each row's positions fail one of the
-# four checks, and `message` is what both R functions and the .Call entry
-# raise, `status` what the .C entry returns negated. testthat runs it through
+# four checks. `message` is the fixed text that the .Call entry raises and
+# that the R functions' messages begin with, followed there by ": " and
+# `detail` (the offending element, by its index in the caller's vector, and
+# the valid range); `status` is what the .C entry returns negated. testthat runs it through
 # the R functions (test-failures.R); the hardening scripts source this file
 # and run the same rows through every entry under valgrind, AddressSanitizer
 # and gctorture, and tests/native/dot_c_entry.R through the .C entry of the
@@ -26,39 +28,66 @@ failure_cases <- local({
   g <- failure_lists$guess
   bm <- failure_lists$breaks.mid
   gm <- failure_lists$guess.mid
-  row <- function(breaks, guess, last.base, message)
+  row <- function(breaks, guess, last.base, message, detail)
     list(breaks = breaks, guess = guess, last.base = last.base, message = message,
+         detail = detail,
          status = match(message, c("guess out of range", "duplicate guess",
                                    "break out of range", "duplicate break")))
   list(
-    row(3L, c(4L, 0L), 10L, "guess out of range"),
-    row(9L, 10L, 10L, "guess out of range"),
-    row(3L, c(12L, 4L, 4L), 10L, "duplicate guess"),
+    row(3L, c(4L, 0L), 10L, "guess out of range",
+        "guess[2] is 0; positions lie from 1 to last.base - 1 = 9"),
+    row(9L, 10L, 10L, "guess out of range",
+        "guess[1] is 10; positions lie from 1 to last.base - 1 = 9"),
+    row(3L, c(12L, 4L, 4L), 10L, "duplicate guess",
+        "guess[2] and guess[3] are both 4; give each position once"),
     # The range test comes before the comparison with the one below.
-    row(3L, c(12L, 12L), 10L, "guess out of range"),
-    row(c(10L, 2L, 5L), 1L, 10L, "break out of range"),
-    row(10L, 9L, 10L, "break out of range"),
-    row(c(5L, 2L, 5L), 1L, 10L, "duplicate break"),
-    row(c(7L, 3L, 3L), c(8L, 2L), 10L, "duplicate break"),
-    row(c(5L, 5L), 3L, 10L, "duplicate break"),
-    row(c(9L, 4L), c(5L, 0L, 3L), 10L, "guess out of range"),
+    row(3L, c(12L, 12L), 10L, "guess out of range",
+        "guess[1] is 12; positions lie from 1 to last.base - 1 = 9"),
+    row(c(10L, 2L, 5L), 1L, 10L, "break out of range",
+        "breaks[1] is 10; positions lie from 1 to last.base - 1 = 9"),
+    row(10L, 9L, 10L, "break out of range",
+        "breaks[1] is 10; positions lie from 1 to last.base - 1 = 9"),
+    row(c(5L, 2L, 5L), 1L, 10L, "duplicate break",
+        "breaks[1] and breaks[3] are both 5; give each position once"),
+    row(c(7L, 3L, 3L), c(8L, 2L), 10L, "duplicate break",
+        "breaks[2] and breaks[3] are both 3; give each position once"),
+    row(c(5L, 5L), 3L, 10L, "duplicate break",
+        "breaks[1] and breaks[2] are both 5; give each position once"),
+    row(c(9L, 4L), c(5L, 0L, 3L), 10L, "guess out of range",
+        "guess[2] is 0; positions lie from 1 to last.base - 1 = 9"),
     # Both lists faulty: the guesses are checked first.
-    row(0L, 10L, 10L, "guess out of range"),
-    row(c(5L, 5L), c(4L, 4L), 10L, "duplicate guess"),
-    row(-1L, c(2, 2), 10, "duplicate guess"),
+    row(0L, 10L, 10L, "guess out of range",
+        "guess[1] is 10; positions lie from 1 to last.base - 1 = 9"),
+    row(c(5L, 5L), c(4L, 4L), 10L, "duplicate guess",
+        "guess[1] and guess[2] are both 4; give each position once"),
+    row(-1L, c(2, 2), 10, "duplicate guess",
+        "guess[1] and guess[2] are both 2; give each position once"),
     # No valid position at all.
-    row(1L, 1L, 1L, "guess out of range"),
-    row(1L, NULL, -4, "break out of range"),
+    row(1L, 1L, 1L, "guess out of range",
+        "guess[1] is 1; with last.base = 1 no position is valid (they lie from 1 to last.base - 1)"),
+    row(1L, NULL, -4, "break out of range",
+        "breaks[1] is 1; with last.base = -4 no position is valid (they lie from 1 to last.base - 1)"),
     # Long lists.
-    row(c(1:40, 40L), 41:80, 100L, "duplicate break"),
-    row(1:40, c(41:80, 100L), 100L, "guess out of range"),
-    row(b, c(g, 100000L), 100000L, "guess out of range"),
-    row(b, c(g, g[450L]), 100000L, "duplicate guess"),
-    row(c(b, 0L), g, 100000L, "break out of range"),
-    row(c(b, b[7L]), g, 100000L, "duplicate break"),
-    row(c(b, 0L), c(g, 0L), 100000L, "guess out of range"),
-    row(bm, c(gm, 100001L), 100000L, "guess out of range"),
-    row(bm, c(gm, gm[1L]), 100000L, "duplicate guess"),
-    row(c(bm, 100000L), gm, 100000L, "break out of range"),
-    row(c(bm, bm[9L]), gm, 100000L, "duplicate break"))
+    row(c(1:40, 40L), 41:80, 100L, "duplicate break",
+        "breaks[40] and breaks[41] are both 40; give each position once"),
+    row(1:40, c(41:80, 100L), 100L, "guess out of range",
+        "guess[41] is 100; positions lie from 1 to last.base - 1 = 99"),
+    row(b, c(g, 100000L), 100000L, "guess out of range",
+        "guess[451] is 100000; positions lie from 1 to last.base - 1 = 99999"),
+    row(b, c(g, g[450L]), 100000L, "duplicate guess",
+        "guess[450] and guess[451] are both 222; give each position once"),
+    row(c(b, 0L), g, 100000L, "break out of range",
+        "breaks[301] is 0; positions lie from 1 to last.base - 1 = 99999"),
+    row(c(b, b[7L]), g, 100000L, "duplicate break",
+        "breaks[7] and breaks[301] are both 3974; give each position once"),
+    row(c(b, 0L), c(g, 0L), 100000L, "guess out of range",
+        "guess[451] is 0; positions lie from 1 to last.base - 1 = 99999"),
+    row(bm, c(gm, 100001L), 100000L, "guess out of range",
+        "guess[151] is 100001; positions lie from 1 to last.base - 1 = 99999"),
+    row(bm, c(gm, gm[1L]), 100000L, "duplicate guess",
+        "guess[1] and guess[151] are both 3; give each position once"),
+    row(c(bm, 100000L), gm, 100000L, "break out of range",
+        "breaks[121] is 100000; positions lie from 1 to last.base - 1 = 99999"),
+    row(c(bm, bm[9L]), gm, 100000L, "duplicate break",
+        "breaks[9] and breaks[121] are both 12757; give each position once"))
 })

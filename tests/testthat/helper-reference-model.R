@@ -59,9 +59,18 @@ model_total <- function(details) {
   total
 }
 
-# The result of f(...), or the message of its error.
-result_or_message <- function(f, ...) {
-  tryCatch(f(...), error = conditionMessage)
+# The result of f(...), or the message of its error; for a failed position
+# check, the fixed text that its message begins with (which the model gives),
+# after checking that the rest names an element of the caller's vector that
+# does hold the value the condition reports.
+result_or_message <- function(f, breaks, guess, last.base) {
+  tryCatch(f(breaks, guess, last.base), seamLoss_position_error = function(e) {
+    x <- if (e$argument == "guess") guess else breaks
+    fixed <- sub(":.*", "", conditionMessage(e))
+    ok <- length(e$index) %in% 1:2 && all(as.integer(x)[e$index] == e$value) &&
+      startsWith(conditionMessage(e), paste0(fixed, ": ", e$argument, "[", e$index[1L], "]"))
+    if (ok) fixed else paste("malformed position error:", conditionMessage(e))
+  }, error = conditionMessage)
 }
 
 # A copy that shares no memory with x, so that a change made to x in place

@@ -25,7 +25,7 @@ test_that("each row is identical to seamLossModels() on its sequence", {
     data.frame(sequence = s, model = m, position = c(NA, p))
   }))))
   guesses <- guesses[sample(nrow(guesses)), ]   # order must not matter
-  res <- seamLossDataset(breaks, guesses, lb)
+  res <- seamLossDataset(breaks, guesses, lb, missing = "no.guesses")
   bs <- res$by.sequence
   expect_identical(nrow(bs), 12L * 5L)
   expect_identical(bs$sequence, rep(seqs, each = 5))
@@ -40,6 +40,9 @@ test_that("each row is identical to seamLossModels() on its sequence", {
     got <- bs[bs$sequence == s, names(want)[-1]]
     rownames(got) <- NULL
     expect_identical(got, want[-1])
+    # A model with no row at all for the sequence is flagged as missing.
+    declared <- vapply(0:4, function(m) any(guesses$sequence == s & guesses$model == m), NA)
+    expect_identical(bs$missing[bs$sequence == s], !declared)
     # And the totals of the plain-R model, independent of both.
     expect_identical(got$total, vapply(path, function(p) model_total(model_details(
       breaks$position[breaks$sequence == s], p, lb[[s]])), 0, USE.NAMES = FALSE))
@@ -58,8 +61,19 @@ test_that("each row is identical to seamLossModels() on its sequence", {
 
 test_that("empty models, sequences without breaks or guesses, and NA declarations", {
   t <- toy()
-  res <- seamLossDataset(t$breaks, t$guesses, t$last.base)
+  # Sequence b has no row for model 0, c none for models 0 and 1: three
+  # missing pairs, scored as having no guesses, with a warning.
+  w <- NULL
+  res <- withCallingHandlers(seamLossDataset(t$breaks, t$guesses, t$last.base),
+                             seamLoss_missing_models = function(c) {
+                               w <<- c
+                               invokeRestart("muffleWarning")
+                             })
+  expect_match(conditionMessage(w), "^3 \\(sequence, model\\) pairs have no row in 'guesses' \\(sequence 'b', model '0'; sequence 'c', model '0'; sequence 'c', model '1'\\): scored as having no guesses")
+  expect_identical(w$pairs, data.frame(sequence = c("b", "c", "c"), model = c(0L, 0L, 1L)))
   bs <- res$by.sequence
+  expect_identical(bs$missing, c(FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, TRUE, TRUE, FALSE))
+  expect_identical(res$by.model$n.missing, c(2L, 1L, 0L))
   expect_identical(bs$sequence, rep(c("a", "b", "c"), each = 3))
   expect_identical(bs$model, rep(0:2, 3))
   # Model 0 is declared by an NA row only; sequence b has no row for it.
@@ -71,62 +85,66 @@ test_that("empty models, sequences without breaks or guesses, and NA declaration
   expect_identical(res$by.model$total, c(3, sum(bs$total[bs$model == 1]),
                                          sum(bs$total[bs$model == 2])))
   # A data set whose guesses are all NA: every break is a false negative.
-  g <- data.frame(sequence = "a", model = "none", position = NA)
+  g <- data.frame(sequence = c("a", "b", "c"), model = "none", position = NA)
   res <- seamLossDataset(t$breaks, g, t$last.base)
   expect_identical(res$by.sequence$total, c(2, 1, 0))
   expect_identical(res$by.model$n.breaks, 3L)
   # No guesses at all: no models, and two empty tables of the usual columns.
   res <- seamLossDataset(t$breaks, t$guesses[0, ], t$last.base)
   expect_identical(vapply(res, nrow, 1L), c(by.sequence = 0L, by.model = 0L))
-  expect_identical(names(res$by.model), c("model", "n.sequences", "n.breaks", "n.guesses",
-                                          "false.positive", "false.negative",
+  expect_identical(names(res$by.model), c("model", "n.sequences", "n.missing", "n.breaks",
+                                          "n.guesses", "false.positive", "false.negative",
                                           "imprecision", "guess.unidentified", "total"))
+  expect_identical(names(res$by.sequence), c("sequence", "model", "n.breaks", "n.guesses",
+                                             "false.positive", "false.negative", "imprecision",
+                                             "guess.unidentified", "total", "missing"))
 })
 
 test_that("several model columns, factors and a named last.base vector", {
   t <- toy()
   g <- rbind(cbind(method = "x", t$guesses), cbind(method = "w", t$guesses[1:3, ]))
   g$sequence <- factor(g$sequence)
-  res <- seamLossDataset(t$breaks, g, c(a = 40, b = 20, c = 9), model = c("method", "model"))
+  res <- seamLossDataset(t$breaks, g, c(a = 40, b = 20, c = 9), model = c("method", "model"),
+                         missing = "no.guesses")
   bm <- res$by.model
   expect_identical(names(bm)[1:3], c("method", "model", "n.sequences"))
   expect_identical(paste(bm$method, bm$model), c("w 1", "w 2", "x 0", "x 1", "x 2"))
   expect_identical(nrow(res$by.sequence), 15L)
-  one <- seamLossDataset(t$breaks, t$guesses, t$last.base)
+  one <- seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "no.guesses")
   expect_identical(bm[bm$method == "x", "total"], one$by.model$total)
 })
 
 test_that("malformed tables give errors that name the sequence and the model", {
   t <- toy()
   run <- function(breaks = t$breaks, guesses = t$guesses, last.base = t$last.base, ...)
-    seamLossDataset(breaks, guesses, last.base, ...)
+    seamLossDataset(breaks, guesses, last.base, missing = "no.guesses", ...)
   g.bad <- function(row, ...) { g <- t$guesses; g[row, names(list(...))] <- list(...); g }
   b.bad <- function(row, ...) { b <- t$breaks; b[row, names(list(...))] <- list(...); b }
   # Each case holds the call unevaluated, so that one error cannot stop the table.
   case <- function(expr, msg) list(substitute(expr), msg)
   cases <- list(
     case(run(last.base = t$last.base[-1, ]),
-         "'breaks' has breaks for sequence 'a', which has no last base in 'last.base'"),
+         "'breaks' has breaks for sequence 'a' (row 1), which has no last base in 'last.base'"),
     case(run(guesses = g.bad(6, sequence = "d")),
-         "'guesses' has guesses for sequence 'd', model '2', which has no last base in 'last.base'"),
+         "'guesses' has guesses for sequence 'd', model '2' (row 6), which has no last base in 'last.base'"),
     case(run(guesses = g.bad(3, position = 40L)),
-         "'guesses' has position 40 for sequence 'a', model '2', outside 1 to 39 (last.base 40)"),
+         "'guesses' has position 40 for sequence 'a', model '2' (row 3), outside 1 to 39 (last.base 40)"),
     case(run(guesses = g.bad(3, position = 0L)),
-         "'guesses' has position 0 for sequence 'a', model '2', outside 1 to 39 (last.base 40)"),
+         "'guesses' has position 0 for sequence 'a', model '2' (row 3), outside 1 to 39 (last.base 40)"),
     case(run(guesses = g.bad(3, position = 10L)),
-         "'guesses' has position 10 twice for sequence 'a', model '2'"),
+         "'guesses' has position 10 twice for sequence 'a', model '2' (rows 2 and 3)"),
     case(run(guesses = g.bad(3, position = 10.5)),
          "'guesses' column 'position' must hold whole numbers within the 32-bit range, not 10.5"),
     case(run(guesses = g.bad(3, model = NA)), "'guesses' column 'model' has NA in row 3"),
     case(run(breaks = b.bad(3, position = 20L)),
-         "'breaks' has position 20 for sequence 'b', outside 1 to 19 (last.base 20)"),
+         "'breaks' has position 20 for sequence 'b' (row 3), outside 1 to 19 (last.base 20)"),
     case(run(breaks = b.bad(2, position = 10L)),
-         "'breaks' has position 10 twice for sequence 'a'"),
+         "'breaks' has position 10 twice for sequence 'a' (rows 1 and 2)"),
     case(run(breaks = b.bad(2, position = NA)),
          "'breaks' has position NA for sequence 'a' (row 2)"),
     case(run(breaks = b.bad(2, sequence = NA)), "'breaks' column 'sequence' has NA in row 2"),
     case(run(last.base = rbind(t$last.base, t$last.base[2, ])),
-         "'last.base' lists sequence 'b' more than once"),
+         "'last.base' lists sequence 'b' more than once (rows 2 and 4)"),
     case(run(last.base = data.frame(sequence = "a", last.base = NA_integer_)),
          "'last.base' of sequence 'a' must be a whole number of 1 or more, not NA"),
     case(run(last.base = c(40, 20)),
@@ -163,7 +181,7 @@ test_that("models are told apart by exact value, not by their printed form", {
   expect_identical(seamLossDataset(b, g, c(s = 100))$by.model$n.guesses, c(2L, 1L))
   g$position <- c(100, 10, 20)
   expect_error(seamLossDataset(b, g, c(s = 100)),
-               "'guesses' has position 100 for sequence 's', model '0.30000000000000004', outside 1 to 99",
+               "'guesses' has position 100 for sequence 's', model '0.30000000000000004' (row 1), outside 1 to 99",
                fixed = TRUE)
   # 0 and -0 are one model; with several model columns each is matched by value.
   g <- data.frame(sequence = "s", method = c("a", "a", "b"), k = c(0, -0, 0),
@@ -183,16 +201,93 @@ test_that("a named last.base vector is named as such in messages", {
                "'last.base' column 'last.base' must hold whole numbers", fixed = TRUE)
 })
 
-test_that("a short sequence is scored with no guesses on the models its path lacks", {
-  sig <- rbind(data.frame(sequence = "long", position = 1:50, signal = rep(c(0, 3), each = 25)),
-               data.frame(sequence = "short", position = 1:3, signal = c(0, 0, 5)))
-  g <- binarySegmentation(sig, max.breaks = 4)
-  expect_identical(unique(g$model[g$sequence == "short"]), 0:2)
-  res <- seamLossDataset(data.frame(sequence = c("long", "short"), position = c(25L, 2L)),
-                         g, c(long = 51, short = 4))
-  short <- res$by.sequence[res$by.sequence$sequence == "short", ]
-  expect_identical(short$model, 0:4)
-  expect_identical(short$n.guesses, c(0L, 1L, 2L, 0L, 0L))
-  expect_identical(short$false.negative, c(1, 0, 0, 1, 1))
-  expect_identical(short$total[4:5], c(1, 1))
+test_that("missing pairs: an error, quietly as no guesses, or left out", {
+  t <- toy()
+  expect_error(seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "error"),
+               "3 (sequence, model) pairs have no row in 'guesses' (sequence 'b', model '0'; sequence 'c', model '0'; sequence 'c', model '1'); declare a model without guesses by a row whose position is NA",
+               fixed = TRUE)
+  quiet <- expect_silent(seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "no.guesses"))
+  dropped <- seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "drop")
+  kept <- !quiet$by.sequence$missing
+  bs <- quiet$by.sequence[kept, ]
+  rownames(bs) <- NULL
+  expect_identical(dropped$by.sequence, bs)
+  expect_identical(dropped$by.model$n.sequences, c(1L, 2L, 3L))
+  expect_identical(dropped$by.model$n.missing, c(2L, 1L, 0L))
+  expect_identical(dropped$by.model$total,
+                   vapply(0:2, function(m) sum(bs$total[bs$model == m]), 0))
+  expect_error(seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "skip"),
+               "'missing' must be one of \"warning\", \"error\", \"no.guesses\", \"drop\"", fixed = TRUE)
+  # A declared model without guesses is not missing.
+  g <- rbind(t$guesses, data.frame(sequence = c("b", "c", "c"), model = c(0L, 0L, 1L),
+                                   position = NA))
+  res <- expect_silent(seamLossDataset(t$breaks, g, t$last.base))
+  expect_false(any(res$by.sequence$missing))
+  expect_identical(res$by.sequence$total, quiet$by.sequence$total)
+})
+
+test_that("sequence ids are matched by exact value and shown in full", {
+  b <- data.frame(sequence = c(1e15 + 1, 1e15 + 2), position = c(5L, 7L))
+  g <- data.frame(sequence = c(1e15 + 1, 1e15 + 2), model = 1L, position = c(5L, 8L))
+  lb <- data.frame(sequence = c(1e15 + 1, 1e15 + 2), last.base = c(10L, 20L))
+  res <- seamLossDataset(b, g, lb)
+  expect_identical(res$by.sequence$sequence, c(1e15 + 1, 1e15 + 2))
+  expect_identical(res$by.sequence$total, c(0, seamLoss(7, 8, 20)))
+  g$position[2] <- 20L
+  expect_error(seamLossDataset(b, g, lb),
+               "for sequence '1000000000000002', model '1' (row 2), outside 1 to 19", fixed = TRUE)
+  # A number meets the name that writes it.
+  res <- seamLossDataset(data.frame(sequence = 100000, position = 3L),
+                         data.frame(sequence = 100000, model = 1L, position = 3L), c("100000" = 10))
+  expect_identical(res$by.sequence$total, 0)
+})
+
+test_that("model columns of any atomic type but raw, and pairs that fit", {
+  t <- toy()
+  g <- t$guesses
+  g$model <- as.raw(g$model)
+  expect_error(seamLossDataset(t$breaks, g, t$last.base),
+               "'guesses' column 'model' must hold numbers, text, logical values or a factor naming the models, not raw bytes",
+               fixed = TRUE)
+  g$model <- factor(c("b", "c", "c", "b", "c", "c", "a"), levels = c("c", "b", "a"))
+  res <- seamLossDataset(t$breaks, g, t$last.base, missing = "no.guesses")
+  expect_identical(res$by.model$model, factor(c("c", "b", "a"), levels = c("c", "b", "a")))
+  # 46341 sequences and 46341 models would make more pairs than a call scores.
+  lb <- data.frame(sequence = seq_len(46341), last.base = 10L)
+  g <- data.frame(sequence = 1L, model = seq_len(46341), position = NA)
+  expect_error(seamLossDataset(t$breaks[0, ], g, lb),
+               "46341 sequences and 46341 models make 2147488281 (sequence, model) pairs, more than the 2147483647 that one call scores",
+               fixed = TRUE)
+})
+
+test_that("tables from data.table come back as plain data frames, safe to modify", {
+  skip_if_not_installed("data.table")
+  t <- toy()
+  dt <- getExportedValue("data.table", "as.data.table")
+  res <- seamLossDataset(dt(t$breaks), dt(t$guesses), dt(t$last.base), missing = "no.guesses")
+  plain <- seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "no.guesses")
+  expect_identical(unclass(res), unclass(plain))
+  expect_identical(class(res$by.model), "data.frame")
+  expect_identical(class(res$by.sequence), "data.frame")
+  bm <- res$by.model
+  getExportedValue("data.table", "setDT")(bm)
+  expect_silent(getExportedValue("data.table", "set")(bm, j = "x", value = 1))
+  expect_identical(bm$x, rep(1, 3))
+})
+
+test_that("print() and summary() give the sizes and the best models", {
+  t <- toy()
+  res <- seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "no.guesses")
+  s <- summary(res)
+  expect_identical(s[c("n.sequences", "n.models", "n.breaks", "n.missing")],
+                   list(n.sequences = 3L, n.models = 3L, n.breaks = 3L, n.missing = 3L))
+  expect_identical(s$best$model, res$by.model$model[which.min(res$by.model$total)])
+  # Per sequence, the least total, and the first model on a tie.
+  by <- split(res$by.sequence, res$by.sequence$sequence)
+  want <- tabulate(vapply(by, function(d) d$model[which.min(d$total)], 0L) + 1L, 3L)
+  expect_identical(s$models$n.best, want)
+  out <- capture.output(print(res))
+  expect_match(out[1], "seamLoss scores of 3 sequences x 3 models, 3 true breaks", fixed = TRUE)
+  expect_true(any(grepl("Least error over the data set: model '", out, fixed = TRUE)))
+  expect_match(out[length(out)], "Tables: $by.sequence (9 rows), $by.model (3 rows)", fixed = TRUE)
 })

@@ -1,7 +1,7 @@
 # seamLossModels(): one row per model, the same numbers as one call of
 # seamLoss() and errorDetails() per model.
 
-random_case <- function(last.base, n.breaks, n.models, max.guesses) {
+random_path_case <- function(last.base, n.breaks, n.models, max.guesses) {
   breaks <- sample.int(last.base - 1L, min(n.breaks, last.base - 1L))
   guesses <- lapply(seq_len(n.models), function(i)
     sample.int(last.base - 1L, sample(0:min(max.guesses, last.base - 1L), 1L)))
@@ -11,7 +11,7 @@ random_case <- function(last.base, n.breaks, n.models, max.guesses) {
 test_that("every row is identical to per-model calls, on random paths", {
   set.seed(7)
   for (r in 1:60) {
-    case <- random_case(sample(c(2L, 5L, 40L, 1000L), 1L), sample(0:6, 1L),
+    case <- random_path_case(sample(c(2L, 5L, 40L, 1000L), 1L), sample(0:6, 1L),
                         sample(1:5, 1L), 8L)
     # Doubles as well as integers, and one empty model in most paths.
     if (r %% 3 == 0) case$guesses[[1L]] <- integer()
@@ -49,8 +49,12 @@ test_that("models are named by the list, or numbered", {
                                "false.negative", "imprecision",
                                "guess.unidentified", "total"))
   expect_identical(s$total, c(2, 1, 1 / 9))
+  # Unnamed models are labelled by their place, never as a bare number.
+  s <- seamLossModels(c(10, 20), list(NULL, 10, c(5, 12)), 30)
+  expect_identical(s$model, c("[[1]]", "[[2]]", "[[3]]"))
+  s <- seamLossModels(c(10, 20), list(a = NULL, 10), 30)
+  expect_identical(s$model, c("a", "[[2]]"))
   s <- seamLossModels(c(10, 20), list(NULL, 10), 30)
-  expect_identical(s$model, 1:2)
   expect_identical(s$n.guesses, c(0L, 1L))
 })
 
@@ -66,22 +70,33 @@ test_that("a sequence without breaks and an empty path work", {
 
 test_that("errors name the model or the argument", {
   expect_error(seamLossModels(c(3, 7), list(a = 3, b = c(4, 4)), 10),
-               "model 'b': duplicate guess", fixed = TRUE)
-  expect_error(seamLossModels(c(3, 7), list(a = 3, b = 4, c = 5, d = 10), 10),
-               "model 'd': guess out of range", fixed = TRUE)
+               "model 'b': duplicate guess: guess[1] and guess[2] are both 4; give each position once",
+               fixed = TRUE)
+  expect_error(seamLossModels(c(3, 7), list(a = 3, b = 4, c = 5, d = c(2, 10)), 10),
+               "model 'd': guess out of range: guess[2] is 10; positions lie from 1 to last.base - 1 = 9",
+               fixed = TRUE)
+  e <- tryCatch(seamLossModels(c(3, 7), list(3, c(0, 4)), 10), error = identity)
+  expect_s3_class(e, "seamLoss_position_error")
+  expect_identical(e[c("model", "index", "value")], list(model = "[[2]]", index = 1L, value = 0L))
+  expect_identical(conditionCall(e)[[1]], quote(seamLossModels))
   expect_error(seamLossModels(c(3, 7), c(3, 4), 10),
                "'guesses' must be a list of guess vectors", fixed = TRUE)
   expect_error(seamLossModels(c(3, 7), data.frame(position = 3), 10),
                "not a data frame (see seamLossDataset())", fixed = TRUE)
   expect_error(seamLossModels(c(3, 7), list(1, "a"), 10),
-               "model '2': 'guess' must be", fixed = TRUE)
+               "model [[2]]: 'guess' must be an integer or double vector, not a character vector",
+               fixed = TRUE)
+  # A missing last base is named as such, not blamed on the breaks.
+  expect_error(seamLossModels(c(10, 30), list(x = 12)),
+               "'last.base' is missing: give the index of the last base of the sequence",
+               fixed = TRUE)
 })
 
 test_that("breaks and last.base are checked once, as theirs, even without models", {
   cases <- list(
-    list(c(3, 70), list(), "'breaks': break out of range"),
-    list(c(3, 70), list(a = 3), "'breaks': break out of range"),
-    list(c(3, 3), list(a = 3, b = 4), "'breaks': duplicate break"),
+    list(c(3, 70), list(), "break out of range: breaks[2] is 70; positions lie from 1 to last.base - 1 = 9"),
+    list(c(3, 70), list(a = 3), "break out of range: breaks[2] is 70"),
+    list(c(3, 3), list(a = 3, b = 4), "duplicate break: breaks[1] and breaks[2] are both 3"),
     list("x", list(), "'breaks' must be an integer or double vector, not a character vector"),
     list(c(3, 7), list(), "'last.base' must be a single whole number, not a character vector"),
     list(c(3, 7), list(a = 3), "'last.base' must be a single whole number, not a fraction"))
@@ -92,4 +107,53 @@ test_that("breaks and last.base are checked once, as theirs, even without models
   # The message is the user's call.
   e <- tryCatch(seamLossModels(c(3, 70), list(), 10), error = identity)
   expect_identical(conditionCall(e)[[1]], quote(seamLossModels))
+})
+
+test_that("the batch scoring agrees with errorDetails() and seamLoss() on hard cases", {
+  # Valid random cases of the reference-model generator (near the top of the
+  # 32-bit range too), many models each: every component equals the sum of
+  # errorDetails()' own, and every total seamLoss()'s, to the last bit.
+  set.seed(31)
+  n <- 0L
+  while (n < 150L) {
+    case <- random_case(max_n = 30)
+    if (is.character(model_details(case$breaks, integer(), case$last.base))) next
+    valid <- max(case$last.base - 1, 0)
+    models <- lapply(1:6, function(m) {
+      g <- unique(c(head(case$breaks, m %% 3), head(case$breaks, m %% 2) + 1L,
+                    random_case(max_n = 30)$guess))
+      g[g >= 1 & g <= valid]
+    })
+    n <- n + 1L
+    s <- seamLossModels(case$breaks, models, case$last.base)
+    want <- do.call(rbind, lapply(models, function(g) {
+      d <- errorDetails(case$breaks, g, case$last.base)
+      data.frame(n.breaks = length(d$breaks), n.guesses = length(d$guess),
+                 false.positive = sum(d$false.positive), false.negative = sum(d$false.negative),
+                 imprecision = sum(d$imprecision), guess.unidentified = sum(d$guess.unidentified),
+                 total = seamLoss(case$breaks, g, case$last.base))
+    }))
+    expect_same(s[-1], want, paste("case", n))
+  }
+})
+
+test_that("scoring in parts, as for data sets too wide for one axis, gives the same", {
+  set.seed(5)
+  lb <- c(50L, 2147483647L, 10L, 300L, 2147483000L)
+  breaks <- lapply(lb, function(l) sort(sample(seq_len(min(l, 400L) - 1L), min(4L, l - 1L))))
+  breaks[[2]] <- c(2147483640L, 2147483645L)
+  guesses <- lapply(seq_along(lb), function(s) lapply(1:3, function(m)
+    sort(unique(c(breaks[[s]][seq_len(m)], sample(seq_len(min(lb[s], 400L) - 1L), m))))))
+  guesses[[2]][[3]] <- c(2147483639L, 2147483646L)
+  b.pos <- unlist(breaks)
+  b.seq <- rep(seq_along(lb), lengths(breaks))
+  g.list <- unlist(guesses, recursive = FALSE)
+  g.pos <- unlist(g.list)
+  g.sc <- rep(seq_along(g.list), lengths(g.list))
+  sc.seq <- rep(seq_along(lb), each = 3L)
+  whole <- seamLoss:::.score_engine(lb, b.pos, b.seq, g.pos, g.sc, sc.seq)
+  parts <- seamLoss:::.score_engine_in_parts(lb, b.pos, b.seq, g.pos, g.sc, sc.seq, 2)
+  expect_identical(parts, whole)
+  expect_identical(whole$total, mapply(function(s, g) seamLoss(breaks[[s]], g, lb[s]),
+                                       sc.seq, g.list))
 })

@@ -14,8 +14,9 @@ test_that("plotModelPath() returns the row with least error", {
   expect_identical(best, scores[which.min(scores$total), , drop = FALSE])
   expect_identical(best$n.guesses, 2L)
   # Rows in any order, another x column, one model alone, and a data-set table.
+  # Labels (text) are drawn evenly in row order.
   best <- with_null_device(plotModelPath(scores[5:1, ], x = "model", legend = FALSE))
-  expect_identical(best$model, 3L)
+  expect_identical(best$model, "[[3]]")
   expect_identical(with_null_device(plotModelPath(scores[4, ])), scores[4, ])
   # Evenly spaced: the drawing changes, the model with least error does not.
   scores$penalty <- c(16, 8, 4, 2, 0.5)
@@ -107,8 +108,57 @@ test_that("plotSequence() returns the detail tables, with or without signal", {
   }
   with_null_device({
     expect_error(plotSequence(40, 41, 100, signal = y[-1]),
-                 "'signal' must be a numeric vector of one value per base, length 100",
+                 "'signal' must hold one value per base, 100 values (or give 'positions', the base of each value), not 99",
                  fixed = TRUE)
-    expect_error(plotSequence(40, 100, 100), "guess out of range", fixed = TRUE)
+    # Errors of the scoring name the user's call, not the inner one.
+    for (f in list(plotSequence, breakDetails, guessDetails)) {
+      e <- tryCatch(f(40, 100, 100), error = identity)
+      expect_s3_class(e, "seamLoss_position_error")
+      expect_match(conditionMessage(e), "^guess out of range: guess\\[1\\] is 100")
+      expect_false(identical(conditionCall(e)[[1]], quote(errorDetails)))
+    }
+    expect_identical(conditionCall(tryCatch(breakDetails(40, "a", 100), error = identity))[[1]],
+                     quote(breakDetails))
+  })
+})
+
+test_that("plotSequence() draws a signal at given positions, in any type, and any signal", {
+  set.seed(2)
+  at <- sort(sample(1:1000, 60))
+  y <- rnorm(60)
+  with_null_device({
+    d <- plotSequence(c(400, 700), c(390, 720), 1000, signal = y, positions = at, type = "l")
+    expect_identical(d, list(breaks = breakDetails(c(400, 700), c(390, 720), 1000),
+                             guesses = guessDetails(c(400, 700), c(390, 720), 1000)))
+    # An all-NA signal draws nothing and warns of nothing.
+    expect_silent(plotSequence(40, 41, 100, signal = rep(NA_real_, 100)))
+    expect_silent(plotSequence(40, 41, 100, signal = rep(2, 100), type = "b"))
+    expect_error(plotSequence(40, 41, 100, signal = y, positions = at), "'positions' must be bases from 1 to last.base = 100",
+                 fixed = TRUE)
+    expect_error(plotSequence(40, 41, 1000, signal = y, positions = at[-1]),
+                 "'positions' must give the base of each value of 'signal': 60 values, not 59", fixed = TRUE)
+    expect_error(plotSequence(40, 41, 100, positions = 1:3),
+                 "'positions' gives the bases of 'signal', which is missing", fixed = TRUE)
+    expect_error(plotSequence(40, 41, 100, type = "h"), "'type' must be one of", fixed = TRUE)
+    expect_error(plotSequence(40, 41, 100, legend = NA), "'legend' must be TRUE or FALSE", fixed = TRUE)
+  })
+})
+
+test_that("plotModelPath() refuses totals and flags it cannot draw, with what is wrong", {
+  scores <- seamLossModels(c(48, 125), list(NULL, 50, c(50, 120)), 200)
+  with_null_device({
+    bad <- scores
+    bad$total[2] <- NA
+    expect_error(plotModelPath(bad), "'scores' column 'total' must be finite numbers; row 2 holds NA",
+                 fixed = TRUE)
+    bad$total <- NA_real_
+    expect_error(plotModelPath(bad), "'scores' column 'total' must be finite numbers; row 1 holds NA",
+                 fixed = TRUE)
+    bad$total <- as.character(scores$total)
+    expect_error(plotModelPath(bad), "'scores' column 'total' must be numbers, not values of type character",
+                 fixed = TRUE)
+    expect_error(plotModelPath(scores, legend = NA), "'legend' must be TRUE or FALSE", fixed = TRUE)
+    expect_error(plotModelPath(scores, legend = "yes"), "'legend' must be TRUE or FALSE", fixed = TRUE)
+    expect_error(plotModelPath(scores, even = 1), "'even' must be TRUE or FALSE", fixed = TRUE)
   })
 })

@@ -73,9 +73,10 @@ check(identical(seamLoss(seq_desc, g_small, 1000L),
 # --- Every failed check, through every route --------------------------------
 for (i in seq_along(failure_cases)) {
   f <- failure_cases[[i]]
-  check(identical(error_of(errorDetails(f$breaks, f$guess, f$last.base)), f$message),
+  full <- paste0(f$message, ": ", f$detail)
+  check(identical(error_of(errorDetails(f$breaks, f$guess, f$last.base)), full),
         paste("errorDetails", i, f$message))
-  check(identical(error_of(seamLoss(f$breaks, f$guess, f$last.base)), f$message),
+  check(identical(error_of(seamLoss(f$breaks, f$guess, f$last.base)), full),
         paste("seamLoss", i, f$message))
   if (is.integer(f$breaks) && is.integer(f$guess) && is.integer(f$last.base))
     check(identical(error_of(dot_call(f$breaks, f$guess, f$last.base)), f$message),

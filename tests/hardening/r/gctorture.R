@@ -91,7 +91,7 @@ for (i in seq_along(err_cases))
 for (i in seq_along(refusals))
   check(identical(refusal_got[i], refusals[[i]]$message), paste("refusal", refusals[[i]]$name))
 check(identical(via_r, model_details(b, g, 100000L)), "errorDetails() under torture")
-check(identical(via_r_err, "guess out of range"), "errorDetails() error under torture")
+check(startsWith(via_r_err, "guess out of range: guess[151] is 0"), "errorDetails() error under torture")
 check(identical(list(ok_cases, err_cases, refusal_args[short_refusals]), kept),
       "the caller's vectors unchanged")
 # A collection right after the calls: the results must hold together.

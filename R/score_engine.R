@@ -1,0 +1,137 @@
+# The batch scoring behind seamLossModels() and seamLossDataset(): many
+# scorings (a sequence's breaks against one model's guesses), all checked
+# beforehand, scored in one pass.
+#
+# Inputs, all already checked (whole numbers in range, no position twice
+# within a sequence's breaks or a scoring's guesses):
+#   last.base  integer, one per sequence
+#   b.pos      integer break positions, sorted by sequence and position;
+#   b.seq      the sequence of each (non-decreasing)
+#   g.pos      integer guess positions, sorted by scoring and position;
+#   g.sc       the scoring of each (non-decreasing)
+#   sc.seq     the sequence of each scoring
+# Returns the columns of a score table, one element per scoring.
+#
+# The components come from vectorised R that repeats the native matching
+# exactly: the same regions, the same one division per guess, counts that
+# are whole numbers. The total of each scoring comes from the .C entry on the
+# sorted positions, which need no further check there: it adds the
+# components in the library's fixed order, and the batch results must equal
+# seamLoss() to the last bit.
+.score_engine <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq) {
+  n.seq <- length(last.base)
+  n.sc <- length(sc.seq)
+  nb.of.seq <- tabulate(b.seq, n.seq)
+  n.breaks <- nb.of.seq[sc.seq]
+  n.guesses <- tabulate(g.sc, n.sc)
+
+  # Regions, as the native code lays them out: a break's region ends halfway
+  # to the next one (the sum in double is exact for 32-bit positions), the
+  # last ends at last.base - 1; each starts after the one before, or at 1.
+  nb <- length(b.pos)
+  last.of.seq <- if (nb) c(b.seq[-1L] != b.seq[-nb], TRUE) else logical()
+  first.of.seq <- if (nb) c(TRUE, b.seq[-1L] != b.seq[-nb]) else logical()
+  b <- as.double(b.pos)
+  right <- (b + c(b[-1L], 0)) %/% 2
+  right[last.of.seq] <- last.base[b.seq[last.of.seq]] - 1
+  left <- if (nb) c(1, right[-nb] + 1) else double()
+  left[first.of.seq] <- 1
+
+  # Each guess's break: the last region of its sequence starting at or below
+  # it. Sequences are laid end to end on one axis of span max(last.base), so
+  # that one findInterval() serves them all; a guess of a sequence without
+  # breaks lands in another sequence's region, or none, and is unidentified.
+  g.seq <- sc.seq[g.sc]
+  span <- max(c(as.double(last.base), 1))
+  if (n.seq * span > 2^52) {
+    # Beyond what doubles hold exactly on one axis: score the sequences in
+    # parts that fit.
+    return(.score_engine_in_parts(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq,
+                                  floor(2^52 / span)))
+  }
+  j <- findInterval((g.seq - 1) * span + g.pos, (b.seq - 1) * span + left)
+  matched <- j > 0L
+  matched[matched] <- b.seq[j[matched]] == g.seq[matched]
+  j[!matched] <- NA_integer_
+
+  # The relative distance of each matched guess from its break, by the same
+  # division as the native code, so that the smallest is the imprecision to
+  # the last bit.
+  G <- as.double(g.pos)
+  B <- b[j]
+  dist <- ifelse(G < B, (B - G) / (B - left[j]), ifelse(G == B, 0, (G - B) / (right[j] - B)))
+
+  # One cell per scoring and break of its sequence, scorings in order and
+  # breaks in order within each: cell = first cell of the scoring + the
+  # break's place in its sequence.
+  first.break <- cumsum(c(1L, nb.of.seq))[seq_len(n.seq)]
+  cell.start <- cumsum(c(1L, n.breaks))[seq_len(n.sc)]
+  n.cells <- sum(n.breaks)
+  cell <- cell.start[g.sc[matched]] + (j[matched] - first.break[g.seq[matched]])
+  count <- tabulate(cell, n.cells)
+  nearest <- double(n.cells)
+  if (length(cell)) {
+    o <- order(cell, dist[matched], method = "radix")
+    first <- o[!duplicated(cell[o])]
+    nearest[cell[first]] <- dist[matched][first]
+  }
+  fp <- pmax(count - 1, 0)
+  fn <- as.double(count == 0L)
+  cell.sc <- rep.int(seq_len(n.sc), n.breaks)
+
+  # Whole numbers add up exactly in any order; the imprecisions are summed
+  # per scoring as sum() does, the same as sum(errorDetails(...)$imprecision).
+  by.sc <- function(x) {
+    s <- double(n.sc)
+    if (n.cells) {
+      cs <- cumsum(x)
+      ends <- cell.start + n.breaks - 1L
+      has <- n.breaks > 0L
+      s[has] <- cs[ends[has]] - c(0, cs[ends[has]])[seq_len(sum(has))]
+    }
+    s
+  }
+  imprecision <- double(n.sc)
+  several <- n.breaks > 1L
+  one <- n.breaks == 1L
+  imprecision[one] <- nearest[cell.start[one]]
+  if (any(several)) {
+    keep <- several[cell.sc]
+    imprecision[several] <- vapply(split(nearest[keep], cell.sc[keep]), sum, 0, USE.NAMES = FALSE)
+  }
+
+  # The totals, from the .C entry on each scoring's sorted positions.
+  b.split <- split(b.pos, factor(b.seq, levels = seq_len(n.seq)))
+  g.split <- split(g.pos, factor(g.sc, levels = seq_len(n.sc)))
+  entry <- .seamLoss_entry
+  total <- double(n.sc)
+  for (r in seq_len(n.sc)) {
+    s <- sc.seq[r]
+    total[r] <- .C(entry, b.split[[s]], n.breaks[r], g.split[[r]], n.guesses[r], last.base[s],
+                   total = double(1L), NAOK = TRUE)$total
+  }
+  if (any(total < 0))   # not reachable while the checks above hold
+    stop("the native scoring refused a checked scoring: status ", -min(total))
+
+  list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = by.sc(fp),
+       false.negative = by.sc(fn), imprecision = imprecision,
+       guess.unidentified = ifelse(n.breaks == 0L, as.double(n.guesses), 0),
+       total = total)
+}
+
+# The same, over parts of the sequences whose axis fits in a double.
+.score_engine_in_parts <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, per.part) {
+  part.of.seq <- (seq_along(last.base) - 1L) %/% per.part + 1L
+  res <- NULL
+  for (p in seq_len(max(part.of.seq))) {
+    seqs <- which(part.of.seq == p)
+    sc <- which(part.of.seq[sc.seq] == p)
+    bk <- part.of.seq[b.seq] == p
+    gk <- part.of.seq[sc.seq[g.sc]] == p
+    part <- .score_engine(last.base[seqs], b.pos[bk], match(b.seq[bk], seqs),
+                          g.pos[gk], match(g.sc[gk], sc), match(sc.seq[sc], seqs))
+    if (is.null(res)) res <- lapply(part, function(v) vector(typeof(v), length(sc.seq)))
+    for (col in names(part)) res[[col]][sc] <- part[[col]]
+  }
+  res
+}
