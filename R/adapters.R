@@ -29,16 +29,16 @@
 #'     positions of the data points, the break after data point `i` is at
 #'     `positions[i]`.}
 #' }
-#' A convention off by one is not an error the scoring can see: positions
-#' one base too high (the first base of the next segment, DNAcopy's
-#' `loc.start` of the next segment instead of `loc.end`, 1-based indices
-#' shifted once more) put a guess on a true break one base or one probe
-#' away from it. Every such guess then costs imprecision, more for a small
-#' region than a large one, and a guess near the edge of a region can pass
-#' into the next one, a false negative and a false positive in place of a
-#' detection. The total changes with no message. 0-based positions are
-#' shifted the same way, one base too low; asGuesses() refuses positions
-#' below 1, which only such a shift can give.
+#' A convention off by one is not an error the scoring can see. Positions
+#' one base or one probe too high, such as the first base of the next
+#' segment (DNAcopy's `loc.start` of the next segment in place of
+#' `loc.end`), move a guess that hits a true break to beside it: every such
+#' guess costs imprecision, more in a small region than in a large one, and
+#' a guess near the edge of a region can pass into the next, turning a
+#' detection into a false negative and a false positive. The total changes
+#' with no message. 0-based positions are the same shift, one base too low;
+#' asGuesses() refuses positions below 1, which only such a shift gives,
+#' but cannot see the shift anywhere else.
 #'
 #' @section Shapes:
 #' Each kind of object holds some of what a row needs and leaves the rest
@@ -80,7 +80,7 @@
 #' [rbind()]. Note that `cpt.mean()` and the like on a matrix return a list
 #' with one fit per row of data, i.e. per sequence; read by the rule above,
 #' it would be the models of one sequence. Convert such fits one by one, as
-#' `do.call(rbind, Map(asGuesses, fits, sequence = names))`.
+#' `do.call(rbind, Map(asGuesses, fits, sequence = c("chr1", "chr2")))`.
 #'
 #' @param x The output of a segmenter: a DNAcopy fit (class `"DNAcopy"`), a
 #'   changepoint fit (class `"cpt"` or `"cpt.range"`), a vector of positions
@@ -88,7 +88,7 @@
 #' @param sequence For an object that holds one sequence and has no name
 #'   for it: its name, a single value taken as text; by default `"1"`. For
 #'   DNAcopy fits and segment tables: a function of two character vectors,
-#'   `sample` and `chromosome` (the `ID` and `chrom` of each sequence),
+#'   the sample and the chromosome (`ID` and `chrom`) of each sequence,
 #'   that returns one distinct name per sequence; by default
 #'   `paste(sample, chromosome, sep = ".")`, e.g. `"tumour1.17"`. Giving a
 #'   name to an object that names its sequences is an error.
@@ -105,7 +105,8 @@
 #'   element per data point, used for every fit in `x`; or a list of such
 #'   vectors named by sequence, for fits of several sequences. `NULL` (the
 #'   default) keeps the indices as positions. Fits of one sequence must have
-#'   the same number of data points.
+#'   the same number of data points. The other positions in `x` (vectors,
+#'   tables, DNAcopy fits) are bases already and stay as they are.
 #' @param path For a `"cpt.range"` fit: `TRUE` (the default) for every model
 #'   of its path, from `cpts.full`; `FALSE` for the one model it selected,
 #'   from `cpts()`, as for a `"cpt"` fit.
@@ -203,7 +204,10 @@ asGuesses.numeric <- function(x, sequence = NULL, model = NULL, ...) {
   .as_guesses(call, x, sequence = sequence, model = model)
 }
 
+# NULL is a model without guesses, as for seamLoss(). Its usage line would
+# print the class with backquotes, and it reads as the numeric method.
 #' @rdname asGuesses
+#' @usage NULL
 #' @method asGuesses NULL
 #' @export
 asGuesses.NULL <- asGuesses.numeric
@@ -438,7 +442,7 @@ asGuesses.default <- function(x, ...) {
   last <- !duplicated(go, fromLast = TRUE)
   first <- which(!duplicated(g))
   n.seq <- length(first)
-  seq.names <- state$seq.fun(sample = sample[first], chromosome = chromosome[first])
+  seq.names <- state$seq.fun(sample[first], chromosome[first])
   state$seq.fun.used <- TRUE
   if (!is.character(seq.names) || length(seq.names) != n.seq || anyNA(seq.names))
     .toolkit_error(call, sprintf(

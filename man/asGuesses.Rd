@@ -22,8 +22,6 @@ asGuesses(x, ...)
 
 \method{asGuesses}{numeric}(x, sequence = NULL, model = NULL, ...)
 
-\method{asGuesses}{`NULL`}(x, sequence = NULL, model = NULL, ...)
-
 \method{asGuesses}{list}(x, sequence = NULL, positions = NULL, path = TRUE, ...)
 
 \method{asGuesses}{data.frame}(x, sequence = NULL, model = NULL, ...)
@@ -41,7 +39,7 @@ argument is not silently dropped.}
 \item{sequence}{For an object that holds one sequence and has no name
 for it: its name, a single value taken as text; by default \code{"1"}. For
 DNAcopy fits and segment tables: a function of two character vectors,
-\code{sample} and \code{chromosome} (the \code{ID} and \code{chrom} of each sequence),
+the sample and the chromosome (\code{ID} and \code{chrom}) of each sequence,
 that returns one distinct name per sequence; by default
 \code{paste(sample, chromosome, sep = ".")}, e.g. \code{"tumour1.17"}. Giving a
 name to an object that names its sequences is an error.}
@@ -60,7 +58,8 @@ Either a vector of whole numbers from 1, strictly increasing, with one
 element per data point, used for every fit in \code{x}; or a list of such
 vectors named by sequence, for fits of several sequences. \code{NULL} (the
 default) keeps the indices as positions. Fits of one sequence must have
-the same number of data points.}
+the same number of data points. The other positions in \code{x} (vectors,
+tables, DNAcopy fits) are bases already and stay as they are.}
 
 \item{path}{For a \code{"cpt.range"} fit: \code{TRUE} (the default) for every model
 of its path, from \code{cpts.full}; \code{FALSE} for the one model it selected,
@@ -121,16 +120,16 @@ at base \code{i}: the last base is then \code{n}. With \code{positions}, the
 positions of the data points, the break after data point \code{i} is at
 \code{positions[i]}.}
 }
-A convention off by one is not an error the scoring can see: positions
-one base too high (the first base of the next segment, DNAcopy's
-\code{loc.start} of the next segment instead of \code{loc.end}, 1-based indices
-shifted once more) put a guess on a true break one base or one probe
-away from it. Every such guess then costs imprecision, more for a small
-region than a large one, and a guess near the edge of a region can pass
-into the next one, a false negative and a false positive in place of a
-detection. The total changes with no message. 0-based positions are
-shifted the same way, one base too low; asGuesses() refuses positions
-below 1, which only such a shift can give.
+A convention off by one is not an error the scoring can see. Positions
+one base or one probe too high, such as the first base of the next
+segment (DNAcopy's \code{loc.start} of the next segment in place of
+\code{loc.end}), move a guess that hits a true break to beside it: every such
+guess costs imprecision, more in a small region than in a large one, and
+a guess near the edge of a region can pass into the next, turning a
+detection into a false negative and a false positive. The total changes
+with no message. 0-based positions are the same shift, one base too low;
+asGuesses() refuses positions below 1, which only such a shift gives,
+but cannot see the shift anywhere else.
 }
 
 \section{Shapes}{
@@ -174,7 +173,7 @@ one of two models. A list of whole tables is refused: bind those with
 \code{\link[=rbind]{rbind()}}. Note that \code{cpt.mean()} and the like on a matrix return a list
 with one fit per row of data, i.e. per sequence; read by the rule above,
 it would be the models of one sequence. Convert such fits one by one, as
-\code{do.call(rbind, Map(asGuesses, fits, sequence = names))}.
+\code{do.call(rbind, Map(asGuesses, fits, sequence = c("chr1", "chr2")))}.
 }
 
 \examples{
