@@ -88,6 +88,8 @@ test_that("DNAcopy outputs with several samples and chromosomes in any order", {
                      sequence = function(sample, chromosome) paste0(sample, ":chr", chromosome))
   expect_identical(named, transform(want, model = "cbs",
                                     sequence = sub("\\.", ":chr", want$sequence)))
+  expect_identical(asGuesses(fit, sequence = function(s, k) paste(s, k, sep = "_"))$sequence,
+                   sub("\\.", "_", want$sequence))
   one <- dnacopy_fixture("a", 1, 1, 250)
   expect_identical(asGuesses(one), data.frame(sequence = "a.1", model = "DNAcopy",
                                               position = NA_integer_))
@@ -174,6 +176,11 @@ test_that("real changepoint fits score as seamLoss() on cpts() and the rows of c
     if (method == "binseg")
       expect_identical(bs$n.guesses[bs$sequence == "D" & bs$model > 1L], rep(0L, 3))
   }
+  # On a matrix, cpt.mean() gives one fit per row, i.e. per sequence: the
+  # documented way to convert them, one by one.
+  fits <- cp("cpt.mean")(rbind(y$A[1:80], y$B), method = "PELT")
+  g <- do.call(rbind, Map(asGuesses, fits, sequence = c("A", "B")))
+  expect_identical(g$position[g$sequence == "B"], as.integer(cp("cpts")(fits[[2]])))
   # path = FALSE takes the model the fit selected, as cpts() gives it.
   sel <- asGuesses(paths$binseg$A, sequence = "A", positions = at$A, path = FALSE)
   expect_identical(sel$position, at$A[cp("cpts")(paths$binseg$A)])
@@ -356,6 +363,8 @@ test_that("what each method refuses, and what it says", {
     list(quote(asGuesses(dnacopy_fixture(c("a", NA), 1, 1:2, 1:2))),
          "column 'ID' has NA in row 2"),
     list(quote(asGuesses(dnacopy_fixture("a", 1, 10, 5))), "row 1 has loc.start 10 after loc.end 5"),
+    list(quote(asGuesses(dnacopy_fixture(c("a.1", "a"), c("2", "1.2"), 1, 5))),
+         "the sequence name 'a.1.2' is given to both sample 'a.1', chromosome '2' and sample 'a', chromosome '1.2'"),
     list(quote(asGuesses(overlap)),
          "overlapping segments for sample 'a', chromosome '1' (rows 1 and 2)"),
     list(quote(asGuesses(data.frame(a = 1))), "'x' is a data frame with neither a column 'position'"),
