@@ -466,6 +466,8 @@ asGuesses.default <- function(x, ...) {
   .part("sequences", pos, sequence = seq.names[s[r]], default.model = "DNAcopy")
 }
 
+# S4 slots are attributes: attr() reads them without changepoint or the
+# methods package, and gives NULL for a slot that is not there.
 .cpt_slot <- function(call, x, where, name) {
   if (!isS4(x))
     .toolkit_error(call, sprintf(
