@@ -622,7 +622,7 @@ asGuesses.default <- function(x, ...) {
     sequence = , sequences = {
       if (is.null(nm))
         .toolkit_error(call, sprintf(
-          "'%s' is a list of %s each, without names: name its elements by %s",
+          "'%s' is a list whose elements each hold %s, without names: name its elements by %s",
           where, .kind_text[[found]], if (found == "sequence") "sequence" else "model"))
       nm
     },
