@@ -37,11 +37,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# changepoint is optional (the demo and the adapters' tests use it when it is
-# there); Debian has no package of it, so it comes from CRAN, and a failure
-# here is reported, not fatal.
+# changepoint, like DNAcopy, is in Suggests: seamLoss runs without it, the
+# demo, tests and vignette skip it when it is absent, but R CMD check
+# --as-cran needs every suggested package (offline it cannot even ask CRAN
+# about a missing one, and stops). It comes from CRAN, so a failure here is
+# reported, not fatal.
 if ! Rscript -e 'quit(status = !requireNamespace("changepoint", quietly = TRUE))' >/dev/null 2>&1; then
-  echo "install-deps: installing the optional R package changepoint from CRAN"
+  echo "install-deps: installing the suggested R package changepoint from CRAN"
   Rscript -e 'install.packages("changepoint", quiet = TRUE)' >/dev/null 2>&1 ||
-    echo "install-deps: changepoint could not be installed; what uses it will say so" >&2
+    echo "install-deps: changepoint could not be installed; the demo will say so, and R CMD check --as-cran will stop" >&2
 fi

@@ -1,0 +1,739 @@
+#' From a segmenter's output to the long guess table
+#'
+#' Turns the output of a segmentation method, or of a whole study of them,
+#' into the long guess table that [seamLossDataset()] takes: one row per
+#' guessed break, with columns `sequence`, `model` and `position`, and one
+#' row with position `NA` for a model without guesses, so that every model
+#' of every sequence is in the table. It reads DNAcopy's `segment()`
+#' fits, changepoint's fits (`cpt.mean()`, `cpt.var()`, `cpt.meanvar()`, and
+#' the whole path of `BinSeg` and `SegNeigh`), vectors of positions, lists of
+#' these, and data frames. Neither DNAcopy nor changepoint is needed to run
+#' it: their objects are read as they are.
+#'
+#' @section Positions:
+#' A break at `p` ends a segment at base `p`, so bases `p` and `p + 1` lie
+#' in different segments; every break lies from 1 to `last.base - 1`. The
+#' methods read the segmenters' outputs in this convention:
+#' \describe{
+#'   \item{DNAcopy}{a segment's `loc.end` is the map location of its last
+#'     probe, so the `loc.end` of every segment but the last of each sample
+#'     and chromosome is a break: the next segment starts at the next probe.
+#'     Positions are in the units of the `maploc` given to `CNA()`, which
+#'     must be whole bases; the last base of the sequence is the `loc.end`
+#'     of its last segment, or beyond.}
+#'   \item{changepoint}{`cpts()` gives, for every segment but the last, the
+#'     index of its last data point (the slot `cpts` ends with the number of
+#'     data points `n`, which `cpts()` and asGuesses() leave out). Without
+#'     `positions` these indices are the positions, as if data point `i` lay
+#'     at base `i`: the last base is then `n`. With `positions`, the
+#'     positions of the data points, the break after data point `i` is at
+#'     `positions[i]`.}
+#' }
+#' A convention off by one is not an error the scoring can see. Positions
+#' one base or one probe too high, such as the first base of the next
+#' segment (DNAcopy's `loc.start` of the next segment in place of
+#' `loc.end`), move a guess that hits a true break to beside it: every such
+#' guess costs imprecision, more in a small region than in a large one, and
+#' a guess near the edge of a region can pass into the next, turning a
+#' detection into a false negative and a false positive. The total changes
+#' with no message. 0-based positions are the same shift, one base too low;
+#' asGuesses() refuses positions below 1, which only such a shift gives,
+#' but cannot see the shift anywhere else.
+#'
+#' @section Shapes:
+#' Each kind of object holds some of what a row needs and leaves the rest
+#' open:
+#' \describe{
+#'   \item{one model of one sequence}{a vector of positions (`NULL` or
+#'     `integer(0)` is a model without guesses), a `"cpt"` fit, a
+#'     `"cpt.range"` fit with `path = FALSE`, a data frame with a column
+#'     `position` only.}
+#'   \item{the models of one sequence}{a `"cpt.range"` fit (`BinSeg`,
+#'     `SegNeigh`, or the `CROPS` penalty): every row of its `cpts.full`,
+#'     labelled by its number of breaks, and the model with no break; a data
+#'     frame with columns `position` and `model`; a list of single models.}
+#'   \item{one model of many sequences}{a DNAcopy fit, or its segment table
+#'     (a data frame with columns `ID`, `chrom`, `loc.start` and `loc.end`,
+#'     as `fit$output` or `segments.p()` give it); a data frame with columns
+#'     `sequence` and `position`.}
+#'   \item{a whole table}{a data frame with columns `sequence`, `model` and
+#'     `position`: it is checked and returned in the form described under
+#'     Value.}
+#' }
+#' The elements of a list must all be of one kind, and the names of the list
+#' give what they leave open:
+#' \itemize{
+#'   \item a list of single models holds the models of one sequence, and its
+#'     names label the models. Without names each model is labelled by its
+#'     number of guesses (integer), so that model `3` always has 3 guesses;
+#'     two models with the same number then need names.
+#'   \item a list whose elements hold the models of one sequence (lists of
+#'     models, `"cpt.range"` paths) holds one element per sequence, and its
+#'     names name the sequences. It must have names.
+#'   \item a list whose elements hold one model of many sequences (DNAcopy
+#'     fits, say one per value of `undo.SD`) holds one element per model,
+#'     and its names label the models. It must have names.
+#' }
+#' So `list(chr1 = list(a = g1, b = g2), chr2 = cpt.range.fit)` is a study
+#' of two sequences, and `list(strict = fit1, loose = fit2)` of DNAcopy fits
+#' one of two models. A list of whole tables is refused: bind those with
+#' [rbind()]. Note that `cpt.mean()` and the like on a matrix return a list
+#' with one fit per row of data, i.e. per sequence; read by the rule above,
+#' it would be the models of one sequence. Convert such fits one by one, as
+#' `do.call(rbind, Map(asGuesses, fits, sequence = c("chr1", "chr2")))`.
+#'
+#' @param x The output of a segmenter: a DNAcopy fit (class `"DNAcopy"`), a
+#'   changepoint fit (class `"cpt"` or `"cpt.range"`), a vector of positions
+#'   or `NULL`, a data frame, or a list of these (see Shapes).
+#' @param sequence For an object that holds one sequence and has no name
+#'   for it: its name, a single value taken as text; by default `"1"`. For
+#'   DNAcopy fits and segment tables: a function of two character vectors,
+#'   the sample and the chromosome (`ID` and `chrom`) of each sequence,
+#'   that returns one distinct name per sequence; by default
+#'   `paste(sample, chromosome, sep = ".")`, e.g. `"tumour1.17"`. Giving a
+#'   name to an object that names its sequences is an error.
+#' @param model For an object that holds one model and has no label for it:
+#'   its label, a single value (character or numeric). By default
+#'   `"DNAcopy"` for a DNAcopy fit, the fit's method (e.g. `"PELT"`) for a
+#'   changepoint fit, and `"guess"` for a vector or a data frame. Give each
+#'   setting its own label when converting one at a time: two conversions
+#'   with the same label are one model to [seamLossDataset()]. Giving a
+#'   label to an object that labels its models is an error.
+#' @param positions For changepoint fits: the base of every data point, so
+#'   that a changepoint after data point `i` is the break `positions[i]`.
+#'   Either a vector of whole numbers from 1, strictly increasing, with one
+#'   element per data point, used for every fit in `x`; or a list of such
+#'   vectors named by sequence, for fits of several sequences. `NULL` (the
+#'   default) keeps the indices as positions. Fits of one sequence must have
+#'   the same number of data points. The other positions in `x` (vectors,
+#'   tables, DNAcopy fits) are bases already and stay as they are.
+#' @param path For a `"cpt.range"` fit: `TRUE` (the default) for every model
+#'   of its path, from `cpts.full`; `FALSE` for the one model it selected,
+#'   from `cpts()`, as for a `"cpt"` fit.
+#' @param ... Not used; any argument here is an error, so that a misspelt
+#'   argument is not silently dropped.
+#' @return A data frame with one row per guessed break, and one row with
+#'   position `NA` for each model of a sequence that has no guesses:
+#'   \describe{
+#'     \item{sequence}{character: the sequence.}
+#'     \item{model}{the label of the model: character for names and default
+#'       labels, integer for numbers of breaks (paths and unnamed lists),
+#'       or the type of `model`.}
+#'     \item{position}{integer: the guessed break, in the convention of
+#'       [seamLoss()] (see Positions), or `NA`.}
+#'   }
+#'   The rows are ordered by sequence, in the order they first appear in
+#'   `x`, then by model, in the order they first appear for the sequence,
+#'   then by position. A whole table given as `x` comes back
+#'   in this form: without other columns, with its `NA` rows dropped from
+#'   the models that have guesses, and one `NA` row for each that has none.
+#'
+#'   Anything that cannot be turned into guesses stops the call with a
+#'   message that names the element of `x` and what it takes: objects of
+#'   other classes, positions that are not whole numbers, below 1, repeated
+#'   within a model, or beyond the data of a changepoint fit, segments of a
+#'   DNAcopy fit that overlap, lists that mix kinds of elements or lack the
+#'   names they need.
+#' @seealso [seamLossDataset()] to score the result, [binarySegmentation()]
+#'   for a method that gives this table itself.
+#' @export
+#' @examples
+#' # The models of one sequence, as a named list or as a path without names
+#' # (labelled by their numbers of guesses).
+#' asGuesses(list(none = NULL, one = 50, two = c(50, 120)), sequence = "chr1")
+#' asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
+#'
+#' # A study: one element per sequence, each a list of models.
+#' study <- list(chr1 = list(a = c(50, 120), b = 60),
+#'               chr2 = list(a = NULL, b = 30))
+#' guesses <- asGuesses(study)
+#' guesses
+#' breaks <- data.frame(sequence = c("chr1", "chr1", "chr2"),
+#'                      position = c(48, 125, 20))
+#' seamLossDataset(breaks, guesses, c(chr1 = 200, chr2 = 100))$by.model
+#'
+#' if (requireNamespace("changepoint", quietly = TRUE)) {
+#'   set.seed(1)
+#'   y <- c(rnorm(40), rnorm(30, 3), rnorm(30))
+#'   # Probes every 10 bases from base 1001: the break after data point i
+#'   # is at base positions[i].
+#'   probes <- seq(1001, by = 10, length.out = 100)
+#'   fit <- changepoint::cpt.mean(y, method = "PELT")
+#'   asGuesses(fit, sequence = "chr1", positions = probes)
+#'   # The whole path of binary segmentation, 0 to 5 breaks.
+#'   path <- changepoint::cpt.mean(y, method = "BinSeg", Q = 5)
+#'   asGuesses(path, sequence = "chr1", positions = probes)
+#' }
+asGuesses <- function(x, ...) UseMethod("asGuesses")
+
+#' @rdname asGuesses
+#' @method asGuesses DNAcopy
+#' @export
+asGuesses.DNAcopy <- function(x, sequence = NULL, model = NULL, ...) {
+  call <- .generic_call(sys.call())
+  .no_dots(call, "a DNAcopy fit", "sequence, model", ...)
+  .as_guesses(call, x, sequence = sequence, model = model)
+}
+
+#' @rdname asGuesses
+#' @method asGuesses cpt
+#' @export
+asGuesses.cpt <- function(x, sequence = NULL, model = NULL, positions = NULL, ...) {
+  call <- .generic_call(sys.call())
+  .no_dots(call, "a changepoint fit", "sequence, model, positions", ...)
+  .as_guesses(call, x, sequence = sequence, model = model, positions = positions)
+}
+
+#' @rdname asGuesses
+#' @method asGuesses cpt.range
+#' @export
+asGuesses.cpt.range <- function(x, sequence = NULL, model = NULL, positions = NULL,
+                                path = TRUE, ...) {
+  call <- .generic_call(sys.call())
+  .no_dots(call, "a changepoint fit", "sequence, model, positions, path", ...)
+  .as_guesses(call, x, sequence = sequence, model = model, positions = positions,
+              path = path)
+}
+
+#' @rdname asGuesses
+#' @method asGuesses numeric
+#' @export
+asGuesses.numeric <- function(x, sequence = NULL, model = NULL, ...) {
+  call <- .generic_call(sys.call())
+  .no_dots(call, "a vector of positions", "sequence, model", ...)
+  .as_guesses(call, x, sequence = sequence, model = model)
+}
+
+# NULL is a model without guesses, as for seamLoss(). Its usage line would
+# print the class with backquotes, and it reads as the numeric method.
+#' @rdname asGuesses
+#' @usage NULL
+#' @method asGuesses NULL
+#' @export
+asGuesses.NULL <- asGuesses.numeric
+
+#' @rdname asGuesses
+#' @method asGuesses list
+#' @export
+asGuesses.list <- function(x, sequence = NULL, positions = NULL, path = TRUE, ...) {
+  call <- .generic_call(sys.call())
+  if ("model" %in% names(list(...)))
+    .toolkit_error(call, paste(
+      "a list labels its models by its names (or, for single models without names, by",
+      "their numbers of guesses), so asGuesses() on a list takes no 'model'"))
+  .no_dots(call, "a list", "sequence, positions, path", ...)
+  .as_guesses(call, x, sequence = sequence, positions = positions, path = path)
+}
+
+#' @rdname asGuesses
+#' @method asGuesses data.frame
+#' @export
+asGuesses.data.frame <- function(x, sequence = NULL, model = NULL, ...) {
+  call <- .generic_call(sys.call())
+  .no_dots(call, "a data frame", "sequence, model", ...)
+  .as_guesses(call, x, sequence = sequence, model = model)
+}
+
+#' @rdname asGuesses
+#' @method asGuesses default
+#' @export
+asGuesses.default <- function(x, ...) {
+  .toolkit_error(.generic_call(sys.call()),
+                 sprintf("'x' is %s; %s", .describe(x), .takes))
+}
+
+.takes <- paste("asGuesses() takes DNAcopy fits, changepoint fits (classes 'cpt' and",
+                "'cpt.range'), vectors of positions, data frames, and lists of these")
+
+# Methods report errors as the generic's call, which is what the user typed.
+.generic_call <- function(call) {
+  call[[1L]] <- as.name("asGuesses")
+  call
+}
+
+# An argument a method does not take is an error rather than dropped: a
+# misspelt 'positions' would otherwise leave the indices unmapped unseen.
+.no_dots <- function(call, what, takes, ...) {
+  if (...length()) {
+    nm <- names(list(...))
+    nm <- if (is.null(nm) || !nzchar(nm[1L])) "an unnamed argument" else sprintf("'%s'", nm[1L])
+    .toolkit_error(call, sprintf("asGuesses() on %s takes %s; it got %s", what, takes, nm))
+  }
+}
+
+# The work of every method. The object is read into a "part": the rows of
+# the table, whose sequence or model may still be open (NULL) when the
+# object does not give them. Lists fill what their elements leave open from
+# their names; what is still open at the top comes from 'sequence' and
+# 'model'. changepoint rows carry the number of data points of their fit,
+# so that 'positions' can map their indices once the sequences are named.
+.as_guesses <- function(call, x, sequence = NULL, model = NULL, positions = NULL,
+                        path = TRUE) {
+  seq.fun <- NULL
+  if (is.function(sequence)) {
+    seq.fun <- sequence
+    sequence <- NULL
+  } else if (!is.null(sequence)) {
+    if (!is.atomic(sequence) || length(sequence) != 1L || is.na(sequence))
+      .toolkit_error(call, sprintf(
+        "'sequence' must be a single name, or a function of sample and chromosome for DNAcopy fits; not %s",
+        .what_value(sequence)))
+    sequence <- as.character(sequence)
+  }
+  if (!is.null(model)) {
+    if (!is.atomic(model) || length(model) != 1L || is.na(model))
+      .toolkit_error(call, sprintf("'model' must be a single label (text or number), not %s",
+                                   .what_value(model)))
+    if (is.factor(model)) model <- as.character(model)
+  }
+  if (!is.logical(path) || length(path) != 1L || is.na(path))
+    .toolkit_error(call, "'path' must be TRUE or FALSE")
+  state <- new.env(parent = emptyenv())
+  state$seq.fun <- if (is.null(seq.fun)) function(sample, chromosome)
+    paste(sample, chromosome, sep = ".") else seq.fun
+  state$seq.fun.used <- FALSE
+  state$path <- path
+
+  p <- .guess_part(call, x, "x", state)
+  if (!is.null(seq.fun) && !state$seq.fun.used)
+    .toolkit_error(call, "'sequence' is a function, which names the sequences of DNAcopy fits from their sample and chromosome, but 'x' holds no DNAcopy fit or segment table")
+  n <- length(p$position)
+  if (is.null(p$sequence)) {
+    p$sequence <- rep(if (is.null(sequence)) "1" else sequence, n)
+  } else if (!is.null(sequence)) {
+    .toolkit_error(call, paste(
+      "'sequence' names the one sequence of an object that has no name for it, but 'x' names",
+      "its own sequences (by list names, a column 'sequence', or the samples and chromosomes",
+      "of DNAcopy); leave 'sequence' out, or give a function to name DNAcopy's sequences"))
+  }
+  if (is.null(p$model)) {
+    p$model <- rep(if (is.null(model)) p$default.model else model, n)
+  } else if (!is.null(model)) {
+    .toolkit_error(call, paste(
+      "'model' labels the one model of an object that has no label for it, but 'x' labels",
+      "its own models (by the numbers of breaks of a path, or a column 'model'); leave 'model' out"))
+  }
+  p$position <- .map_positions(call, p, positions)
+  .guess_table(call, p)
+}
+
+.what_value <- function(x) {
+  if (is.atomic(x) && !is.null(x) && length(x) != 1L) sprintf("a vector of length %d", length(x))
+  else if (is.atomic(x) && length(x) == 1L && is.na(x)) "NA"
+  else .describe(x)
+}
+
+# A part: sequence and model are NULL while open; position is double, NA for
+# a model without guesses; n.data is the number of data points of the
+# changepoint fit a row comes from, NA for other rows. kind says what the
+# object holds, for the shape rules of lists and for messages.
+.part <- function(kind, position, sequence = NULL, model = NULL, n.data = NULL,
+                  default.model = "guess") {
+  if (is.null(n.data)) n.data <- rep(NA_real_, length(position))
+  list(kind = kind, sequence = sequence, model = model, position = position,
+       n.data = n.data, default.model = default.model)
+}
+
+.kind_text <- c(model = "a single model", sequence = "the models of one sequence",
+                sequences = "one model of several sequences",
+                table = "a whole table of sequences and models", empty = "an empty list")
+
+.guess_part <- function(call, x, where, state) {
+  if (is.null(x) || (is.numeric(x) && !is.object(x)))
+    return(.vector_part(call, x, where))
+  if (inherits(x, "DNAcopy")) return(.dnacopy_part(call, x, where, state))
+  if (inherits(x, c("cpt", "cpt.range"))) return(.cpt_part(call, x, where, state))
+  if (is.data.frame(x)) return(.frame_part(call, x, where, state))
+  if (is.list(x) && !is.object(x)) return(.list_part(call, x, where, state))
+  .toolkit_error(call, sprintf("'%s' is %s; %s", where, .describe(x), .takes))
+}
+
+# Positions given as numbers: whole, within the 32-bit range and from 1.
+# 'what' names them in messages.
+.check_positions <- function(call, p, what) {
+  p <- .whole_numbers(call, p, what)
+  low <- which(!is.na(p) & p < 1L)
+  if (length(low))
+    .toolkit_error(call, sprintf(
+      "%s has position %d; positions are bases from 1, and a break at p ends a segment at base p (0-based or shifted positions must be moved to that convention)",
+      what, p[low[1L]]))
+  as.double(p)
+}
+
+.vector_part <- function(call, x, where) {
+  if (!length(x)) return(.part("model", NA_real_))
+  if (!is.numeric(x) || is.object(x))
+    .toolkit_error(call, sprintf("'%s' is %s; a model is a vector of positions", where,
+                                 .describe(x)))
+  what <- sprintf("'%s'", where)
+  if (anyNA(x))
+    .toolkit_error(call, sprintf("%s has NA at element %d; a model is a vector of positions, and a model without guesses is NULL or integer(0)",
+                                 what, which(is.na(x))[1L]))
+  p <- .check_positions(call, as.vector(x), what)
+  if (anyDuplicated(p))
+    .toolkit_error(call, sprintf("%s has position %d twice", what, p[anyDuplicated(p)]))
+  .part("model", p)
+}
+
+.dnacopy_part <- function(call, x, where, state) {
+  out <- if (is.list(x)) x[["output"]]
+  if (!is.data.frame(out))
+    .toolkit_error(call, sprintf(
+      "'%s' has class 'DNAcopy' but no segment table: DNAcopy's segment() gives a list whose element 'output' is a data frame of segments",
+      where))
+  .segment_part(call, out, sprintf("%s$output", where), state)
+}
+
+# DNAcopy's segments, one row each, with the sample (ID), chromosome, and
+# the map locations of the first and last probes. The rows need not be
+# sorted: each sample and chromosome is sorted by location here.
+.segment_part <- function(call, tab, where, state) {
+  .need_columns(call, tab, where, c("ID", "chrom", "loc.start", "loc.end"))
+  what <- sprintf("'%s'", where)
+  for (col in c("ID", "chrom")) {
+    v <- tab[[col]]
+    if (!is.atomic(v) || is.null(v))
+      .toolkit_error(call, sprintf("%s column '%s' must be an atomic vector", what, col))
+    if (anyNA(v))
+      .toolkit_error(call, sprintf("%s column '%s' has NA in row %d", what, col,
+                                   which(is.na(v))[1L]))
+  }
+  loc <- lapply(c(loc.start = "loc.start", loc.end = "loc.end"), function(col) {
+    v <- tab[[col]]
+    if (!is.numeric(v) || is.object(v))
+      .toolkit_error(call, sprintf("%s column '%s' must be numeric, not %s", what, col,
+                                   .describe(v)))
+    if (anyNA(v))
+      .toolkit_error(call, sprintf("%s column '%s' has NA in row %d", what, col,
+                                   which(is.na(v))[1L]))
+    frac <- which(v != trunc(v))
+    if (length(frac))
+      .toolkit_error(call, sprintf(
+        "%s column '%s' has %s in row %d: breaks are bases, so the maploc given to CNA() must be whole bases (not, say, megabases)",
+        what, col, format(v[frac[1L]], digits = 15), frac[1L]))
+    v
+  })
+  sample <- as.character(tab$ID)
+  chromosome <- as.character(tab$chrom)
+  u.s <- match(sample, unique(sample))
+  u.c <- match(chromosome, unique(chromosome))
+  g <- (u.s - 1) * max(u.c, 0L) + u.c
+  g <- match(g, unique(g))
+  o <- order(g, loc$loc.start, loc$loc.end)
+  go <- g[o]
+  start <- loc$loc.start[o]
+  end <- loc$loc.end[o]
+  k <- length(o)
+  inside <- which(start > end)
+  if (length(inside))
+    .toolkit_error(call, sprintf("%s row %d has loc.start %s after loc.end %s", what,
+                                 o[inside[1L]], format(start[inside[1L]]),
+                                 format(end[inside[1L]])))
+  # Within a sample and chromosome the segments follow one another: a
+  # segment that starts before the previous one ends means two samples
+  # under one ID, or rows from different fits.
+  same <- which(go[-1L] == go[-k] & start[-1L] <= end[-k])
+  if (length(same)) {
+    i <- same[1L]
+    .toolkit_error(call, sprintf(
+      "%s has overlapping segments for sample '%s', chromosome '%s' (rows %d and %d): each sample and chromosome must be one fit's segments, one after another",
+      what, sample[o[i]], chromosome[o[i]], o[i], o[i + 1L]))
+  }
+  last <- !duplicated(go, fromLast = TRUE)
+  first <- which(!duplicated(g))
+  n.seq <- length(first)
+  seq.names <- state$seq.fun(sample[first], chromosome[first])
+  state$seq.fun.used <- TRUE
+  if (!is.character(seq.names) || length(seq.names) != n.seq || anyNA(seq.names))
+    .toolkit_error(call, sprintf(
+      "'sequence' must name the sequences of %s with a character vector, one name per sample and chromosome (%d), without NA",
+      what, n.seq))
+  dup <- anyDuplicated(seq.names)
+  if (dup) {
+    j <- match(seq.names[dup], seq.names)
+    .toolkit_error(call, sprintf(
+      "the sequence name '%s' is given to both sample '%s', chromosome '%s' and sample '%s', chromosome '%s' of %s: give 'sequence' a function that tells them apart",
+      seq.names[dup], sample[first[j]], chromosome[first[j]], sample[first[dup]],
+      chromosome[first[dup]], what))
+  }
+  brk <- !last
+  # One row per break; a sequence with one segment gets its NA row.
+  has <- tabulate(go[brk], n.seq) > 0L
+  pos <- c(end[brk], rep(NA_real_, sum(!has)))
+  s <- c(go[brk], which(!has))
+  r <- order(s)
+  pos <- .check_positions(call, pos[r], sprintf("%s column 'loc.end'", what))
+  .part("sequences", pos, sequence = seq.names[s[r]], default.model = "DNAcopy")
+}
+
+# S4 slots are attributes: attr() reads them without changepoint or the
+# methods package, and gives NULL for a slot that is not there.
+.cpt_slot <- function(call, x, where, name) {
+  if (!isS4(x))
+    .toolkit_error(call, sprintf(
+      "'%s' has class '%s' but is not the S4 object that changepoint makes", where,
+      class(x)[1L]))
+  v <- attr(x, name, exact = TRUE)
+  if (is.null(v))
+    .toolkit_error(call, sprintf("'%s' has class '%s' but no slot '%s'", where,
+                                 class(x)[1L], name))
+  v
+}
+
+# A changepoint fit. Its indices are checked against its data here, and
+# mapped to bases by .map_positions() once the sequences are named.
+.cpt_part <- function(call, x, where, state) {
+  n <- length(.cpt_slot(call, x, where, "data.set"))
+  what <- sprintf("'%s'", where)
+  check <- function(b, what) {
+    b <- .whole_numbers(call, b, what)
+    out <- which(b < 1L | b > n - 1L)
+    if (length(out))
+      .toolkit_error(call, sprintf(
+        "%s has changepoint %d, outside 1 to %d: the fit's data have %d points", what,
+        b[out[1L]], n - 1L, n))
+    if (anyDuplicated(b))
+      .toolkit_error(call, sprintf("%s has changepoint %d twice", what, b[anyDuplicated(b)]))
+    sort(as.double(b))
+  }
+  if (inherits(x, "cpt.range") && state$path) {
+    m <- .cpt_slot(call, x, where, "cpts.full")
+    if (!is.numeric(m) || !is.matrix(m))
+      .toolkit_error(call, sprintf("%s slot 'cpts.full' must be a numeric matrix, not %s",
+                                   what, .describe(m)))
+    # Each row is a model, padded with NA to the width of the largest. BinSeg
+    # also pads with 0 the splits it could not make (segments shorter than
+    # minseglen), so that its last rows repeat a smaller model.
+    models <- c(list(double()), lapply(seq_len(nrow(m)), function(i) {
+      r <- m[i, ]
+      check(r[!is.na(r) & r != 0], sprintf("%s row %d of slot 'cpts.full'", what, i))
+    }))
+    count <- lengths(models)
+    for (i in which(duplicated(count))) {
+      j <- match(count[i], count)
+      if (!identical(models[[i]], models[[j]]))
+        .toolkit_error(call, sprintf(
+          "%s has two different models with %d changepoint%s in slot 'cpts.full'%s: its models cannot be labelled by their number of breaks",
+          what, count[i], if (count[i] == 1L) "" else "s", if (j > 1L) sprintf(" (rows %d and %d)", j - 1L, i - 1L) else ""))
+    }
+    keep <- which(!duplicated(count))
+    keep <- keep[order(count[keep])]
+    models <- models[keep]
+    count <- count[keep]
+    rows <- pmax(count, 1L)
+    pos <- unlist(lapply(models, function(b) if (length(b)) b else NA_real_))
+    return(.part("sequence", pos, model = rep(as.integer(count), rows),
+                 n.data = rep(as.double(n), length(pos))))
+  }
+  cp <- .cpt_slot(call, x, where, "cpts")
+  if (!length(cp))
+    .toolkit_error(call, sprintf(
+      "%s holds no segmentation in its slot 'cpts'%s", what,
+      if (inherits(x, "cpt.range")) " (a fit with the CROPS penalty keeps its models in cpts.full): use path = TRUE" else ""))
+  if (!is.numeric(cp) || is.na(cp[length(cp)]) || cp[length(cp)] != n)
+    .toolkit_error(call, sprintf(
+      "%s slot 'cpts' must end with the number of data points, %d, as changepoint's fits do; it ends with %s",
+      what, n, format(cp[length(cp)])))
+  b <- check(cp[-length(cp)], sprintf("%s slot 'cpts'", what))
+  method <- attr(x, "method", exact = TRUE)
+  default <- if (is.character(method) && length(method) == 1L && !is.na(method)) method
+             else "changepoint"
+  .part("model", if (length(b)) b else NA_real_, n.data = rep(as.double(n), max(length(b), 1L)),
+        default.model = default)
+}
+
+.frame_part <- function(call, x, where, state) {
+  what <- sprintf("'%s'", where)
+  cols <- names(x)
+  if (!"position" %in% cols) {
+    if (any(c("ID", "chrom", "loc.start", "loc.end") %in% cols))
+      return(.segment_part(call, x, where, state))
+    .toolkit_error(call, sprintf(
+      "%s is a data frame with neither a column 'position' (a long guess table, with columns 'sequence' and 'model' where it has them) nor the columns 'ID', 'chrom', 'loc.start' and 'loc.end' (a DNAcopy segment table)",
+      what))
+  }
+  pos <- .check_positions(call, x$position, sprintf("%s column 'position'", what))
+  seq <- if ("sequence" %in% cols) .sequence_key(call, x$sequence, what)
+  mod <- NULL
+  if ("model" %in% cols) {
+    mod <- x$model
+    if (!is.atomic(mod) || is.null(mod))
+      .toolkit_error(call, sprintf("%s column 'model' must be an atomic vector", what))
+    if (anyNA(mod))
+      .toolkit_error(call, sprintf("%s column 'model' has NA in row %d", what,
+                                   which(is.na(mod))[1L]))
+    if (is.factor(mod)) mod <- as.character(mod)
+    mod <- as.vector(mod)
+  }
+  kind <- if (!is.null(seq) && !is.null(mod)) "table" else if (!is.null(seq)) "sequences"
+          else if (!is.null(mod)) "sequence" else "model"
+  # A table of one model's positions is that model even without rows.
+  if (kind == "model" && !length(pos)) pos <- NA_real_
+  .part(kind, pos, sequence = seq, model = mod)
+}
+
+.list_part <- function(call, x, where, state) {
+  n <- length(x)
+  if (!n) return(.part("empty", double()))
+  nm <- names(x)
+  if (!is.null(nm)) {
+    blank <- which(is.na(nm) | !nzchar(nm))
+    if (length(blank))
+      .toolkit_error(call, sprintf(
+        "'%s' has names, but element %d has none: name every element, or none", where,
+        blank[1L]))
+    if (anyDuplicated(nm))
+      .toolkit_error(call, sprintf("'%s' has the name '%s' twice", where, nm[anyDuplicated(nm)]))
+  }
+  at <- if (is.null(nm)) sprintf("%s[[%d]]", where, seq_len(n))
+        else sprintf("%s[[\"%s\"]]", where, nm)
+  parts <- lapply(seq_len(n), function(i) .guess_part(call, x[[i]], at[i], state))
+  kinds <- vapply(parts, `[[`, "", "kind")
+  found <- unique(kinds[kinds != "empty"])
+  if (length(found) > 1L) {
+    eg <- vapply(found[1:2], function(k) sprintf("%s is %s", at[match(k, kinds)], .kind_text[[k]]), "")
+    .toolkit_error(call, sprintf(
+      "'%s' mixes kinds of elements: %s, %s. A list holds either single models (the models of one sequence), or the models of one sequence each (one element per sequence), or one model of several sequences each (one element per model)",
+      where, eg[1L], eg[2L]))
+  }
+  if (!length(found)) return(.part("empty", double()))
+  rows <- lengths(lapply(parts, `[[`, "position"))
+  bind <- function(field) unlist(lapply(parts, `[[`, field), use.names = FALSE)
+  label <- switch(found,
+    model = {
+      empty <- which(kinds == "empty")
+      if (length(empty))
+        .toolkit_error(call, sprintf(
+          "'%s' is an empty list among single models: a model without guesses is NULL or integer(0)",
+          at[empty[1L]]))
+      if (is.null(nm)) {
+        # Unnamed models are labelled by what they hold, never by their
+        # place in the list, where model 3 would have 2 guesses in a path
+        # that starts from none.
+        count <- vapply(parts, function(p) sum(!is.na(p$position)), 0L)
+        dup <- which(duplicated(count))
+        if (length(dup))
+          .toolkit_error(call, sprintf(
+            "'%s' has no names, so its models are labelled by their numbers of guesses, but %s and %s both have %d: name the models",
+            where, at[match(count[dup[1L]], count)], at[dup[1L]], count[dup[1L]]))
+        count
+      } else nm
+    },
+    sequence = , sequences = {
+      if (is.null(nm))
+        .toolkit_error(call, sprintf(
+          "'%s' is a list whose elements each hold %s, without names: name its elements by %s",
+          where, .kind_text[[found]], if (found == "sequence") "sequence" else "model"))
+      nm
+    },
+    table = .toolkit_error(call, sprintf(
+      "'%s' is a list of whole tables (%s names its sequences and models): bind them with rbind()",
+      where, at[match("table", kinds)])))
+  filled <- rep(label, rows)
+  if (found == "sequence") {
+    out <- .part("table", bind("position"), sequence = filled, model = .bind_models(parts),
+                 n.data = bind("n.data"))
+  } else {
+    out <- .part(if (found == "model") "sequence" else "table", bind("position"),
+                 sequence = if (found == "sequences") bind("sequence"), model = filled,
+                 n.data = bind("n.data"))
+  }
+  out
+}
+
+# Model labels of several parts: names and numbers of breaks together give
+# text, as c() would.
+.bind_models <- function(parts) {
+  m <- lapply(parts, `[[`, "model")
+  m <- m[lengths(m) > 0L]
+  if (!length(m)) return(integer())
+  do.call(c, m)
+}
+
+# changepoint indices to bases. Without 'positions' they stay as they are;
+# every sequence's fits must have the same number of data points either way.
+.map_positions <- function(call, p, positions) {
+  pos <- p$position
+  fit <- which(!is.na(p$n.data))
+  if (is.null(positions) && !length(fit)) return(pos)
+  if (!is.null(positions) && !length(fit))
+    .toolkit_error(call, "'positions' maps the data points of changepoint fits to bases, but 'x' holds no changepoint fit")
+  seq.of <- p$sequence[fit]
+  n.of <- p$n.data[fit]
+  for (s in unique(seq.of)) {
+    n <- unique(n.of[seq.of == s])
+    if (length(n) > 1L)
+      .toolkit_error(call, sprintf(
+        "sequence '%s' has changepoint fits of %s data points: the models of one sequence must be fitted to the same data points",
+        s, paste(sort(n), collapse = " and ")))
+  }
+  if (is.null(positions)) return(pos)
+  vector.ok <- function(v, what, n) {
+    if (!is.numeric(v) || is.object(v))
+      .toolkit_error(call, sprintf("%s must be a numeric vector of the bases of the data points, not %s",
+                                   what, .describe(v)))
+    if (anyNA(v))
+      .toolkit_error(call, sprintf("%s has NA at element %d", what, which(is.na(v))[1L]))
+    v <- .check_positions(call, v, what)
+    if (length(v) != n)
+      .toolkit_error(call, sprintf("%s has %d elements, but the changepoint fits of %s have %d data points",
+                                   what, length(v), if (is.list(positions)) "its sequence" else "'x'", n))
+    down <- which(diff(v) <= 0)
+    if (length(down))
+      .toolkit_error(call, sprintf("%s must increase strictly, but element %d is %s and element %d is %s",
+                                   what, down[1L], format(v[down[1L]]), down[1L] + 1L,
+                                   format(v[down[1L] + 1L])))
+    v
+  }
+  if (is.list(positions) && !is.object(positions)) {
+    nm <- names(positions)
+    if (is.null(nm) || anyNA(nm) || any(!nzchar(nm)) || anyDuplicated(nm))
+      .toolkit_error(call, "'positions' as a list must name each of its vectors by sequence, once")
+    for (s in unique(seq.of)) {
+      r <- fit[seq.of == s]
+      k <- match(s, nm)
+      if (is.na(k))
+        .toolkit_error(call, sprintf("'positions' has no element for sequence '%s', which has changepoint fits", s))
+      v <- vector.ok(positions[[k]], sprintf("'positions' element '%s'", s), p$n.data[r[1L]])
+      i <- r[!is.na(pos[r])]
+      pos[i] <- v[pos[i]]
+    }
+  } else {
+    n <- unique(n.of)
+    if (length(n) > 1L)
+      .toolkit_error(call, sprintf(
+        "'positions' is one vector, but the changepoint fits in 'x' have %s data points: give a list of vectors named by sequence",
+        paste(sort(n), collapse = " and ")))
+    v <- vector.ok(positions, "'positions'", n)
+    i <- fit[!is.na(pos[fit])]
+    pos[i] <- v[pos[i]]
+  }
+  pos
+}
+
+# The finished table: sequences in the order they first appear, the models
+# of each in the order they first appear for it, positions sorted within
+# each, one NA row for a model without guesses.
+.guess_table <- function(call, p) {
+  pos <- p$position
+  if (is.factor(p$model)) p$model <- as.character(p$model)
+  s <- match(p$sequence, unique(p$sequence))
+  m <- match(p$model, unique(p$model))
+  g <- (s - 1) * max(m, 0L) + m
+  has <- g %in% g[!is.na(pos)]
+  keep <- !is.na(pos) | (!has & !duplicated(g))
+  first <- match(g, g)
+  o <- which(keep)
+  o <- o[order(s[o], first[o], pos[o])]
+  k <- length(o)
+  same <- which(g[o][-1L] == g[o][-k] & !is.na(pos[o][-1L]) & pos[o][-1L] == pos[o][-k])
+  if (length(same)) {
+    i <- o[same[1L]]
+    .toolkit_error(call, sprintf("'x' has position %d twice for sequence '%s', %s",
+                                 as.integer(pos[i]), p$sequence[i],
+                                 .model_label(list(model = p$model[i]))))
+  }
+  structure(list(sequence = as.character(p$sequence[o]), model = p$model[o],
+                 position = as.integer(pos[o])),
+            class = "data.frame", row.names = .set_row_names(k))
+}
