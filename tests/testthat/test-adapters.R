@@ -163,18 +163,23 @@ test_that("real changepoint fits score as seamLoss() on cpts() and the rows of c
     })
     names(hand.study) <- names(fits)
     hand <- hand_totals(hand.study, truth, last.base)
+    # D's path stops at one break: it has no row for the larger models,
+    # which are left out here (they are not in 'hand').
     scores <- seamLossDataset(truth.table[truth.table$sequence %in% names(fits), ], g,
-                              last.base[names(fits)])
+                              last.base[names(fits)], missing = "drop")
     expect_identical(dataset_totals(scores, hand), hand$total)
     expect_true(is.integer(g$model))
-    # Each model has as many guesses as its label says. (D's path stops at
-    # one break, so seamLossDataset() scores D on the larger models with no
-    # guesses: those rows are not in 'hand'.)
+    # Each model has as many guesses as its label says.
     bs <- scores$by.sequence
     row <- match(paste(hand$sequence, hand$model), paste(bs$sequence, bs$model))
     expect_identical(bs$n.guesses[row], bs$model[row])
-    if (method == "binseg")
-      expect_identical(bs$n.guesses[bs$sequence == "D" & bs$model > 1L], rep(0L, 3))
+    # D's larger models are missing, and left out, not scored as no guesses.
+    if (method == "binseg") {
+      expect_false(any(bs$sequence == "D" & bs$model > 1L))
+      bm <- scores$by.model
+      expect_identical(bm$n.missing, vapply(bm$model, function(m)
+        sum(!names(fits) %in% g$sequence[g$model == m]), 0L))
+    }
   }
   # On a matrix, cpt.mean() gives one fit per row, i.e. per sequence: the
   # documented way to convert them, one by one.
@@ -282,7 +287,9 @@ test_that("random nested studies: the table as described, idempotent, scored as 
       data.frame(sequence = rep(s, length(truth[[s]])), position = truth[[s]])))
     if (is.null(truth.table)) truth.table <- data.frame(sequence = character(), position = integer())
     hand <- hand_totals(study, truth, lb)
-    expect_identical(dataset_totals(seamLossDataset(truth.table, g, lb), hand), hand$total)
+    # Sequences whose paths are shorter have no rows for the larger models.
+    expect_identical(dataset_totals(seamLossDataset(truth.table, g, lb, missing = "drop"), hand),
+                     hand$total)
   }
 })
 
