@@ -1,12 +1,50 @@
 #' seamLoss: exact error of a guessed segmentation
 #'
 #' Scores guessed break positions in a sequence of bases against the true
-#' breaks. [seamLoss()] gives the total error, [errorDetails()] every
-#' component of it with the regions of the breaks. The scoring is native code
-#' that R finds by name: the library registers no routines.
+#' breaks. Every true break owns a region reaching halfway to its
+#' neighbours; each guess counts for the break whose region holds it; the
+#' error splits into false positives, false negatives, imprecision and
+#' unidentified guesses, which add up to one total. The scoring is native
+#' code, exact to the last bit.
 #'
+#' @section Positions:
+#' A break at position `p` ends a segment at base `p`, so bases `p` and
+#' `p + 1` lie in different segments, and positions lie from 1 to
+#' `last.base - 1`. See [seamLoss()] for how the outputs of common
+#' segmenters map to it, and what an off-by-one does to a score.
+#'
+#' @section Functions by task:
+#' \describe{
+#'   \item{Scoring one sequence}{[seamLoss()] (the total), [errorDetails()]
+#'     (every component), [breakDetails()] and [guessDetails()] (tables per
+#'     break and per guess).}
+#'   \item{Data sets and model paths}{[seamLossModels()] (one sequence, many
+#'     models), [seamLossDataset()] (many sequences and models in long
+#'     tables).}
+#'   \item{From a segmenter's output}{[asGuesses()] (DNAcopy, changepoint,
+#'     lists of positions, long tables), [binarySegmentation()] (a built-in
+#'     reference method).}
+#'   \item{Plots}{[plotModelPath()] (the error of each model),
+#'     [plotSequence()] (one model on one sequence).}
+#'   \item{Data}{[simulatedProfiles].}
+#' }
+#'
+#' The library registers no routines: R finds its two entry points by name.
+#'
+#' @examples
+#' # One sequence of 40 bases, true breaks at 10 and 30, three guesses.
+#' seamLoss(breaks = c(10, 30), guess = c(12, 15, 31), last.base = 40)
+#' breakDetails(breaks = c(10, 30), guess = c(12, 15, 31), last.base = 40)
+#'
+#' # A whole data set: binary segmentation of the shipped profiles, every
+#' # model scored, the best model marked.
+#' p <- simulatedProfiles
+#' guesses <- binarySegmentation(p$signal, max.breaks = 6)
+#' scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+#' scores
+#' plotModelPath(scores$by.model, x = "model")
 #' @docType package
 #' @name seamLoss-package
-#' @keywords internal
+#' @aliases seamLoss-package
 #' @useDynLib seamLoss
 NULL
