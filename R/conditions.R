@@ -9,10 +9,10 @@
             list(message = message, call = call, ...))
 }
 
-# Raises an error for the user's call, i.e. the caller of the checker that
-# calls this, so that messages read "Error in seamLoss(...)".
-.arg_error <- function(fmt, ...) {
-  stop(.seamLoss_condition(sprintf(fmt, ...), sys.call(-2L)))
+# Raises an error for `call`, the user's call, so that messages read
+# "Error in seamLoss(...)".
+.arg_error <- function(call, fmt, ...) {
+  stop(.seamLoss_condition(sprintf(fmt, ...), call))
 }
 
 .toolkit_error <- function(call, msg) {

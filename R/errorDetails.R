@@ -49,16 +49,12 @@
 #' for (u in d$guess.unidentified) total <- total + u
 #' identical(total, seamLoss(breaks = c(7, 3), guess = c(9, 2, 3), last.base = 10))
 errorDetails <- function(breaks, guess, last.base) {
-  # The same checks as in seamLoss(), with the same quick path.
-  if (!is.integer(breaks) || is.object(breaks) || length(breaks) > .int_max || anyNA(breaks))
-    breaks <- .as_positions(breaks, "breaks")
-  if (!is.integer(guess) || is.object(guess) || length(guess) > .int_max || anyNA(guess))
-    guess <- .as_positions(guess, "guess")
-  if (!is.integer(last.base) || length(last.base) != 1L || is.object(last.base) ||
-      is.na(last.base))
-    last.base <- .as_last_base(last.base)
-  if (length(breaks) > .sort_above || length(guess) > .sort_above)
-    return(.details_sorted(breaks, guess, last.base, sys.call()))
+  # The same quick test as in seamLoss(); anything else takes the checked road.
+  if (!is.integer(breaks) || is.object(breaks) || !is.integer(guess) || is.object(guess) ||
+      !is.integer(last.base) || is.object(last.base) || length(last.base) != 1L ||
+      is.na(last.base) || length(breaks) > 2500L || length(guess) > 2500L ||
+      anyNA(breaks) || anyNA(guess))
+    return(.details_checked(breaks, guess, last.base, sys.call()))
   # The entry raises its four fixed messages; the handler turns them into
   # the package's position errors, with the offending element.
   withCallingHandlers(.Call(.errorDetails_entry, breaks, guess, last.base),
@@ -66,16 +62,28 @@ errorDetails <- function(breaks, guess, last.base) {
                                                           environment()))
 }
 
-# The entry's failure as the package's position error, for the call of
-# errorDetails(), the frame that encloses the handler whose environment is
-# `handler`: looked up only now, so that success pays nothing for it.
-.details_failed <- function(e, breaks, guess, last.base, handler) {
+.details_checked <- function(breaks, guess, last.base, call) {
+  breaks <- .as_positions(breaks, "breaks", call)
+  guess <- .as_positions(guess, "guess", call)
+  last.base <- .as_last_base(last.base, call)
+  if (length(breaks) > .sort_above || length(guess) > .sort_above)
+    return(.details_sorted(breaks, guess, last.base, call))
+  withCallingHandlers(.Call(.errorDetails_entry, breaks, guess, last.base),
+                      error = function(e) .details_failed(e, breaks, guess, last.base, call))
+}
+
+# The entry's failure as the package's position error. `call` is the user's
+# call, or the environment of the quick path's handler, whose enclosing
+# frame is errorDetails()' own: its call is looked up only now, so that
+# success pays nothing for it.
+.details_failed <- function(e, breaks, guess, last.base, call) {
   status <- match(conditionMessage(e), .status_text)
   if (is.na(status)) return()
-  frame <- parent.env(handler)
-  frames <- sys.frames()
-  at <- which(vapply(frames, identical, NA, frame))
-  call <- if (length(at)) sys.call(at[length(at)]) else conditionCall(e)
+  if (is.environment(call)) {
+    frame <- parent.env(call)
+    at <- which(vapply(sys.frames(), identical, NA, frame))
+    call <- if (length(at)) sys.call(at[length(at)]) else conditionCall(e)
+  }
   .position_error(status, breaks, guess, last.base, call)
 }
 

@@ -76,33 +76,35 @@
 #' conditionMessage(e)
 #' c(e$argument, e$index, e$value)
 seamLoss <- function(breaks, guess, last.base) {
-  # A plain integer vector without NA needs no conversion: test it here and
-  # save a function call on the common path.
-  if (!is.integer(breaks) || is.object(breaks) || length(breaks) > .int_max || anyNA(breaks))
-    breaks <- .as_positions(breaks, "breaks")
-  if (!is.integer(guess) || is.object(guess) || length(guess) > .int_max || anyNA(guess))
-    guess <- .as_positions(guess, "guess")
-  if (!is.integer(last.base) || length(last.base) != 1L || is.object(last.base) ||
-      is.na(last.base))
-    last.base <- .as_last_base(last.base)
-  if (length(breaks) > .sort_above || length(guess) > .sort_above)
-    return(.seamLoss_sorted(breaks, guess, last.base, sys.call()))
-  # .C works on copies of its arguments: the caller's vectors keep their order.
-  # NAOK skips a second scan for NA, which the checks above have done. A
-  # failed check shows only in the sign of the total, so the rich error costs
-  # nothing on success.
-  total <- .C(.seamLoss_entry, breaks, length(breaks), guess, length(guess),
-              last.base, total = double(1L), NAOK = TRUE)$total
+  # The common case, plain integer vectors without NA of up to a few
+  # thousand positions and an integer last base, goes straight to the
+  # native call; anything else takes the checked road, which converts and
+  # refuses with the argument named. Each test here costs about a twentieth
+  # of the call, so there are as few as the checks allow.
+  if (!is.integer(breaks) || is.object(breaks) || !is.integer(guess) || is.object(guess) ||
+      !is.integer(last.base) || is.object(last.base) || length(last.base) != 1L ||
+      is.na(last.base) || (nb <- length(breaks)) > 2500L || (ng <- length(guess)) > 2500L ||
+      anyNA(breaks) || anyNA(guess))
+    return(.seamLoss_checked(breaks, guess, last.base, sys.call()))
+  # .C works on copies of its arguments: the caller's vectors keep their
+  # order. A failed check shows only in the sign of the total, so the
+  # error that names the element costs nothing on success. The total's
+  # vector is the constant 0, which .C copies like every argument.
+  total <- .C(.seamLoss_entry, breaks, nb, guess, ng, last.base, 0)[[6L]]
   if (total < 0) .failed_total(total, breaks, guess, last.base, sys.call())
   total
 }
 
-# Long lists: sorted by R's radix sort, which the native qsort then finds in
-# order. The same total; the caller's vectors are not touched.
-.seamLoss_sorted <- function(breaks, guess, last.base, call) {
-  total <- .C(.seamLoss_entry, .sort_positions(breaks), length(breaks),
-              .sort_positions(guess), length(guess), last.base, total = double(1L),
-              NAOK = TRUE)$total
+# Every argument converted and checked; lists of more than .sort_above
+# positions sorted by R's radix sort, which the native qsort then finds in
+# order (the same total; the caller's vectors are not touched).
+.seamLoss_checked <- function(breaks, guess, last.base, call) {
+  breaks <- .as_positions(breaks, "breaks", call)
+  guess <- .as_positions(guess, "guess", call)
+  last.base <- .as_last_base(last.base, call)
+  b <- if (length(breaks) > .sort_above) .sort_positions(breaks) else breaks
+  g <- if (length(guess) > .sort_above) .sort_positions(guess) else guess
+  total <- .C(.seamLoss_entry, b, length(b), g, length(g), last.base, 0)[[6L]]
   if (total < 0) .failed_total(total, breaks, guess, last.base, call)
   total
 }

@@ -45,43 +45,45 @@
 # Positions as an integer vector that keeps the attributes of x, so names
 # and such reach the copies that errorDetails() returns. NULL is the empty
 # list of positions: it is what c() gives for a model without guesses.
-.as_positions <- function(x, arg) {
+# Errors are raised for `call`, by default the call of the function that
+# asks.
+.as_positions <- function(x, arg, call = sys.call(-1L)) {
   if (is.null(x)) return(integer())
   # Before anything that would read or copy all of it.
   if (is.atomic(x) && length(x) > .int_max)
-    .arg_error("'%s' is a long vector of %.0f elements; one call takes at most 2147483647 positions",
+    .arg_error(call, "'%s' is a long vector of %.0f elements; one call takes at most 2147483647 positions",
                arg, length(x))
   if (is.integer(x) && !is.object(x)) {
-    if (anyNA(x)) .arg_error("'%s' must be whole numbers without NA", arg)
+    if (anyNA(x)) .arg_error(call, "'%s' must be whole numbers without NA", arg)
     return(x)
   }
   if (!is.double(x) || is.object(x))
-    .arg_error("'%s' must be an integer or double vector, not %s", arg, .describe(x))
-  if (anyNA(x)) .arg_error("'%s' must be whole numbers without NA", arg)
+    .arg_error(call, "'%s' must be an integer or double vector, not %s", arg, .describe(x))
+  if (anyNA(x)) .arg_error(call, "'%s' must be whole numbers without NA", arg)
   if (any(abs(x) > .int_max)) {
-    if (any(is.infinite(x))) .arg_error("'%s' must be finite whole numbers, not Inf", arg)
-    .arg_error("'%s' must lie within the 32-bit range, -2147483647 to 2147483647", arg)
+    if (any(is.infinite(x))) .arg_error(call, "'%s' must be finite whole numbers, not Inf", arg)
+    .arg_error(call, "'%s' must lie within the 32-bit range, -2147483647 to 2147483647", arg)
   }
   # In range, as.integer() truncates without a warning; a value it changed
   # was not whole.
   y <- as.integer(x)
-  if (any(y != x)) .arg_error("'%s' must be whole numbers, not fractions", arg)
+  if (any(y != x)) .arg_error(call, "'%s' must be whole numbers, not fractions", arg)
   if (!is.null(attributes(x))) attributes(y) <- attributes(x)
   y
 }
 
-.as_last_base <- function(x) {
+.as_last_base <- function(x, call = sys.call(-1L)) {
   if (!is.numeric(x) || is.object(x) || length(x) != 1L) {
     what <- if (is.numeric(x) && !is.object(x)) sprintf("a vector of length %d", length(x))
             else .describe(x)
-    .arg_error("'last.base' must be a single whole number, not %s", what)
+    .arg_error(call, "'last.base' must be a single whole number, not %s", what)
   }
-  if (is.na(x)) .arg_error("'last.base' must be a single whole number, not NA")
+  if (is.na(x)) .arg_error(call, "'last.base' must be a single whole number, not NA")
   if (is.integer(x)) return(x)
-  if (is.infinite(x)) .arg_error("'last.base' must be a single whole number, not Inf")
+  if (is.infinite(x)) .arg_error(call, "'last.base' must be a single whole number, not Inf")
   if (abs(x) > .int_max)
-    .arg_error("'last.base' must be a single whole number within the 32-bit range, -2147483647 to 2147483647")
+    .arg_error(call, "'last.base' must be a single whole number within the 32-bit range, -2147483647 to 2147483647")
   y <- as.integer(x)
-  if (y != x) .arg_error("'last.base' must be a single whole number, not a fraction")
+  if (y != x) .arg_error(call, "'last.base' must be a single whole number, not a fraction")
   y
 }
