@@ -52,7 +52,7 @@ errorDetails <- function(breaks, guess, last.base) {
   # The same quick test as in seamLoss(); anything else takes the checked road.
   if (!is.integer(breaks) || is.object(breaks) || !is.integer(guess) || is.object(guess) ||
       !is.integer(last.base) || is.object(last.base) || length(last.base) != 1L ||
-      is.na(last.base) || length(breaks) > 2500L || length(guess) > 2500L ||
+      is.na(last.base) || length(breaks) > 1400L || length(guess) > 1400L ||
       anyNA(breaks) || anyNA(guess))
     return(.details_checked(breaks, guess, last.base, sys.call()))
   # The entry raises its four fixed messages; the handler turns them into

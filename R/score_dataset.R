@@ -262,10 +262,19 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # pair (s - 1) * n.mod + m; all.groups is the group of every row, NA
 # positions included, which declare a model without guesses.
 .checked_positions <- function(call, df, arg, seqs, model.index, model.label, n.mod) {
-  key <- .sequence_key(call, df[["sequence"]], sprintf("'%s'", arg))
-  s <- match(key, seqs$key)
+  # Each distinct id is written out and looked up once.
+  x <- df[["sequence"]]
+  if (!is.atomic(x) || is.null(x))
+    .toolkit_error(call, sprintf("'%s' column 'sequence' must be an atomic vector", arg))
+  if (anyNA(x))
+    .toolkit_error(call, sprintf("'%s' column 'sequence' has NA in row %d", arg, which(is.na(x))[1L]))
+  u <- unique(x)
+  u.key <- .id_text(u)
+  u.at <- match(x, u)
+  s <- match(u.key, seqs$key)[u.at]
+  key <- function(i) u.key[u.at[i]]
   where <- function(i) {
-    w <- sprintf("sequence '%s'", key[i])
+    w <- sprintf("sequence '%s'", key(i))
     if (!is.null(model.index)) w <- paste0(w, ", ", model.label(model.index[i]))
     w
   }
@@ -285,7 +294,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     i <- bad[1L]
     .dataset_position_error(call, sprintf(
       "'%s' has position %d for %s (row %d), outside 1 to %d (last.base %d)",
-      arg, pos[i], where(i), i, lb[i] - 1L, lb[i]), arg, status[1L], i, pos[i], key[i],
+      arg, pos[i], where(i), i, lb[i] - 1L, lb[i]), arg, status[1L], i, pos[i], key(i),
       if (is.null(model.index)) NULL else model.label(model.index[i]))
   }
   group <- if (is.null(model.index)) s else (s - 1L) * n.mod + model.index
@@ -301,7 +310,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     i <- o[same[at] + 1L]
     .dataset_position_error(call, sprintf(
       "'%s' has position %d twice for %s (rows %d and %d)",
-      arg, pos[i], where(i), o[same[at]], i), arg, status[2L], c(o[same[at]], i), pos[i], key[i],
+      arg, pos[i], where(i), o[same[at]], i), arg, status[2L], c(o[same[at]], i), pos[i], key(i),
       if (is.null(model.index)) NULL else model.label(model.index[i]))
   }
   list(pos = pos[o], group = group[o], all.groups = group)

@@ -59,7 +59,12 @@
   # the last bit.
   G <- as.double(g.pos)
   B <- b[j]
-  dist <- ifelse(G < B, (B - G) / (B - left[j]), ifelse(G == B, 0, (G - B) / (right[j] - B)))
+  below <- which(G < B)
+  above <- which(G > B)
+  dist <- double(length(G))
+  dist[!matched] <- NA
+  dist[below] <- (B[below] - G[below]) / (B[below] - left[j[below]])
+  dist[above] <- (G[above] - B[above]) / (right[j[above]] - B[above])
 
   # One cell per scoring and break of its sequence, scorings in order and
   # breaks in order within each: cell = first cell of the scoring + the
@@ -91,25 +96,46 @@
     }
     s
   }
+  # A sum with at most one term other than 0 is that term, exactly; the
+  # others are summed one scoring at a time.
+  nonzero <- nearest != 0
   imprecision <- double(n.sc)
-  several <- n.breaks > 1L
-  one <- n.breaks == 1L
-  imprecision[one] <- nearest[cell.start[one]]
+  imprecision[cell.sc[nonzero]] <- nearest[nonzero]
+  several <- tabulate(cell.sc[nonzero], n.sc) > 1L
   if (any(several)) {
-    keep <- several[cell.sc]
-    imprecision[several] <- vapply(split(nearest[keep], cell.sc[keep]), sum, 0, USE.NAMES = FALSE)
+    keep <- several[cell.sc] & nonzero
+    imprecision[several] <- vapply(.split_by(nearest[keep], cell.sc[keep], n.sc)[several], sum,
+                                   0, USE.NAMES = FALSE)
   }
 
-  # The totals, from the .C entry on each scoring's sorted positions.
-  b.split <- split(b.pos, factor(b.seq, levels = seq_len(n.seq)))
-  g.split <- split(g.pos, factor(g.sc, levels = seq_len(n.sc)))
-  entry <- .seamLoss_entry
-  total <- double(n.sc)
-  for (r in seq_len(n.sc)) {
-    s <- sc.seq[r]
-    total[r] <- .C(entry, b.split[[s]], n.breaks[r], g.split[[r]], n.guesses[r], last.base[s],
-                   total = double(1L), NAOK = TRUE)$total
+  # The totals. The library adds, break by break in ascending order,
+  # (false positive + false negative) + imprecision, one IEEE double
+  # addition at a time, then each guess's flag (0 when there are breaks, so
+  # the sum of n guesses' 1s without). R's double arithmetic is the same
+  # IEEE arithmetic, so the same additions made here, for all scorings at
+  # once break by break, give the same bits; scorings with many breaks,
+  # which would take as many steps, go to the .C entry instead. The .C entry
+  # scores a sample of the others too, and if any total differs (R's
+  # arithmetic not IEEE double on some platform), it scores them all.
+  cell.sum <- (fp + fn) + nearest
+  total <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
+  by.steps <- n.breaks > 0L & n.breaks <= .steps_max
+  for (k in seq_len(min(max(c(0L, n.breaks[by.steps])), .steps_max))) {
+    at <- which(by.steps & n.breaks >= k)
+    total[at] <- total[at] + cell.sum[cell.start[at] + (k - 1L)]
   }
+  b.split <- .split_by(b.pos, b.seq, n.seq)
+  g.split <- .split_by(g.pos, g.sc, n.sc)
+  native <- function(r) {
+    s <- sc.seq[r]
+    .C(.seamLoss_entry, b.split[[s]], n.breaks[r], g.split[[r]], n.guesses[r], last.base[s],
+       0)[[6L]]
+  }
+  for (r in which(n.breaks > .steps_max)) total[r] <- native(r)
+  sample <- which(by.steps)
+  sample <- sample[unique(round(seq(1, length(sample), length.out = min(length(sample), 8L))))]
+  if (!identical(vapply(sample, native, 0), total[sample]))
+    for (r in which(by.steps)) total[r] <- native(r)
   if (any(total < 0))   # not reachable while the checks above hold
     stop("the native scoring refused a checked scoring: status ", -min(total))
 
@@ -117,6 +143,18 @@
        false.negative = by.sc(fn), imprecision = imprecision,
        guess.unidentified = ifelse(n.breaks == 0L, as.double(n.guesses), 0),
        total = total)
+}
+
+# Scorings with at most this many breaks have their totals added up here,
+# one break at a time for all of them at once; more breaks than this would
+# take more steps than the .C entry takes calls.
+.steps_max <- 64L
+
+# x split into n groups by their numbers 1..n in g, as a list indexed by
+# number with an empty vector for a group without elements. The factor is
+# put together directly: factor() would first turn every number into text.
+.split_by <- function(x, g, n) {
+  split(x, structure(g, levels = as.character(seq_len(n)), class = "factor"))
 }
 
 # The same, over parts of the sequences whose axis fits in a double.

@@ -55,8 +55,9 @@ seamLossModels <- function(breaks, guesses, last.base) {
   # that a fault in them is reported as theirs and not as the first model's.
   breaks <- .as_positions(breaks, "breaks")
   last.base <- .as_last_base(last.base)
-  cond <- .position_condition(breaks, "breaks", last.base, call)
-  if (!is.null(cond)) stop(cond)
+  sorted.breaks <- sort.int(as.vector(breaks), method = "radix")
+  if (!.sorted_valid(sorted.breaks, last.base))
+    stop(.position_condition(breaks, "breaks", last.base, call))
 
   model <- names(guesses)
   if (is.null(model)) model <- character(length(guesses))
@@ -82,18 +83,51 @@ seamLossModels <- function(breaks, guesses, last.base) {
     cond$model <- model[m]
     stop(cond)
   }
-  nb <- length(breaks)
-  rows <- .score_engine(last.base, sort.int(breaks, method = "radix"), rep.int(1L, nb),
-                        pos[o], of[o], rep.int(1L, length(g)))
+  # A long path is scored like a data set, whose vectorised steps cost the
+  # same for any number of models; a short one model by model.
+  rows <- if (length(g) > 300L)
+    .score_engine(last.base, sorted.breaks, rep.int(1L, length(sorted.breaks)), pos[o], of[o],
+                  rep.int(1L, length(g)))
+  else .score_path(sorted.breaks, .split_by(pos[o], of[o], length(g)), last.base)
   .score_frame(list(model = model), rows)
+}
+
+# The scores of one sequence's models: its sorted breaks against each
+# model's sorted guesses, all checked, through the two entries directly
+# (which can no longer fail): the components from the .Call entry, summed
+# here, and the total from the .C entry. For a path of a few models this is
+# quicker than the data-set scoring, whose vectorised steps cost the same
+# for any number of scorings.
+.score_path <- function(breaks, guesses, last.base) {
+  n <- length(guesses)
+  nb <- length(breaks)
+  fp <- fn <- imp <- unid <- total <- double(n)
+  ng <- lengths(guesses, use.names = FALSE)
+  details <- .errorDetails_entry
+  sum.of <- .seamLoss_entry
+  for (m in seq_len(n)) {
+    g <- guesses[[m]]
+    d <- .Call(details, breaks, g, last.base)
+    fp[m] <- sum(d[[3L]])
+    fn[m] <- sum(d[[4L]])
+    imp[m] <- sum(d[[5L]])
+    unid[m] <- sum(d[[6L]])
+    total[m] <- .C(sum.of, breaks, nb, g, ng[m], last.base, 0)[[6L]]
+  }
+  list(n.breaks = rep.int(nb, n), n.guesses = ng, false.positive = fp, false.negative = fn,
+       imprecision = imp, guess.unidentified = unid, total = total)
 }
 
 # The guess vectors of a list as integer vectors, each checked as seamLoss()
 # checks an argument, with the model named in any message. Plain integer
 # vectors without NA, the common case, are taken as they are.
 .guess_list <- function(call, guesses, label) {
-  plain <- vapply(guesses, function(x) is.null(x) || (is.integer(x) && !is.object(x) && !anyNA(x)),
-                  NA, USE.NAMES = FALSE)
+  # Primitives only, applied to every element: quicker than one R function
+  # per model.
+  plain <- (vapply(guesses, is.integer, NA, USE.NAMES = FALSE) &
+              !vapply(guesses, is.object, NA, USE.NAMES = FALSE) &
+              !vapply(guesses, anyNA, NA, USE.NAMES = FALSE)) |
+    vapply(guesses, is.null, NA, USE.NAMES = FALSE)
   for (m in which(!plain)) {
     guesses[m] <- list(withCallingHandlers(
       .as_positions(guesses[[m]], "guess"),

@@ -30,7 +30,7 @@
 #' convention before trusting a score.
 #'
 #' @section Large and interrupted calls:
-#' Lists of more than a few thousand positions are sorted by R's radix sort
+#' Lists of more than 1400 positions are sorted by R's radix sort
 #' before the native call, which is faster than the library's own sort and
 #' gives the same result. A native call cannot be interrupted: Ctrl-C during
 #' it takes effect when it returns (about 0.3 s for 10^6 breaks and guesses,
@@ -83,7 +83,7 @@ seamLoss <- function(breaks, guess, last.base) {
   # of the call, so there are as few as the checks allow.
   if (!is.integer(breaks) || is.object(breaks) || !is.integer(guess) || is.object(guess) ||
       !is.integer(last.base) || is.object(last.base) || length(last.base) != 1L ||
-      is.na(last.base) || (nb <- length(breaks)) > 2500L || (ng <- length(guess)) > 2500L ||
+      is.na(last.base) || (nb <- length(breaks)) > 1400L || (ng <- length(guess)) > 1400L ||
       anyNA(breaks) || anyNA(guess))
     return(.seamLoss_checked(breaks, guess, last.base, sys.call()))
   # .C works on copies of its arguments: the caller's vectors keep their

@@ -8,10 +8,12 @@
 .int_max <- 2147483647
 
 # Lists longer than this are sorted in R (radix) before the native call: the
-# native qsort is then much faster on them, and for lists this long the
-# saving is larger than the cost of R's sort (bench/r_bench.R measures the
-# crossover).
-.sort_above <- 2500L
+# native qsort is then much faster on them, and from about 1400 positions
+# on the saving is larger than the cost of R's sort (measured: at 1000 R's
+# sort makes the call 1.25x slower, at 2000 0.8x; bench/r_bench.R times
+# the sizes around it). seamLoss() and errorDetails() test the same number,
+# written out, on their quick path.
+.sort_above <- 1400L
 
 .sort_positions <- function(x) sort.int(x, method = "radix")
 

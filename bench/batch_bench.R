@@ -86,7 +86,7 @@ one <- seamLossModels(true[[1]], paths[[1]], len[1])
 stopifnot(identical(one$total, loop_models(true[[1]], paths[[1]], len[1])))
 
 # ---- timings -------------------------------------------------------------------
-rounds <- if (smoke) 1L else 3L
+rounds <- if (smoke) 1L else 5L
 n_one <- min(n_seq, if (smoke) 20L else 500L)   # sequences for the one-sequence functions
 timed <- list()
 for (r in seq_len(rounds)) {
@@ -98,7 +98,7 @@ for (r in seq_len(rounds)) {
     models_toolkit = for (s in seq_len(n_one)) seamLossModels(true[[s]], paths[[s]], len[s]),
     models_loop = for (s in seq_len(n_one)) loop_models(true[[s]], paths[[s]], len[s]),
     models_loop_components = for (s in seq_len(n_one)) loop_models_components(true[[s]], paths[[s]], len[s]),
-    check = FALSE, iterations = 1L, filter_gc = FALSE, memory = FALSE)
+    check = FALSE, iterations = if (smoke) 1L else 3L, filter_gc = FALSE, memory = FALSE)
   timed[[r]] <- data.frame(round = r, expr = as.character(names(m$expression)),
                            median_s = as.numeric(m$median))
   message(sprintf("batch_bench: round %d of %d done", r, rounds))
@@ -125,7 +125,7 @@ tab <- rbind(
       "models_loop_components", "models_loop"))
 write.csv(tab, file.path(out_dir, "batch.csv"), row.names = FALSE)
 writeLines(c(
-  sprintf("Simulated data set: %d sequences of 200 to 5000 bases with 0 to 8 true breaks (%d breaks in all), each with a nested path of %d models (0 to %d guesses): %d rows of guesses in long format, %d scorings; also its first quarter. Median of %d rounds; ratios are per round, then the median. The toolkit's totals were checked identical to the plain loop's.",
+  sprintf("Simulated data set: %d sequences of 200 to 5000 bases with 0 to 8 true breaks (%d breaks in all), each with a nested path of %d models (0 to %d guesses): %d rows of guesses in long format, %d scorings; also its first quarter. Each round times every expression 3 times (garbage collections included) and takes the median; the table shows the median of %d rounds, and ratios are per round, then the median. The toolkit's totals were checked identical to the plain loop's.",
           n_seq, nrow(full$breaks), n_models, n_models - 1L, nrow(full$guesses), scorings_ds, rounds),
   "",
   "The toolkit returns every component summed per model besides the total; the plain loop over seamLoss() (bench/batch_bench.R: split the long tables once, index the pieces by number) returns the totals only. The last row is a plain loop that gives the same numbers as seamLossModels()."),
