@@ -11,6 +11,8 @@
 #   g.sc       the scoring of each (non-decreasing)
 #   sc.seq     the sequence of each scoring
 # Returns the columns of a score table, one element per scoring.
+# sample.check = FALSE leaves out the comparison of a sample of the totals
+# with the .C entry (see below), so that tests see the totals added up here.
 #
 # The components come from vectorised R that repeats the native matching
 # exactly: the same regions, the same one division per guess, counts that
@@ -18,7 +20,7 @@
 # sorted positions, which need no further check there: it adds the
 # components in the library's fixed order, and the batch results must equal
 # seamLoss() to the last bit.
-.score_engine <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq) {
+.score_engine <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, sample.check = TRUE) {
   n.seq <- length(last.base)
   n.sc <- length(sc.seq)
   nb.of.seq <- tabulate(b.seq, n.seq)
@@ -47,7 +49,7 @@
     # Beyond what doubles hold exactly on one axis: score the sequences in
     # parts that fit.
     return(.score_engine_in_parts(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq,
-                                  floor(2^52 / span)))
+                                  floor(2^52 / span), sample.check))
   }
   j <- findInterval((g.seq - 1) * span + g.pos, (b.seq - 1) * span + left)
   matched <- j > 0L
@@ -132,10 +134,12 @@
        0)[[6L]]
   }
   for (r in which(n.breaks > .steps_max)) total[r] <- native(r)
-  sample <- which(by.steps)
-  sample <- sample[unique(round(seq(1, length(sample), length.out = min(length(sample), 8L))))]
-  if (!identical(vapply(sample, native, 0), total[sample]))
-    for (r in which(by.steps)) total[r] <- native(r)
+  if (sample.check) {
+    sample <- which(by.steps)
+    sample <- sample[unique(round(seq(1, length(sample), length.out = min(length(sample), 8L))))]
+    if (!identical(vapply(sample, native, 0), total[sample]))
+      for (r in which(by.steps)) total[r] <- native(r)
+  }
   if (any(total < 0))   # not reachable while the checks above hold
     stop("the native scoring refused a checked scoring: status ", -min(total))
 
@@ -158,7 +162,8 @@
 }
 
 # The same, over parts of the sequences whose axis fits in a double.
-.score_engine_in_parts <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, per.part) {
+.score_engine_in_parts <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, per.part,
+                                   sample.check = TRUE) {
   part.of.seq <- (seq_along(last.base) - 1L) %/% per.part + 1L
   res <- NULL
   for (p in seq_len(max(part.of.seq))) {
@@ -167,7 +172,7 @@
     bk <- part.of.seq[b.seq] == p
     gk <- part.of.seq[sc.seq[g.sc]] == p
     part <- .score_engine(last.base[seqs], b.pos[bk], match(b.seq[bk], seqs),
-                          g.pos[gk], match(g.sc[gk], sc), match(sc.seq[sc], seqs))
+                          g.pos[gk], match(g.sc[gk], sc), match(sc.seq[sc], seqs), sample.check)
     if (is.null(res)) res <- lapply(part, function(v) vector(typeof(v), length(sc.seq)))
     for (col in names(part)) res[[col]][sc] <- part[[col]]
   }

@@ -157,3 +157,44 @@ test_that("scoring in parts, as for data sets too wide for one axis, gives the s
   expect_identical(whole$total, mapply(function(s, g) seamLoss(breaks[[s]], g, lb[s]),
                                        sc.seq, g.list))
 })
+
+test_that("a long path, and sequences with many breaks, score as one model at a time", {
+  # Over 300 models take the data-set scoring; breaks beyond 64 in a
+  # sequence have their totals from the .C entry. Both must agree with
+  # seamLoss() and errorDetails() to the last bit.
+  set.seed(17)
+  for (nb in c(5L, 90L)) {
+    breaks <- sort(sample.int(99999L, nb))
+    path <- lapply(1:320, function(m) sample.int(99999L, sample(0:150, 1)))
+    s <- seamLossModels(breaks, path, 100000L)
+    expect_identical(s$total, vapply(path, function(g) seamLoss(breaks, g, 100000L), 0))
+    d <- lapply(path, function(g) errorDetails(breaks, g, 100000L))
+    expect_identical(s$imprecision, vapply(d, function(x) sum(x$imprecision), 0))
+    expect_identical(s$false.positive, vapply(d, function(x) sum(x$false.positive), 0))
+    expect_identical(s$false.negative, vapply(d, function(x) sum(x$false.negative), 0))
+  }
+})
+
+test_that("the totals added up in R, without the .C entry's sample check, are seamLoss()'s", {
+  # The data-set scoring compares a sample of its totals with the .C entry
+  # and falls back to it on any difference, which would hide a fault in
+  # its own additions; here they are compared whole.
+  set.seed(23)
+  lb <- c(40L, 2147483647L, 500L, 9L, 100000L, 3000L)
+  breaks <- list(c(10L, 30L), c(1L, 2147483000L, 2147483645L), sort(sample.int(499L, 64L)),
+                 integer(), sort(sample.int(99999L, 70L)), 1:30 * 99L)
+  guesses <- lapply(seq_along(lb), function(s) lapply(1:15, function(m) {
+    pool <- min(lb[s], 5000L) - 1L
+    g <- sort(unique(c(head(breaks[[s]], m %% 4L) + (m %% 3L), sample.int(pool, min(pool, sample(0:40, 1))))))
+    g[g >= 1L & g < lb[s]]
+  }))
+  g.list <- unlist(guesses, recursive = FALSE)
+  sc.seq <- rep(seq_along(lb), each = 15L)
+  r <- seamLoss:::.score_engine(lb, unlist(breaks), rep(seq_along(lb), lengths(breaks)),
+                                unlist(g.list), rep(seq_along(g.list), lengths(g.list)), sc.seq,
+                                sample.check = FALSE)
+  want <- mapply(function(s, g) seamLoss(breaks[[s]], g, lb[s]), sc.seq, g.list)
+  expect_identical(r$total, want)
+  expect_identical(r$imprecision, mapply(function(s, g) sum(errorDetails(breaks[[s]], g, lb[s])$imprecision),
+                                         sc.seq, g.list))
+})
