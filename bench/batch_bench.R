@@ -117,7 +117,8 @@ row <- function(what, per, expr, base)
 tab <- rbind(
   row(sprintf("seamLossDataset(), %d sequences", n_seq), scorings_ds, "dataset_toolkit", "dataset_loop"),
   row(sprintf("plain loop over seamLoss(), %d sequences", n_seq), scorings_ds, "dataset_loop", "dataset_loop"),
-  row(sprintf("seamLossDataset(), first %d sequences", n_seq %/% 4L), scorings_q, "quarter_toolkit", "quarter_loop"),
+  row(sprintf("seamLossDataset(), first %d sequences x %d models", n_seq %/% 4L, n_models), scorings_q,
+      "quarter_toolkit", "quarter_loop"),
   row(sprintf("plain loop over seamLoss(), first %d sequences", n_seq %/% 4L), scorings_q, "quarter_loop", "quarter_loop"),
   row(sprintf("seamLossModels(), %d sequences one by one", n_one), scorings_one, "models_toolkit", "models_loop"),
   row("plain loop: vapply over the models with seamLoss()", scorings_one, "models_loop", "models_loop"),

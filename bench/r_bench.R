@@ -101,6 +101,53 @@ plain_total <- function(breaks, guess, last_base) {
 plain_components <- compiler::cmpfun(plain_components)
 plain_total <- compiler::cmpfun(plain_total)
 
+# The strong plain-R rival: radix sorts, findInterval for the regions,
+# tabulate for the counts, and one radix order() by region and distance for
+# each break's least distance. Checks as plain_components().
+strong_components <- function(breaks, guess, last_base) {
+  b <- sort.int(breaks, method = "radix")
+  g <- sort.int(guess, method = "radix")
+  nb <- length(b)
+  ng <- length(g)
+  first_fail <- function(x, range_code, dup_code) {
+    n <- length(x)
+    if (n == 0L) return(0)
+    if (x[1L] <= 0L) return(range_code)
+    hi <- match(TRUE, x >= last_base)
+    dup <- if (n > 1L) match(TRUE, x[-1L] == x[-n]) + 1L else NA
+    if (!is.na(hi) && (is.na(dup) || hi <= dup)) return(range_code)
+    if (!is.na(dup)) return(dup_code)
+    0
+  }
+  status <- first_fail(g, 1, 2)
+  if (status == 0) status <- first_fail(b, 3, 4)
+  if (status != 0) return(list(status = status))
+  if (nb == 0L)
+    return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(), gu = rep(1, ng)))
+  right <- c((as.double(b[-nb]) + b[-1L]) %/% 2, last_base - 1)
+  left <- c(1, right[-nb] + 1)
+  k <- findInterval(g, left)
+  count <- tabulate(k, nb)
+  B <- b[k]
+  d <- (B - g) / (B - left[k])
+  above <- g > B
+  d[above] <- ((g - B) / (right[k] - B))[above]
+  d[g == B] <- 0
+  o <- order(k, d, method = "radix")
+  first <- o[!duplicated(k[o])]
+  imp <- double(nb)
+  imp[k[first]] <- d[first]
+  list(status = 0, fp = pmax(count - 1, 0), fn = as.double(count == 0L), imp = imp,
+       gu = numeric(ng))
+}
+strong_total <- function(breaks, guess, last_base) {
+  p <- strong_components(breaks, guess, last_base)
+  if (p$status != 0) return(-p$status)
+  sum((p$fp + p$fn) + p$imp) + sum(p$gu)
+}
+strong_components <- compiler::cmpfun(strong_components)
+strong_total <- compiler::cmpfun(strong_total)
+
 random_case <- function(n_breaks, n_guess, last_base) {
   list(breaks = sample.int(last_base - 1L, n_breaks),
        guess = sample.int(last_base - 1L, n_guess), last_base = last_base)
@@ -124,25 +171,35 @@ check <- do.call(rbind, lapply(seq_len(n_check), function(t) {
                    error = function(e) conditionMessage(e))
   plain <- plain_total(x$breaks, x$guess, x$last_base)
   if (plain < 0) plain <- failure_messages[-plain]
+  strong <- strong_total(x$breaks, x$guess, x$last_base)
+  if (strong < 0) strong <- failure_messages[-strong]
   p <- plain_components(x$breaks, x$guess, x$last_base)
-  same_components <- NA
+  q <- strong_components(x$breaks, x$guess, x$last_base)
+  same_components <- same_strong <- NA
   if (p$status == 0) {
     d <- pkg_errorDetails(x$breaks, x$guess, x$last_base)
-    same_components <- identical(d$false.positive, p$fp) &&
+    same <- function(p) identical(d$false.positive, p$fp) &&
       identical(d$false.negative, p$fn) && identical(d$imprecision, p$imp) &&
       identical(d$guess.unidentified, p$gu)
+    same_components <- same(p)
+    same_strong <- same(q)
   }
+  # The package's failures are classed errors whose message begins with
+  # the fixed text.
+  if (is.character(ours)) ours <- sub(":.*", "", ours)
+  equal <- function(a, b) identical(a, b) ||
+    (is.double(a) && is.double(b) && isTRUE(all.equal(a, b, tolerance = 1e-13)))
   data.frame(nb = nb, ng = ng, status = p$status, identical_total = identical(ours, plain),
-             equal_total = identical(ours, plain) ||
-               (is.double(ours) && isTRUE(all.equal(ours, plain, tolerance = 1e-13))),
-             identical_components = same_components)
+             equal_total = equal(ours, plain), equal_strong = equal(ours, strong),
+             identical_components = same_components, identical_strong = same_strong)
 }))
 write.csv(check, file.path(out_dir, "r_check.csv"), row.names = FALSE)
-ok <- with(check, all(equal_total) && all(identical_components, na.rm = TRUE))
+ok <- with(check, all(equal_total) && all(equal_strong) && all(identical_components, na.rm = TRUE) &&
+                   all(identical_strong, na.rm = TRUE))
 message(sprintf("r_bench: agreement on %d random cases: totals equal %d, bit-identical %d, components identical %d/%d",
                 nrow(check), sum(check$equal_total), sum(check$identical_total),
                 sum(check$identical_components, na.rm = TRUE), sum(!is.na(check$identical_components))))
-if (!ok) stop("the plain-R implementation disagrees with the package")
+if (!ok) stop("a plain-R implementation disagrees with the package")
 
 # ---- timings ------------------------------------------------------------------
 sizes <- if (smoke) c(10L, 100L) else as.integer(10^(1:6))
@@ -166,7 +223,8 @@ for (n in sizes) {
     errorDetails = pkg_errorDetails(b, g, lb),
     entry_C = .C(entry_C_sym, b, nb, g, ng, lb, total = total_out),
     entry_Call = .Call(entry_Call_sym, b, g, lb),
-    plain_R = plain_total(b, g, lb)
+    plain_R = plain_total(b, g, lb),
+    strong_R = strong_total(b, g, lb)
   )
   stopifnot(pkg_seamLoss(b, g, lb) >= 0, identical(b, x$breaks))
   min_time <- if (smoke) 0.01 else if (n >= 1e5) 0.3 else 0.15
@@ -186,6 +244,48 @@ for (n in sizes) {
   }
   message(sprintf("r_bench: n = %d done", n))
 }
+# ---- the sorted hand-over: where R's radix sort starts to pay ----------------
+# The same .C call on the caller's order (the library sorts with qsort) and
+# after R's radix sort of both lists (qsort then finds them in order). The
+# R functions sort first from their crossover on (R/validate.R).
+cross_sizes <- if (smoke) c(100L, 2000L) else c(500L, 1000L, 1400L, 2000L, 3000L, 5000L)
+crossover <- list()
+for (n in cross_sizes) {
+  lb <- as.integer(20 * n + 100)
+  x <- random_case(n, n, lb)
+  b <- x$breaks; g <- x$guess
+  total_out <- double(1)
+  rounds <- list()
+  for (r in seq_len(if (smoke) 1L else 5L)) {
+    m <- bench::mark(
+      qsort_only = .C(entry_C_sym, b, n, g, n, lb, total = total_out),
+      radix_first = .C(entry_C_sym, sort.int(b, method = "radix"), n,
+                       sort.int(g, method = "radix"), n, lb, total = total_out),
+      check = FALSE, min_time = if (smoke) 0.01 else 0.2, min_iterations = if (smoke) 1 else 3,
+      filter_gc = FALSE, memory = FALSE, time_unit = "s")
+    rounds[[r]] <- as.numeric(m$median)
+  }
+  rr <- do.call(rbind, rounds)
+  crossover[[length(crossover) + 1]] <- data.frame(
+    n = n, qsort_only_s = median(rr[, 1]), radix_first_s = median(rr[, 2]),
+    ratio = median(rr[, 2] / rr[, 1]))
+}
+write.csv(do.call(rbind, crossover), file.path(out_dir, "r_crossover.csv"), row.names = FALSE)
+message("r_bench: crossover done")
+
+# ---- one large call: how long a native call runs without interruption ------
+large_n <- if (smoke) 1e5 else 1e7
+lb <- as.integer(20 * large_n + 100)
+x <- random_case(large_n, large_n, lb)
+times <- vapply(1:3, function(i) c(
+  seamLoss = system.time(pkg_seamLoss(x$breaks, x$guess, lb))[["elapsed"]],
+  errorDetails = system.time(pkg_errorDetails(x$breaks, x$guess, lb))[["elapsed"]],
+  entry_C = system.time(.C(entry_C_sym, x$breaks, as.integer(large_n), x$guess,
+                           as.integer(large_n), lb, total = double(1)))[["elapsed"]]), double(3))
+write.csv(data.frame(n = large_n, expr = rownames(times), median_s = apply(times, 1, median)),
+          file.path(out_dir, "r_large.csv"), row.names = FALSE)
+rm(x)
+
 write.csv(do.call(rbind, timings), file.path(out_dir, "r_timings.csv"), row.names = FALSE)
 write.csv(do.call(rbind, memory), file.path(out_dir, "r_memory.csv"), row.names = FALSE)
 writeLines(source_of_package, file.path(out_dir, "r_source.txt"))

@@ -81,6 +81,9 @@ if (have_r) {
                seamLoss = median(w$seamLoss),
                errorDetails = median(w$errorDetails), entry_C = median(w$entry_C),
                entry_Call = median(w$entry_Call), plain_R = median(w$plain_R),
+               strong_R = median(w$strong_R),
+               strong_sl = r("strong_R", "seamLoss"), strong_ed = r("strong_R", "errorDetails"),
+               sl_entryC = r("seamLoss", "entry_C"), ed_entryCall = r("errorDetails", "entry_Call"),
                sl_empty = r("seamLoss", "empty_call"), ed_empty = r("errorDetails", "empty_call"),
                plain_sl = r("plain_R", "seamLoss"), plain_ed = r("plain_R", "errorDetails"),
                entryC_empty = r("entry_C", "empty_call"), entryCall_empty = r("entry_Call", "empty_call"),
@@ -91,6 +94,10 @@ if (have_r) {
 }
 
 have_batch <- file.exists(file.path(raw, "batch.csv"))
+have_cross <- file.exists(file.path(raw, "r_crossover.csv"))
+have_large <- file.exists(file.path(raw, "r_large.csv"))
+have_penalty <- file.exists(file.path(raw, "penalty.csv"))
+have_runner <- file.exists(file.path(raw, "runner.csv"))
 
 # ---- plots --------------------------------------------------------------------
 png(file.path(out, "native_scaling.png"), width = 1400, height = 620, res = 120)
@@ -177,15 +184,47 @@ for (i in which(in_target)) {
 if (have_r) {
   s10 <- rsum[rsum$n == 10, ]
   if (nrow(s10)) {
-    target("seamLoss() from R, 10/10, <= 3x empty .Call", ratio(s10$sl_empty), s10$sl_empty <= 3)
-    target("errorDetails() from R, 10/10, <= 4x empty .Call", ratio(s10$ed_empty), s10$ed_empty <= 4)
+    target("seamLoss() from R, 10/10, <= 1.45x the raw .C entry", ratio(s10$sl_entryC),
+           s10$sl_entryC <= 1.45)
+    target("errorDetails() from R, 10/10, <= 2.0x the raw .Call entry", ratio(s10$ed_entryCall),
+           s10$ed_entryCall <= 2.0)
   }
   for (i in seq_len(nrow(rsum))) {
-    target(sprintf("seamLoss() >= 10x faster than plain R, n = %s", fmt_n(rsum$n[i])),
+    need <- if (rsum$n[i] <= 100) 10 else if (rsum$n[i] == 1e5) 1.5 else if (rsum$n[i] == 1e6) 1.4 else NA
+    if (is.na(need)) next
+    target(sprintf("seamLoss() >= %sx faster than strong plain R, n = %s", need, fmt_n(rsum$n[i])),
+           paste0(ratio(rsum$strong_sl[i]), "x"), rsum$strong_sl[i] >= need)
+    target(sprintf("errorDetails() >= %sx faster than strong plain R, n = %s", need, fmt_n(rsum$n[i])),
+           paste0(ratio(rsum$strong_ed[i]), "x"), rsum$strong_ed[i] >= need)
+  }
+  if (nrow(s10)) {
+    target("seamLoss() from R, 10/10, <= 3x empty .Call (earlier target)", ratio(s10$sl_empty),
+           s10$sl_empty <= 3)
+    target("errorDetails() from R, 10/10, <= 4x empty .Call (earlier target)", ratio(s10$ed_empty),
+           s10$ed_empty <= 4)
+  }
+  for (i in seq_len(nrow(rsum))) {
+    target(sprintf("seamLoss() >= 10x faster than plain R, n = %s (earlier target)", fmt_n(rsum$n[i])),
            paste0(ratio(rsum$plain_sl[i]), "x"), rsum$plain_sl[i] >= 10)
-    target(sprintf("errorDetails() >= 10x faster than plain R, n = %s", fmt_n(rsum$n[i])),
+    target(sprintf("errorDetails() >= 10x faster than plain R, n = %s (earlier target)", fmt_n(rsum$n[i])),
            paste0(ratio(rsum$plain_ed[i]), "x"), rsum$plain_ed[i] >= 10)
   }
+}
+if (have_batch) {
+  batch <- read.csv(file.path(raw, "batch.csv"), check.names = FALSE)
+  q <- grep("^seamLossDataset\\(\\), first", batch$what)
+  if (length(q))
+    target(sprintf("%s <= 1.0x a plain loop over seamLoss()", batch$what[q]),
+           batch[q, "time / plain loop over seamLoss()"],
+           as.numeric(batch[q, "time / plain loop over seamLoss()"]) <= 1.0)
+}
+if (have_penalty) {
+  pen <- read.csv(file.path(raw, "penalty.csv"))
+  for (i in seq_len(nrow(pen))) target(pen$target[i], pen$measured[i], pen$met[i])
+}
+if (have_runner) {
+  run <- read.csv(file.path(raw, "runner.csv"))
+  for (i in seq_len(nrow(run))) target(run$target[i], run$measured[i], run$met[i])
 }
 
 # ---- the page ---------------------------------------------------------------
@@ -300,9 +339,10 @@ if (have_r) {
   us <- function(x) sig(x * 1e6)
   rtab <- data.frame(n = fmt_n(rsum$n), `empty .Call us` = us(rsum$empty_call),
                      `seamLoss() us` = us(rsum$seamLoss), `errorDetails() us` = us(rsum$errorDetails),
-                     `plain R us` = us(rsum$plain_R),
+                     `plain R us` = us(rsum$plain_R), `strong plain R us` = us(rsum$strong_R),
                      `seamLoss() / empty` = ratio(rsum$sl_empty), `errorDetails() / empty` = ratio(rsum$ed_empty),
                      `plain R / seamLoss()` = ratio(rsum$plain_sl), `plain R / errorDetails()` = ratio(rsum$plain_ed),
+                     `strong / seamLoss()` = ratio(rsum$strong_sl), `strong / errorDetails()` = ratio(rsum$strong_ed),
                      check.names = FALSE)
   table_md(rtab)
   add("Where the time of a small call goes (median us; ratios to the empty .Call):")
@@ -317,23 +357,45 @@ if (have_r) {
                      `errorDetails()` = paste0(us(rsum$errorDetails), " (", ratio(rsum$ed_empty), ")"),
                      check.names = FALSE)
   table_md(btab[rsum$n <= 1000, ])
+  add("The R functions against the raw entries they call (the entry with its arguments made",
+      " beforehand, no R checks): at 10 breaks and guesses seamLoss() is ",
+      ratio(rsum$sl_entryC[rsum$n == 10]), "x the .C entry and errorDetails() ",
+      ratio(rsum$ed_entryCall[rsum$n == 10]), "x the .Call entry. An R function that only",
+      " makes the empty .Call costs ", ratio(rsum$closure_empty[rsum$n == 10]), "x the empty",
+      " .Call itself: the closure call and the forcing of its three arguments, which every",
+      " R function pays. errorDetails() also pays for the calling handler that turns the entry's",
+      " fixed-text error into the package's classed one with the offending element: R has no",
+      " cheaper way to see an error raised in native code, and the checks that would avoid the",
+      " handler (anyDuplicated(), is.unsorted(), a sort) cost more than it at this size.")
+  add("")
   add("![R scaling](r_scaling.png)")
+  add("")
+}
+if (have_cross) {
+  cross <- read.csv(file.path(raw, "r_crossover.csv"))
+  add("The sorted hand-over: the .C entry on lists in the caller's order (the library's qsort)",
+      " and after R's radix sort of both (qsort then finds them in order); the R functions sort",
+      " first above 1400 positions.")
+  add("")
+  table_md(data.frame(n = fmt_n(cross$n), `qsort only us` = sig(cross$qsort_only_s * 1e6),
+                      `radix sort first us` = sig(cross$radix_first_s * 1e6),
+                      `radix first / qsort only` = ratio(cross$ratio), check.names = FALSE))
+}
+if (have_large) {
+  large <- read.csv(file.path(raw, "r_large.csv"))
+  add(sprintf("One large call, %s breaks and %s guesses, median of 3 (a native call runs to its end before R sees an interrupt): %s.",
+              fmt_n(large$n[1]), fmt_n(large$n[1]),
+              paste(sprintf("%s %.2f s", large$expr, large$median_s), collapse = ", ")))
   add("")
 }
 
 add("## 3. Batch scoring")
 add("")
 if (have_batch) {
-  batch <- read.csv(file.path(raw, "batch.csv"), check.names = FALSE)
   notes <- if (file.exists(file.path(raw, "batch_notes.md"))) readLines(file.path(raw, "batch_notes.md"))
   add(notes)
   add("")
   table_md(batch)
-} else {
-  add("TODO: the toolkit's batch functions (many models of one sequence; a whole data set of",
-      " long-format data frames) were not in R/ when this ran; bench/batch_bench.R is to time them",
-      " against a plain loop over seamLoss() once they exist.")
-  add("")
 }
 
 add("## 4. Memory")
