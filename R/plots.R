@@ -89,9 +89,25 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
   top <- max(total, 1)
   # Headroom for the legend, which goes to the lower end of the curve.
   graphics::plot(range(pos) + c(-width, width), c(0, top * if (legend) 1.35 else 1.05),
-                 type = "n", main = main, xlab = xlab, ylab = ylab,
+                 type = "n", main = main, xlab = if (evenly) "" else xlab, ylab = ylab,
                  xaxt = if (evenly) "n" else "s", ...)
-  if (evenly) graphics::axis(1, at = pos, labels = as.character(labels))
+  if (evenly) {
+    # R leaves out labels that would overlap. Turned upright they fit, made
+    # small enough to stand in three lines of the margin, with the axis
+    # title below them.
+    text <- as.character(labels)
+    wide <- sum(graphics::strwidth(text, cex = graphics::par("cex.axis"))) * 1.3 >
+      diff(graphics::par("usr")[1:2])
+    if (wide) {
+      tall <- max(graphics::strwidth(text, units = "inches"))
+      cex <- max(0.5, min(0.9, 3 * graphics::par("csi") / tall))
+      graphics::axis(1, at = pos, labels = text, las = 2, cex.axis = cex)
+      graphics::title(xlab = xlab, line = 4)
+    } else {
+      graphics::axis(1, at = pos, labels = text)
+      graphics::title(xlab = xlab)
+    }
+  }
   base <- rep(0, length(pos))
   for (j in seq_along(components)) {
     graphics::rect(pos - width / 2, base, pos + width / 2, base + heights[, j],
