@@ -44,16 +44,10 @@ entry_C_sym <- getNativeSymbolInfo("seamLoss_interface", "seamLoss")
 entry_Call_sym <- getNativeSymbolInfo("errorDetails_interface", "seamLoss")
 
 # ---- the plain-R implementation ---------------------------------------------
-# The same components with vectorised base R: sort (radix for integers),
-# findInterval for the region of each guess, tabulate for the counts, and
-# the smallest score of each region from its two candidates: the last guess
-# at or below the break and the first one above it (guesses are sorted, so
-# the guesses of a region are a run, below-the-break ones first).
-plain_components <- function(breaks, guess, last_base) {
-  b <- sort(breaks)
-  g <- sort(guess)
-  nb <- length(b)
-  ng <- length(g)
+# The status code of the first failed check of sorted lists, as the library
+# tests them: each list in ascending order, the guesses first, a position's
+# range before its comparison with the one below.
+plain_status <- function(b, g, last_base) {
   first_fail <- function(x, range_code, dup_code) {
     n <- length(x)
     if (n == 0L) return(0)
@@ -66,6 +60,20 @@ plain_components <- function(breaks, guess, last_base) {
   }
   status <- first_fail(g, 1, 2)
   if (status == 0) status <- first_fail(b, 3, 4)
+  status
+}
+
+# The same components with vectorised base R: sort (radix for integers),
+# findInterval for the region of each guess, tabulate for the counts, and
+# the smallest score of each region from its two candidates: the last guess
+# at or below the break and the first one above it (guesses are sorted, so
+# the guesses of a region are a run, below-the-break ones first).
+plain_components <- function(breaks, guess, last_base) {
+  b <- sort(breaks)
+  g <- sort(guess)
+  nb <- length(b)
+  ng <- length(g)
+  status <- plain_status(b, g, last_base)
   if (status != 0) return(list(status = status))
   if (nb == 0L)
     return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(),
@@ -103,24 +111,13 @@ plain_total <- compiler::cmpfun(plain_total)
 
 # The strong plain-R rival: radix sorts, findInterval for the regions,
 # tabulate for the counts, and one radix order() by region and distance for
-# each break's least distance. Checks as plain_components().
+# each break's least distance.
 strong_components <- function(breaks, guess, last_base) {
   b <- sort.int(breaks, method = "radix")
   g <- sort.int(guess, method = "radix")
   nb <- length(b)
   ng <- length(g)
-  first_fail <- function(x, range_code, dup_code) {
-    n <- length(x)
-    if (n == 0L) return(0)
-    if (x[1L] <= 0L) return(range_code)
-    hi <- match(TRUE, x >= last_base)
-    dup <- if (n > 1L) match(TRUE, x[-1L] == x[-n]) + 1L else NA
-    if (!is.na(hi) && (is.na(dup) || hi <= dup)) return(range_code)
-    if (!is.na(dup)) return(dup_code)
-    0
-  }
-  status <- first_fail(g, 1, 2)
-  if (status == 0) status <- first_fail(b, 3, 4)
+  status <- plain_status(b, g, last_base)
   if (status != 0) return(list(status = status))
   if (nb == 0L)
     return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(), gu = rep(1, ng)))
