@@ -38,10 +38,9 @@ over the sequences.}
 }
 Every sequence gets a row for every model. A sequence that has no rows
 for a model is scored on it as having no guesses, so all its breaks
-count as false negatives. This is what happens to a short sequence
-under \code{\link[=binarySegmentation]{binarySegmentation()}}: a sequence of \code{n} data points has models
-only up to \code{n - 1} breaks, and it is scored with no guesses on every
-larger model. Remove those rows, or compare such models with care.
+count as false negatives. Remove those rows, or compare such models
+with care. (\code{\link[=binarySegmentation]{binarySegmentation()}} gives every sequence rows for every
+model, so its paths have no such gaps.)
 
 Sequences are matched by their text, so factor and character columns
 can be mixed. Models are told apart by their exact values: two doubles
