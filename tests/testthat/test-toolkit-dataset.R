@@ -178,13 +178,20 @@ test_that("a named last.base vector is named as such in messages", {
                "'last.base' column 'last.base' must hold whole numbers", fixed = TRUE)
 })
 
-test_that("a short sequence is scored with no guesses on the models its path lacks", {
+test_that("a sequence is scored with no guesses on the models its path lacks", {
   sig <- rbind(data.frame(sequence = "long", position = 1:50, signal = rep(c(0, 3), each = 25)),
                data.frame(sequence = "short", position = 1:3, signal = c(0, 0, 5)))
   g <- binarySegmentation(sig, max.breaks = 4)
-  expect_identical(unique(g$model[g$sequence == "short"]), 0:2)
-  res <- seamLossDataset(data.frame(sequence = c("long", "short"), position = c(25L, 2L)),
-                         g, c(long = 51, short = 4))
+  breaks <- data.frame(sequence = c("long", "short"), position = c(25L, 2L))
+  # binarySegmentation() leaves no gap: the short path carries its full model.
+  expect_identical(unique(g$model[g$sequence == "short"]), 0:4)
+  res <- seamLossDataset(breaks, g, c(long = 51, short = 4))
+  short <- res$by.sequence[res$by.sequence$sequence == "short", ]
+  expect_identical(short$n.guesses, c(0L, 1L, 2L, 2L, 2L))
+  expect_identical(short$false.negative, c(1, 0, 0, 0, 0))
+  # Without the carried models, the path has a gap.
+  g <- g[!(g$sequence == "short" & g$model > 2), ]
+  res <- seamLossDataset(breaks, g, c(long = 51, short = 4))
   short <- res$by.sequence[res$by.sequence$sequence == "short", ]
   expect_identical(short$model, 0:4)
   expect_identical(short$n.guesses, c(0L, 1L, 2L, 0L, 0L))
