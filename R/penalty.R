@@ -13,9 +13,13 @@
 #' its least-cost model and moves, at each breakpoint, to the hull vertex
 #' with fewer guesses; the breakpoint between models `i` and `j` (with
 #' `n.guesses` `g[i] < g[j]`) is `(cost[i] - cost[j]) / (g[j] - g[i])`,
-#' computed in that form from the two costs. Models that no penalty selects
-#' (above the hull, on a hull edge between two vertices, or costing at least
-#' as much as a model with fewer guesses) are skipped.
+#' computed in that form from the two costs, in double precision: it is
+#' exact whenever the difference and the quotient are doubles, as for whole
+#' costs whose sizes differ by a power of two, and otherwise rounded once
+#' each, so that a penalty within rounding of a breakpoint may fall on the
+#' other side of it than an exact comparison would put it. Models that no
+#' penalty selects (above the hull, on a hull edge between two vertices, or
+#' costing at least as much as a model with fewer guesses) are skipped.
 #'
 #' @section Ties:
 #' Among the models of a sequence with the least `cost + lambda * n.guesses`,
@@ -54,11 +58,12 @@
 #'   share the least total, it marks the one with the largest penalties, the
 #'   simplest segmentation among those of least error.
 #'
-#'   The counts and the components that count (false positives, false
-#'   negatives and unidentified guesses) are exact sums. The sums of
-#'   `imprecision` and `total` are accumulated from one interval to the next
-#'   in extended precision, and agree with a direct sum over the selected
-#'   rows to within a few units in the last place.
+#'   Every sum is exact until it is rounded, once, to a double: the sums run
+#'   from one interval to the next without rounding (each value is split
+#'   into pieces whose sums doubles hold exactly), so that a sum of
+#'   imprecisions is as close to the exact sum of the selected rows as a
+#'   direct sum in extended precision would be, and a sum that is exactly 0
+#'   is 0, however many intervals come before it.
 #'
 #'   The input is checked first: missing columns, a cost that is not a
 #'   finite number, a (sequence, model) pair given twice, or a pair in one

@@ -216,3 +216,16 @@ test_that("costs = TRUE gives both tables; anything else but a flag is refused",
     expect_error(binarySegmentation(p$signal, 2, costs = bad), "'costs' must be TRUE or FALSE",
                  fixed = TRUE)
 })
+
+test_that("at ordinary scale every shipped profile keeps the brute-force path", {
+  p <- simulatedProfiles
+  path <- binarySegmentation(p$signal, max.breaks = 6)
+  for (s in p$last.base$sequence) {
+    one <- p$signal[p$signal$sequence == s, ]
+    one <- one[order(one$position), ]
+    want <- brute_binseg(one$signal, 6)
+    for (k in 1:6)
+      expect_identical(path$position[path$sequence == s & path$model == k],
+                       one$position[want[[k + 1L]]], info = sprintf("%s, model %d", s, k))
+  }
+})
