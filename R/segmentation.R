@@ -95,45 +95,45 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
                                  which(is.na(pos))[1L]))
   seq.key <- .sequence_key(call, signal$sequence, "'signal'")
   keys <- unique(seq.key)
-  # The rows of every sequence, found in one pass rather than one scan of
-  # the whole table per sequence.
-  rows.of <- split(seq_along(seq.key),
-                   structure(match(seq.key, keys), levels = keys, class = "factor"))
-  paths <- lapply(seq_along(keys), function(s) {
-    rows <- rows.of[[s]]
-    o <- order(pos[rows])
-    p <- pos[rows][o]
-    if (anyDuplicated(p))
-      .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
-                                   p[anyDuplicated(p)], keys[s]))
-    path <- .binseg_path(y[rows][o], max.breaks)
-    path$p <- p
-    path
-  })
+  # The rows of every sequence, in order of position, from one sort of the
+  # whole table rather than a scan of it per sequence.
+  seq.id <- match(seq.key, keys)
+  o <- order(seq.id, pos, method = "radix")
+  n <- length(o)
+  dup <- which(seq.id[o][-1L] == seq.id[o][-n] & pos[o][-1L] == pos[o][-n])
+  if (length(dup))
+    .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
+                                 pos[o][dup[1L]], keys[seq.id[o][dup[1L]]]))
+  rows.of <- split(o, structure(seq.id[o], levels = keys, class = "factor"))
+  paths <- lapply(rows.of, function(rows) .binseg_path(y[rows], max.breaks))
   # Every sequence gets the models 0 to K; one whose path ends earlier
   # repeats its last (full) model, so that no (sequence, model) pair is
   # missing from the table.
-  ends <- vapply(paths, function(x) length(x$splits), 0L)
-  n.models <- if (length(ends)) max(ends) + 1L else 0L
-  model.size <- lapply(ends, function(e) pmin(seq_len(n.models) - 1L, e))
-  position <- lapply(seq_along(paths), function(s) {
-    x <- paths[[s]]
-    lapply(model.size[[s]], function(k)
-      if (k) x$p[sort(x$splits[seq_len(k)])] else NA_integer_)
-  })
-  n.rows <- lapply(model.size, function(k) pmax(k, 1L))
-  first <- vapply(rows.of, function(r) r[1L], 0L, USE.NAMES = FALSE)
-  guesses <- data.frame(sequence = signal$sequence[rep.int(first, vapply(n.rows, sum, 0L))],
-                        model = rep.int(rep.int(seq_len(n.models) - 1L, length(paths)),
-                                        as.integer(unlist(n.rows))),
-                        position = as.integer(unlist(position)),
-                        stringsAsFactors = FALSE)
+  ends <- vapply(paths, function(x) length(x$splits), 0L, USE.NAMES = FALSE)
+  n.seq <- length(paths)
+  n.models <- if (n.seq) max(ends) + 1L else 0L
+  size <- pmin(rep(seq_len(n.models) - 1L, n.seq), rep(ends, each = n.models))
+  # The guesses of model k are the first k splits of the path, in order of
+  # position: all of them picked out of one vector of split positions and
+  # sorted at once, a model without any holding one NA.
+  at <- unlist(lapply(seq_len(n.seq), function(s) rows.of[[s]][paths[[s]]$splits]))
+  offset <- rep(c(0L, cumsum(ends))[seq_len(n.seq)], each = n.models)
+  n.rows <- pmax(size, 1L)
+  take <- rep(offset, size) + sequence(size)
+  pair <- rep(seq_along(size), n.rows)
+  position <- rep(NA_integer_, length(pair))
+  position[rep(size > 0L, n.rows)] <- pos[at[take]]
+  position <- position[order(pair, position, method = "radix")]
+  first <- vapply(rows.of, function(r) min(r), 0L, USE.NAMES = FALSE)
+  model <- rep(seq_len(n.models) - 1L, n.seq)
+  guesses <- data.frame(sequence = signal$sequence[rep(rep(first, each = n.models), n.rows)],
+                        model = model[pair], position = position, stringsAsFactors = FALSE)
   if (!costs) return(guesses)
-  cost <- unlist(lapply(seq_along(paths), function(s) paths[[s]]$cost[model.size[[s]] + 1L]))
+  cost <- unlist(lapply(seq_len(n.seq), function(s)
+    paths[[s]]$cost[size[(s - 1L) * n.models + seq_len(n.models)] + 1L]))
   list(guesses = guesses,
        costs = data.frame(sequence = signal$sequence[rep(first, each = n.models)],
-                          model = rep.int(seq_len(n.models) - 1L, length(paths)),
-                          cost = as.double(cost), stringsAsFactors = FALSE))
+                          model = model, cost = as.double(cost), stringsAsFactors = FALSE))
 }
 
 # The path of least-squares binary segmentation: `splits`, the split points
@@ -157,7 +157,7 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   # cumulative sums would lose the digits that a signal far from zero keeps.
   rss <- function(first, last) {
     v <- y[first:last]
-    sum((v - mean(v))^2)
+    sum((v - mean.default(v))^2)
   }
   cost <- double(max(max.breaks, 0L) + 1L)
   if (n) cost[1L] <- rss(1L, n)
