@@ -46,7 +46,8 @@
 #' @param method The names of the columns that tell methods apart, each
 #'   method a path of its own with its own penalties; these columns are part
 #'   of the model too. By default the column `method` when both tables have
-#'   one, else none. `character()` sets no method.
+#'   one and `model` names other columns besides, else none. `character()`
+#'   sets no method.
 #' @return A data frame, one row per interval of penalties, by method and
 #'   then by increasing penalty, covering `[0, Inf)` for each method end to
 #'   end: the `method` columns (if any), `min.penalty` and `max.penalty` (the
@@ -327,7 +328,8 @@ detectionRates <- function(scores) {
     .toolkit_error(call, sprintf("'costs' must be a data frame with columns 'sequence', %s and 'cost', not %s",
                                  .quote_list(model), .describe(costs)))
   if (is.null(method))
-    method <- if ("method" %in% names(costs) && "method" %in% names(table)) "method" else character()
+    method <- if ("method" %in% names(costs) && "method" %in% names(table) &&
+                  length(setdiff(model, "method"))) "method" else character()
   if (!is.character(method) || anyNA(method) || anyDuplicated(method))
     .toolkit_error(call, "'method' must name distinct columns of 'costs' and 'scores', or be character() for none")
   keys <- unique(c(method, model))

@@ -37,7 +37,8 @@ sequences.}
 \item{method}{The names of the columns that tell methods apart, each
 method a path of its own with its own penalties; these columns are part
 of the model too. By default the column \code{method} when both tables have
-one, else none. \code{character()} sets no method.}
+one and \code{model} names other columns besides, else none. \code{character()}
+sets no method.}
 }
 \value{
 A list of three data frames:

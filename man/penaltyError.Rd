@@ -25,7 +25,8 @@ row of \code{costs} must have a row here and every row here one in \code{costs}.
 \item{method}{The names of the columns that tell methods apart, each
 method a path of its own with its own penalties; these columns are part
 of the model too. By default the column \code{method} when both tables have
-one, else none. \code{character()} sets no method.}
+one and \code{model} names other columns besides, else none. \code{character()}
+sets no method.}
 }
 \value{
 A data frame, one row per interval of penalties, by method and

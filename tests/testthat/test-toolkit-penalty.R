@@ -225,6 +225,11 @@ test_that("methods: one path each, by a method column or named columns", {
   expect_identical(res$least.error, c(FALSE, TRUE, FALSE, FALSE, FALSE, TRUE))
   expect_error(penaltyError(two(x$costs), two(x$scores), method = character()),
                "'costs' has sequence 's', model '0' twice (rows 1 and 4)", fixed = TRUE)
+  # A column named method that is the model itself groups nothing.
+  w <- z <- one_sequence(c(4, 2, 1), 0:2)
+  names(z$costs)[2] <- names(z$scores)[2] <- "method"
+  expect_identical(penaltyError(z$costs, z$scores, model = "method"),
+                   penaltyError(w$costs, w$scores))
 })
 
 test_that("malformed input is refused with a message that names the fault", {
