@@ -124,7 +124,8 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 #' @inheritParams penaltyError
 #' @param folds The number of folds, a whole number from 2 to the number of
 #'   sequences.
-#' @param seed The seed of the fold assignment, a single whole number.
+#' @param seed The seed of the fold assignment, a single whole number within
+#'   the 32-bit range (as [set.seed()] takes).
 #' @return A list of three data frames:
 #'   \describe{
 #'     \item{folds}{the fold of every sequence: `sequence` and `fold`, in
@@ -165,8 +166,8 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     .toolkit_error(call, sprintf("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
                                  format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq))
   if (!is.numeric(seed) || is.object(seed) || length(seed) != 1L || !is.finite(seed) ||
-      seed != trunc(seed))
-    .toolkit_error(call, "'seed' must be a single whole number")
+      seed != trunc(seed) || abs(seed) > 2147483647)
+    .toolkit_error(call, "'seed' must be a single whole number within the 32-bit range")
   sorted <- sort(seqs, method = "radix")
   fold.of.seq <- integer(n.seq)
   fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)

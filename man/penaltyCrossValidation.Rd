@@ -29,7 +29,8 @@ row of \code{costs} must have a row here and every row here one in \code{costs}.
 \item{folds}{The number of folds, a whole number from 2 to the number of
 sequences.}
 
-\item{seed}{The seed of the fold assignment, a single whole number.}
+\item{seed}{The seed of the fold assignment, a single whole number within
+the 32-bit range (as \code{\link[=set.seed]{set.seed()}} takes).}
 
 \item{model}{The names of the columns that identify a model, as for
 \code{\link[=seamLossDataset]{seamLossDataset()}}.}

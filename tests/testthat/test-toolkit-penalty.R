@@ -289,9 +289,6 @@ test_that("malformed input is refused with a message that names the fault", {
 })
 
 test_that("the fold assignment is reproducible from its seed and leaves R's generator alone", {
-  set.seed(24)
-  d <- random_set(exact = TRUE, methods = "a")
-  while (length(unique(d$sequence)) < 5) d <- random_set(exact = TRUE, methods = "a")
   seqs <- sprintf("q%02d", 1:23)
   costs <- data.frame(sequence = seqs, model = 0L, cost = 0)
   scores <- data.frame(sequence = seqs, model = 0L, n.breaks = 0L, n.guesses = 0L,
@@ -309,6 +306,10 @@ test_that("the fold assignment is reproducible from its seed and leaves R's gene
   expect_identical(f2[match(seqs, f2$sequence), "fold"], f1$fold)
   expect_identical(f1$sequence, seqs)
   expect_identical(as.vector(table(f1$fold)), c(5L, 5L, 5L, 4L, 4L))
+  # The folds of a seed stay what they were in earlier versions, so that a
+  # published cross-validation can be run again.
+  expect_identical(f1$fold, c(3L, 2L, 2L, 2L, 4L, 3L, 2L, 5L, 2L, 3L, 4L, 3L, 1L, 1L, 1L,
+                              1L, 4L, 5L, 1L, 3L, 5L, 5L, 4L))
   f3 <- penaltyCrossValidation(costs, scores, folds = 5, seed = 8)$folds
   expect_false(identical(f3$fold, f1$fold))
   if (exists(".Random.seed", globalenv())) {
@@ -360,8 +361,11 @@ test_that("each fold's penalty lies in its training least-error interval and is 
                "'folds' is 2, more than the 1 sequence of 'scores'; use at most 1", fixed = TRUE)
   y <- rbind(x$costs, transform(x$costs, sequence = "t"))
   z <- rbind(x$scores, transform(x$scores, sequence = "t"))
-  expect_error(penaltyCrossValidation(y, z, folds = 2, seed = NA), "'seed' must be a single whole number",
-               fixed = TRUE)
+  for (bad in list(NA, 1.5, 2^31, "1", 1:2))
+    expect_error(penaltyCrossValidation(y, z, folds = 2, seed = bad),
+                 "'seed' must be a single whole number within the 32-bit range", fixed = TRUE)
+  expect_identical(penaltyCrossValidation(y, z, folds = 2, seed = -2147483647)$folds$fold %in% 1:2,
+                   c(TRUE, TRUE))
 })
 
 test_that("the penalty inside an interval follows the documented rule", {
