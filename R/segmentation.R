@@ -11,28 +11,57 @@
 #' next segment starts at the next data point. These are the positions that
 #' [seamLoss()] expects.
 #'
+#' The splits are chosen on each sequence's signal scaled by a power of two
+#' that brings its largest absolute value to between 1/4 and 1. Such a
+#' scaling changes no rounding, so the path is the one the unscaled signal
+#' gives wherever its arithmetic stays finite, and signals of any finite
+#' size (up to the largest double, or down among the subnormal numbers) are
+#' segmented as their shape asks.
+#'
 #' @param signal A data frame with columns `sequence` (any type that can be
 #'   told apart by [as.character()]), `position` (the base of each data
-#'   point, whole numbers) and `signal` (numeric, without NA), in any order.
+#'   point, whole numbers) and `signal` (numeric, finite), in any order.
 #'   Positions must be unique within a sequence.
 #' @param max.breaks The largest number of breaks, a single whole number of 0
 #'   or more, or `Inf` for the whole path. A sequence of `n` data points has
-#'   at most `n - 1` breaks, so its path stops there.
-#' @return A data frame in the long format that [seamLossDataset()] takes for
-#'   its guesses, with columns `sequence`, `model` (integer: the number of
-#'   breaks of the model) and `position` (integer), one row per guessed break,
+#'   at most `n - 1` breaks.
+#' @param costs If `TRUE`, the result is a list of the guesses and the cost of
+#'   every model (see Value); if `FALSE`, the guesses alone.
+#' @return With `costs = FALSE`, a data frame in the long format that
+#'   [seamLossDataset()] takes for its guesses, with columns `sequence`,
+#'   `model` (integer) and `position` (integer), one row per guessed break,
 #'   ordered by sequence (as they first appear in `signal`), model and
-#'   position. The model with no breaks has one row with position `NA`, so
+#'   position. A model without breaks has one row with position `NA`, so
 #'   that it appears in the path.
 #'
-#'   A sequence of `n` data points has the models 0 to
-#'   `min(max.breaks, n - 1)` only: a short sequence has fewer models than the
-#'   others. [seamLossDataset()] scores such a sequence on each larger model as
-#'   having no guesses, i.e. with all its breaks as false negatives.
+#'   Every sequence has the same models, 0 to `K`, where `K` is the smaller
+#'   of `max.breaks` and the largest `n - 1` of any sequence. **Model `k`
+#'   holds `min(k, n - 1)` breaks**: a sequence of `n` data points whose path
+#'   ends at `n - 1` breaks, before `K`, carries its full model (every data
+#'   point a segment of its own) as each larger model. So every (sequence,
+#'   model) pair has rows, and a short sequence is scored on the larger
+#'   models as its finest segmentation rather than as having no guesses. A
+#'   sequence of one data point has no breaks in any model: one row with
+#'   position `NA` per model.
 #'
-#'   A signal without rows gives a data frame of these three columns without
-#'   rows.
-#' @seealso [seamLossDataset()] to score the result.
+#'   With `costs = TRUE`, a list of two data frames:
+#'   \describe{
+#'     \item{guesses}{the data frame above.}
+#'     \item{costs}{one row per sequence and model, in the same order:
+#'       `sequence`, `model` and `cost` (double), the residual sum of
+#'       squares of the signal around the mean of each segment of the model,
+#'       summed over its segments. Each segment's sum is taken around its own
+#'       mean, so that a signal far from zero loses no precision. A carried
+#'       model has the cost of the sequence's full model, 0. A cost too large
+#'       for a double (signals beyond about `1e154`) is `Inf`; the guesses
+#'       are still exact.}
+#'   }
+#'   These are the costs that [penaltyError()] takes, with the scores of the
+#'   guesses, to choose a penalty.
+#'
+#'   A signal without rows gives data frames of these columns without rows.
+#' @seealso [seamLossDataset()] to score the result, [penaltyError()] to
+#'   choose a penalty with the costs.
 #' @export
 #' @examples
 #' p <- simulatedProfiles
@@ -41,7 +70,12 @@
 #' path
 #' # The guesses of the model with two breaks:
 #' path$position[path$model == 2]
-binarySegmentation <- function(signal, max.breaks = 10) {
+#' # With the cost of every model: it falls as breaks are added.
+#' binarySegmentation(one, max.breaks = 3, costs = TRUE)$costs
+#' # A sequence of three data points carries its full model beyond 2 breaks.
+#' short <- data.frame(sequence = "s", position = 1:3, signal = c(0, 5, 1))
+#' binarySegmentation(rbind(short, transform(one, sequence = "long")), 3)[1:9, ]
+binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   call <- sys.call()
   if (!is.data.frame(signal))
     .toolkit_error(call, "'signal' must be a data frame with columns 'sequence', 'position' and 'signal'")
@@ -50,6 +84,8 @@ binarySegmentation <- function(signal, max.breaks = 10) {
       is.na(max.breaks) || max.breaks < 0 ||
       (is.finite(max.breaks) && max.breaks != trunc(max.breaks)))
     .toolkit_error(call, "'max.breaks' must be a single whole number of 0 or more, or Inf")
+  if (!is.logical(costs) || length(costs) != 1L || is.na(costs))
+    .toolkit_error(call, "'costs' must be TRUE or FALSE")
   y <- signal$signal
   if (!is.numeric(y) || anyNA(y) || any(!is.finite(y)))
     .toolkit_error(call, "'signal' column 'signal' must be finite numbers without NA")
@@ -59,38 +95,73 @@ binarySegmentation <- function(signal, max.breaks = 10) {
                                  which(is.na(pos))[1L]))
   seq.key <- .sequence_key(call, signal$sequence, "'signal'")
   keys <- unique(seq.key)
-  first <- match(keys, seq.key)
-  pieces <- lapply(seq_along(keys), function(s) {
-    rows <- which(seq.key == keys[s])
-    o <- order(pos[rows])
-    p <- pos[rows][o]
-    if (anyDuplicated(p))
-      .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
-                                   p[anyDuplicated(p)], keys[s]))
-    path <- .binseg_path(y[rows][o], max.breaks)
-    n.models <- length(path) + 1L
-    model <- rep.int(seq_len(n.models) - 1L, c(1L, seq_len(n.models - 1L)))
-    at <- unlist(lapply(seq_along(path), function(k) sort(path[seq_len(k)])))
-    data.frame(sequence = rep(signal$sequence[rows[1L]], length(model)),
-               model = model, position = c(NA_integer_, p[at]),
-               stringsAsFactors = FALSE)
-  })
-  out <- if (length(pieces)) do.call(rbind, pieces[order(first)])
-         else data.frame(sequence = signal$sequence[0L], model = integer(),
-                         position = integer(), stringsAsFactors = FALSE)
-  rownames(out) <- NULL
-  out
+  # The rows of every sequence, in order of position, from one sort of the
+  # whole table rather than a scan of it per sequence.
+  seq.id <- match(seq.key, keys)
+  o <- order(seq.id, pos, method = "radix")
+  n <- length(o)
+  dup <- which(seq.id[o][-1L] == seq.id[o][-n] & pos[o][-1L] == pos[o][-n])
+  if (length(dup))
+    .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
+                                 pos[o][dup[1L]], keys[seq.id[o][dup[1L]]]))
+  rows.of <- split(o, structure(seq.id[o], levels = keys, class = "factor"))
+  paths <- lapply(rows.of, function(rows) .binseg_path(y[rows], max.breaks))
+  # Every sequence gets the models 0 to K; one whose path ends earlier
+  # repeats its last (full) model, so that no (sequence, model) pair is
+  # missing from the table.
+  ends <- vapply(paths, function(x) length(x$splits), 0L, USE.NAMES = FALSE)
+  n.seq <- length(paths)
+  n.models <- if (n.seq) max(ends) + 1L else 0L
+  size <- pmin(rep(seq_len(n.models) - 1L, n.seq), rep(ends, each = n.models))
+  # The guesses of model k are the first k splits of the path, in order of
+  # position: all of them picked out of one vector of split positions and
+  # sorted at once, a model without any holding one NA.
+  at <- unlist(lapply(seq_len(n.seq), function(s) rows.of[[s]][paths[[s]]$splits]))
+  offset <- rep(c(0L, cumsum(ends))[seq_len(n.seq)], each = n.models)
+  n.rows <- pmax(size, 1L)
+  take <- rep(offset, size) + sequence(size)
+  pair <- rep(seq_along(size), n.rows)
+  position <- rep(NA_integer_, length(pair))
+  position[rep(size > 0L, n.rows)] <- pos[at[take]]
+  position <- position[order(pair, position, method = "radix")]
+  first <- vapply(rows.of, function(r) min(r), 0L, USE.NAMES = FALSE)
+  model <- rep(seq_len(n.models) - 1L, n.seq)
+  guesses <- data.frame(sequence = signal$sequence[rep(rep(first, each = n.models), n.rows)],
+                        model = model[pair], position = position, stringsAsFactors = FALSE)
+  if (!costs) return(guesses)
+  cost <- unlist(lapply(seq_len(n.seq), function(s)
+    paths[[s]]$cost[size[(s - 1L) * n.models + seq_len(n.models)] + 1L]))
+  list(guesses = guesses,
+       costs = data.frame(sequence = signal$sequence[rep(first, each = n.models)],
+                          model = model, cost = as.double(cost), stringsAsFactors = FALSE))
 }
 
-# The split points of least-squares binary segmentation, in the order they
-# are found: element k is the index of the last data point before the k-th
-# split. Each segment keeps its best split and gain, so a step only looks
-# again at the two pieces it just made. max.breaks may be a double as large
-# as Inf: the path stops at n - 1 splits anyway.
+# The path of least-squares binary segmentation: `splits`, the split points
+# in the order they are found (element k is the index of the last data point
+# before the k-th split), and `cost`, the residual sum of squares of the
+# models with 0, 1, ... splits. Each segment keeps its best split and gain,
+# so a step only looks again at the two pieces it just made. max.breaks may
+# be a double as large as Inf: the path stops at n - 1 splits anyway.
+#
+# The signal is scaled by a power of two first. With its largest magnitude
+# below 1, no cumulative sum or gain can overflow (and none underflows for a
+# tiny signal), and since such a scaling is exact, every gain is the
+# unscaled one times the same power of four: the splits are those of the
+# unscaled signal whenever its arithmetic would have stayed finite.
 .binseg_path <- function(y, max.breaks) {
   n <- length(y)
+  e <- .pow2_exponent(y)
+  y <- .times_pow2(y, -e)
   max.breaks <- as.integer(min(max.breaks, n - 1))
-  if (max.breaks < 1L) return(integer())
+  # Each segment's sum of squares around its own mean: a difference of
+  # cumulative sums would lose the digits that a signal far from zero keeps.
+  rss <- function(first, last) {
+    v <- y[first:last]
+    sum((v - mean.default(v))^2)
+  }
+  cost <- double(max(max.breaks, 0L) + 1L)
+  if (n) cost[1L] <- rss(1L, n)
+  if (max.breaks < 1L) return(list(splits = integer(), cost = .times_pow2(cost, 2 * e)))
   csum <- c(0, cumsum(y))
   best_split <- function(first, last) {
     if (last <= first) return(c(NA, -Inf))
@@ -109,6 +180,7 @@ binarySegmentation <- function(signal, max.breaks = 10) {
   cand <- best_split(1L, n)
   seg.split <- cand[1L]
   seg.gain <- cand[2L]
+  seg.rss <- cost[1L]
   splits <- integer(max.breaks)
   for (k in seq_len(max.breaks)) {
     i <- which.max(seg.gain)
@@ -116,10 +188,31 @@ binarySegmentation <- function(signal, max.breaks = 10) {
     splits[k] <- t
     a <- best_split(seg.first[i], t)
     b <- best_split(t + 1L, seg.last[i])
+    seg.rss <- c(seg.rss[-i], rss(seg.first[i], t), rss(t + 1L, seg.last[i]))
     seg.first <- c(seg.first[-i], seg.first[i], t + 1L)
     seg.last <- c(seg.last[-i], t, seg.last[i])
     seg.split <- c(seg.split[-i], a[1L], b[1L])
     seg.gain <- c(seg.gain[-i], a[2L], b[2L])
+    cost[k + 1L] <- sum(seg.rss)
   }
-  splits
+  list(splits = splits, cost = .times_pow2(cost, 2 * e))
+}
+
+# An exponent e such that y * 2^-e has its largest magnitude in [1/4, 1); 0
+# for a signal of zeros alone.
+.pow2_exponent <- function(y) {
+  m <- if (length(y)) max(abs(y)) else 0
+  if (m == 0) 0 else floor(log2(m)) + 1
+}
+
+# x * 2^e, in steps small enough that no power of two on the way overflows
+# or underflows; each step is exact unless the result itself leaves the range
+# of normal doubles.
+.times_pow2 <- function(x, e) {
+  while (e != 0) {
+    step <- max(-1000, min(1000, e))
+    x <- x * 2^step
+    e <- e - step
+  }
+  x
 }

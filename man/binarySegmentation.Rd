@@ -4,33 +4,55 @@
 \alias{binarySegmentation}
 \title{Binary segmentation of signals, over the whole model path}
 \usage{
-binarySegmentation(signal, max.breaks = 10)
+binarySegmentation(signal, max.breaks = 10, costs = FALSE)
 }
 \arguments{
 \item{signal}{A data frame with columns \code{sequence} (any type that can be
 told apart by \code{\link[=as.character]{as.character()}}), \code{position} (the base of each data
-point, whole numbers) and \code{signal} (numeric, without NA), in any order.
+point, whole numbers) and \code{signal} (numeric, finite), in any order.
 Positions must be unique within a sequence.}
 
 \item{max.breaks}{The largest number of breaks, a single whole number of 0
 or more, or \code{Inf} for the whole path. A sequence of \code{n} data points has
-at most \code{n - 1} breaks, so its path stops there.}
+at most \code{n - 1} breaks.}
+
+\item{costs}{If \code{TRUE}, the result is a list of the guesses and the cost of
+every model (see Value); if \code{FALSE}, the guesses alone.}
 }
 \value{
-A data frame in the long format that \code{\link[=seamLossDataset]{seamLossDataset()}} takes for
-its guesses, with columns \code{sequence}, \code{model} (integer: the number of
-breaks of the model) and \code{position} (integer), one row per guessed break,
+With \code{costs = FALSE}, a data frame in the long format that
+\code{\link[=seamLossDataset]{seamLossDataset()}} takes for its guesses, with columns \code{sequence},
+\code{model} (integer) and \code{position} (integer), one row per guessed break,
 ordered by sequence (as they first appear in \code{signal}), model and
-position. The model with no breaks has one row with position \code{NA}, so
+position. A model without breaks has one row with position \code{NA}, so
 that it appears in the path.
 
-A sequence of \code{n} data points has the models 0 to
-\code{min(max.breaks, n - 1)} only: a short sequence has fewer models than the
-others. \code{\link[=seamLossDataset]{seamLossDataset()}} scores such a sequence on each larger model as
-having no guesses, i.e. with all its breaks as false negatives.
+Every sequence has the same models, 0 to \code{K}, where \code{K} is the smaller
+of \code{max.breaks} and the largest \code{n - 1} of any sequence. \strong{Model \code{k}
+holds \code{min(k, n - 1)} breaks}: a sequence of \code{n} data points whose path
+ends at \code{n - 1} breaks, before \code{K}, carries its full model (every data
+point a segment of its own) as each larger model. So every (sequence,
+model) pair has rows, and a short sequence is scored on the larger
+models as its finest segmentation rather than as having no guesses. A
+sequence of one data point has no breaks in any model: one row with
+position \code{NA} per model.
 
-A signal without rows gives a data frame of these three columns without
-rows.
+With \code{costs = TRUE}, a list of two data frames:
+\describe{
+\item{guesses}{the data frame above.}
+\item{costs}{one row per sequence and model, in the same order:
+\code{sequence}, \code{model} and \code{cost} (double), the residual sum of
+squares of the signal around the mean of each segment of the model,
+summed over its segments. Each segment's sum is taken around its own
+mean, so that a signal far from zero loses no precision. A carried
+model has the cost of the sequence's full model, 0. A cost too large
+for a double (signals beyond about \code{1e154}) is \code{Inf}; the guesses
+are still exact.}
+}
+These are the costs that \code{\link[=penaltyError]{penaltyError()}} takes, with the scores of the
+guesses, to choose a penalty.
+
+A signal without rows gives data frames of these columns without rows.
 }
 \description{
 A simple reference method, so that the scoring toolkit can be tried on a
@@ -44,6 +66,13 @@ are nested.
 A break at position \code{p} ends a segment at the data point at base \code{p}: the
 next segment starts at the next data point. These are the positions that
 \code{\link[=seamLoss]{seamLoss()}} expects.
+
+The splits are chosen on each sequence's signal scaled by a power of two
+that brings its largest absolute value to between 1/4 and 1. Such a
+scaling changes no rounding, so the path is the one the unscaled signal
+gives wherever its arithmetic stays finite, and signals of any finite
+size (up to the largest double, or down among the subnormal numbers) are
+segmented as their shape asks.
 }
 \examples{
 p <- simulatedProfiles
@@ -52,7 +81,13 @@ path <- binarySegmentation(one, max.breaks = 3)
 path
 # The guesses of the model with two breaks:
 path$position[path$model == 2]
+# With the cost of every model: it falls as breaks are added.
+binarySegmentation(one, max.breaks = 3, costs = TRUE)$costs
+# A sequence of three data points carries its full model beyond 2 breaks.
+short <- data.frame(sequence = "s", position = 1:3, signal = c(0, 5, 1))
+binarySegmentation(rbind(short, transform(one, sequence = "long")), 3)[1:9, ]
 }
 \seealso{
-\code{\link[=seamLossDataset]{seamLossDataset()}} to score the result.
+\code{\link[=seamLossDataset]{seamLossDataset()}} to score the result, \code{\link[=penaltyError]{penaltyError()}} to
+choose a penalty with the costs.
 }

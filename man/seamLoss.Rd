@@ -65,7 +65,7 @@ convention before trusting a score.
 
 \section{Large and interrupted calls}{
 
-Lists of more than a few thousand positions are sorted by R's radix sort
+Lists of more than 1400 positions are sorted by R's radix sort
 before the native call, which is faster than the library's own sort and
 gives the same result. A native call cannot be interrupted: Ctrl-C during
 it takes effect when it returns (about 0.3 s for 10^6 breaks and guesses,

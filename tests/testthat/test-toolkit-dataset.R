@@ -291,3 +291,27 @@ test_that("print() and summary() give the sizes and the best models", {
   expect_true(any(grepl("Least error over the data set: model '", out, fixed = TRUE)))
   expect_match(out[length(out)], "Tables: $by.sequence (9 rows), $by.model (3 rows)", fixed = TRUE)
 })
+
+test_that("a sequence is scored with no guesses on the models its path lacks", {
+  sig <- rbind(data.frame(sequence = "long", position = 1:50, signal = rep(c(0, 3), each = 25)),
+               data.frame(sequence = "short", position = 1:3, signal = c(0, 0, 5)))
+  g <- binarySegmentation(sig, max.breaks = 4)
+  breaks <- data.frame(sequence = c("long", "short"), position = c(25L, 2L))
+  # binarySegmentation() leaves no gap: the short path carries its full model.
+  expect_identical(unique(g$model[g$sequence == "short"]), 0:4)
+  res <- seamLossDataset(breaks, g, c(long = 51, short = 4))
+  short <- res$by.sequence[res$by.sequence$sequence == "short", ]
+  expect_identical(short$n.guesses, c(0L, 1L, 2L, 2L, 2L))
+  expect_identical(short$false.negative, c(1, 0, 0, 0, 0))
+  # Without the carried models, the path has a gap: missing pairs, scored
+  # as having no guesses, with a warning.
+  g <- g[!(g$sequence == "short" & g$model > 2), ]
+  res <- expect_warning(seamLossDataset(breaks, g, c(long = 51, short = 4)),
+                        class = "seamLoss_missing_models")
+  short <- res$by.sequence[res$by.sequence$sequence == "short", ]
+  expect_identical(short$model, 0:4)
+  expect_identical(short$n.guesses, c(0L, 1L, 2L, 0L, 0L))
+  expect_identical(short$false.negative, c(1, 0, 0, 1, 1))
+  expect_identical(short$total[4:5], c(1, 1))
+  expect_identical(short$missing, c(FALSE, FALSE, FALSE, TRUE, TRUE))
+})

@@ -94,3 +94,138 @@ test_that("a position NA is refused, naming the column and the row", {
   expect_error(binarySegmentation(sig, 3), "'signal' column 'position' has NA in row 10",
                fixed = TRUE)
 })
+
+# The residual sum of squares of y cut after the data points `ends`, each
+# segment around its own mean.
+brute_cost <- function(y, ends) {
+  seg <- findInterval(seq_along(y), sort(ends) + 1L) + 1L
+  sum(vapply(split(y, seg), function(v) sum((v - mean(v))^2), 0))
+}
+
+test_that("signals of any finite size give the path of their shape", {
+  shape <- c(0, 0, 0, 1, 1, 1, 0, 0)
+  for (scale in c(1, 1e160, 1e300, 2^1000, 1e-170, 1e-300, 5e-320)) {
+    sig <- data.frame(sequence = "a", position = 1:8, signal = shape * scale)
+    path <- binarySegmentation(sig, max.breaks = 2)
+    expect_identical(path$position, c(NA, 3L, 3L, 6L), info = format(scale))
+  }
+  sig <- data.frame(sequence = "a", position = 1:5, signal = c(1e308, 1e308, 0, 0, 1e308))
+  res <- binarySegmentation(sig, max.breaks = 4, costs = TRUE)
+  expect_identical(res$guesses$position[res$guesses$model == 2], c(2L, 4L))
+  expect_identical(res$guesses$position[res$guesses$model == 4], 1:4)
+  # The sums of squares of the first models exceed the doubles; the others are 0.
+  expect_identical(res$costs$cost, c(Inf, Inf, 0, 0, 0))
+  sig$signal <- -.Machine$double.xmax * c(1, 1, 0, 0, 1)
+  expect_identical(binarySegmentation(sig, 4), res$guesses)
+})
+
+test_that("scaling by a power of two changes neither the path nor the costs' digits", {
+  set.seed(8)
+  sig <- data.frame(sequence = rep(c("a", "b"), c(40, 25)), position = c(1:40, 1:25),
+                    signal = c(rnorm(20), rnorm(20, 2), rnorm(25, 5, 3)))
+  ref <- binarySegmentation(sig, max.breaks = 8, costs = TRUE)
+  for (k in c(-1000, -400, 400, 1000)) {
+    big <- transform(sig, signal = signal * 2^k)
+    res <- binarySegmentation(big, max.breaks = 8, costs = TRUE)
+    expect_identical(res$guesses, ref$guesses, info = k)
+    if (abs(k) < 500) expect_identical(res$costs$cost, ref$costs$cost * 4^k, info = k)
+  }
+  # Any other large factor: the same splits as the brute force on the
+  # unscaled signal.
+  big <- binarySegmentation(transform(sig, signal = signal * 1e200), max.breaks = 8)
+  expect_identical(big, ref$guesses)
+  want <- brute_binseg(sig$signal[sig$sequence == "b"], 8)
+  expect_identical(big$position[big$sequence == "b" & big$model == 8],
+                   sig$position[sig$sequence == "b"][want[[9]]])
+})
+
+test_that("every sequence has the models 0 to K; a short one carries its full model", {
+  set.seed(2)
+  sig <- data.frame(sequence = rep(c("one", "two", "three", "long"), c(1, 2, 3, 12)),
+                    position = c(7L, 3L, 9L, 2L, 4L, 6L, 1:12 * 5L),
+                    signal = c(1, 0, 4, 0, 3, 1, rnorm(12)))
+  sig <- sig[sample(nrow(sig)), ]
+  res <- binarySegmentation(sig, max.breaks = 5, costs = TRUE)
+  g <- res$guesses
+  expect_identical(unique(g$sequence), unique(sig$sequence))
+  for (s in c("one", "two", "three", "long")) {
+    expect_identical(unique(g$model[g$sequence == s]), 0:5, info = s)
+    n <- sum(sig$sequence == s)
+    for (k in 0:5) {
+      got <- g$position[g$sequence == s & g$model == k]
+      if (min(k, n - 1) == 0) expect_identical(got, NA_integer_)
+      else expect_length(got, min(k, n - 1))
+    }
+  }
+  expect_identical(g$position[g$sequence == "three" & g$model == 5], c(2L, 4L))
+  expect_identical(g$position[g$sequence == "two" & g$model == 3], 3L)
+  # one: an NA row per model; two: NA, then 1 guess; three: NA, 1, then 2
+  # guesses; long: 0 (NA) to 5 guesses.
+  expect_identical(nrow(g), 6L + 6L + (2L + 4L * 2L) + (1L + 15L))
+  # Scored without a missing pair: model k holds min(k, n - 1) guesses.
+  lb <- data.frame(sequence = c("one", "two", "three", "long"), last.base = 70L)
+  bs <- seamLossDataset(data.frame(sequence = "long", position = 30L), g, lb)$by.sequence
+  n <- c(one = 1L, two = 2L, three = 3L, long = 12L)[bs$sequence]
+  expect_identical(bs$n.guesses, pmin(bs$model, n - 1L))
+  # The carried models cost what the full model costs: 0, one point per segment.
+  cost <- res$costs
+  expect_identical(cost[c("sequence", "model")], unique(g[c("sequence", "model")]),
+                   ignore_attr = "row.names")
+  expect_equal(cost$cost[cost$sequence == "three"], c(42 / 9, 2, 0, 0, 0, 0))
+  expect_identical(cost$cost[cost$sequence == "one"], rep(0, 6))
+  # K is the longest path when max.breaks is larger.
+  expect_identical(max(binarySegmentation(sig, max.breaks = Inf)$model), 11L)
+  expect_identical(max(binarySegmentation(sig[sig$sequence != "long", ], Inf)$model), 2L)
+})
+
+test_that("each cost is the sum of squares of its segmentation, digit for digit", {
+  set.seed(4)
+  for (r in 1:10) {
+    n <- sample(c(1L, 2L, 5L, 30L), 3, replace = TRUE)
+    sig <- data.frame(sequence = rep(c("x", "y", "z"), n), position = unlist(lapply(n, seq_len)),
+                      signal = round(rnorm(sum(n), rep(c(0, 3, -1), n)), 2) * 10^sample(-3:6, 1))
+    res <- binarySegmentation(sig, max.breaks = 6, costs = TRUE)
+    for (i in seq_len(nrow(res$costs))) {
+      s <- res$costs$sequence[i]
+      ends <- res$guesses$position[res$guesses$sequence == s &
+                                   res$guesses$model == res$costs$model[i]]
+      want <- brute_cost(sig$signal[sig$sequence == s], ends[!is.na(ends)])
+      expect_equal(res$costs$cost[i], want, tolerance = 1e-13)
+    }
+  }
+  # Far from zero, a difference of cumulative sums of squares would keep no
+  # digit of these; around each segment's mean they are exact.
+  sig <- data.frame(sequence = "s", position = 1:6, signal = 1e12 + c(1, 2, 3, 10, 11, 12))
+  res <- binarySegmentation(sig, max.breaks = 2, costs = TRUE)
+  expect_identical(res$costs$cost[1:2], c(125.5, 4))
+  expect_identical(res$guesses$position[2], 3L)
+})
+
+test_that("costs = TRUE gives both tables; anything else but a flag is refused", {
+  p <- simulatedProfiles
+  res <- binarySegmentation(p$signal, max.breaks = 3, costs = TRUE)
+  expect_identical(names(res), c("guesses", "costs"))
+  expect_identical(res$guesses, binarySegmentation(p$signal, max.breaks = 3))
+  expect_identical(names(res$costs), c("sequence", "model", "cost"))
+  expect_identical(nrow(res$costs), 8L * 4L)
+  expect_true(all(diff(res$costs$cost) < 0 | diff(res$costs$model) < 0))
+  empty <- binarySegmentation(p$signal[0, ], costs = TRUE)
+  expect_identical(empty$costs, data.frame(sequence = character(), model = integer(),
+                                           cost = double()))
+  for (bad in list(NA, "yes", c(TRUE, FALSE), 1))
+    expect_error(binarySegmentation(p$signal, 2, costs = bad), "'costs' must be TRUE or FALSE",
+                 fixed = TRUE)
+})
+
+test_that("at ordinary scale every shipped profile keeps the brute-force path", {
+  p <- simulatedProfiles
+  path <- binarySegmentation(p$signal, max.breaks = 6)
+  for (s in p$last.base$sequence) {
+    one <- p$signal[p$signal$sequence == s, ]
+    one <- one[order(one$position), ]
+    want <- brute_binseg(one$signal, 6)
+    for (k in 1:6)
+      expect_identical(path$position[path$sequence == s & path$model == k],
+                       one$position[want[[k + 1L]]], info = sprintf("%s, model %d", s, k))
+  }
+})

@@ -1,0 +1,683 @@
+#' Error of every penalty, exactly
+#'
+#' For a penalty `lambda`, each sequence selects the model that minimises
+#' `cost + lambda * n.guesses` (its cost plus the penalty times its number of
+#' guessed breaks). The selection changes only at finitely many penalties, so
+#' the error summed over the sequences is a step function of `lambda`:
+#' `penaltyError()` gives it exactly, one row per interval of penalties over
+#' which no sequence changes its model, from 0 to `Inf`, without a grid.
+#'
+#' Per sequence, the penalties at which the selection changes come from the
+#' costs alone: they are the slopes of the lower convex hull of cost against
+#' number of guesses. Going from penalty 0 upwards, the sequence starts at
+#' its least-cost model and moves, at each breakpoint, to the hull vertex
+#' with fewer guesses; the breakpoint between models `i` and `j` (with
+#' `n.guesses` `g[i] < g[j]`) is `(cost[i] - cost[j]) / (g[j] - g[i])`,
+#' computed in that form from the two costs, in double precision: it is
+#' exact whenever the difference and the quotient are doubles, as for whole
+#' costs whose sizes differ by a power of two, and otherwise rounded once
+#' each, so that a penalty within rounding of a breakpoint may fall on the
+#' other side of it than an exact comparison would put it. Models that no
+#' penalty selects (above the hull, on a hull edge between two vertices, or
+#' costing at least as much as a model with fewer guesses) are skipped.
+#'
+#' @section Ties:
+#' Among the models of a sequence with the least `cost + lambda * n.guesses`,
+#' the one with fewest guesses is selected; among those (equal cost and
+#' equal size) the first one in the rows of `scores`, which for a
+#' [seamLossDataset()] table is the smallest model. So at a breakpoint
+#' itself the model with fewer guesses is selected, and every interval is
+#' closed at its lower end and open at its upper end: `min.penalty <= lambda
+#' < max.penalty`. At `lambda = 0` the least-cost model with fewest guesses
+#' is selected.
+#'
+#' @param costs A data frame with columns `sequence`, the `model` (and
+#'   `method`) columns, and `cost` (finite numbers below about `9e307` in
+#'   magnitude), one row per model of each sequence: for example the `costs`
+#'   of [binarySegmentation()] with `costs = TRUE`.
+#' @param scores The result of [seamLossDataset()] on the same (sequence,
+#'   model) pairs, or its `by.sequence` table: columns `sequence`, the
+#'   `model` columns, `n.breaks`, `n.guesses`, `false.positive`,
+#'   `false.negative`, `imprecision`, `guess.unidentified` and `total`. Every
+#'   row of `costs` must have a row here and every row here one in `costs`.
+#'   `n.guesses` is the size that the penalty multiplies.
+#' @param model The names of the columns that identify a model, as for
+#'   [seamLossDataset()].
+#' @param method The names of the columns that tell methods apart, each
+#'   method a path of its own with its own penalties; these columns are part
+#'   of the model too. By default the column `method` when both tables have
+#'   one and `model` names other columns besides, else none. `character()`
+#'   sets no method.
+#' @return A data frame, one row per interval of penalties, by method and
+#'   then by increasing penalty, covering `[0, Inf)` for each method end to
+#'   end: the `method` columns (if any), `min.penalty` and `max.penalty` (the
+#'   interval is `min.penalty <= lambda < max.penalty`), the sums over the
+#'   sequences of the selected models' `n.breaks`, `n.guesses`,
+#'   `false.positive`, `false.negative`, `imprecision`,
+#'   `guess.unidentified` and `total`, and `least.error`, `TRUE` on the one
+#'   interval of each method with the least total. When several intervals
+#'   share the least total, it marks the one with the largest penalties, the
+#'   simplest segmentation among those of least error.
+#'
+#'   Every sum is exact until it is rounded, once, to a double: the sums run
+#'   from one interval to the next without rounding (each value is split
+#'   into pieces whose sums doubles hold exactly), so that a sum of
+#'   imprecisions is as close to the exact sum of the selected rows as a
+#'   direct sum in extended precision would be, and a sum that is exactly 0
+#'   is 0, however many intervals come before it.
+#'
+#'   The input is checked first: missing columns, a cost that is not a
+#'   finite number, a (sequence, model) pair given twice, or a pair in one
+#'   table and not the other stop the call with a message that names them.
+#' @seealso [plotPenaltyError()] to draw the result,
+#'   [penaltyCrossValidation()] to check the choice on held-out sequences,
+#'   [detectionRates()] for precision and recall beside the error.
+#' @export
+#' @examples
+#' p <- simulatedProfiles
+#' path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
+#' scores <- seamLossDataset(p$breaks, path$guesses, p$last.base)
+#' errors <- penaltyError(path$costs, scores)
+#' errors[c("min.penalty", "max.penalty", "n.guesses", "total", "least.error")]
+#' errors[errors$least.error, ]
+#'
+#' # One sequence by hand. Model 2 lies above the hull and model 1 on its
+#' # edge from model 0 to model 3: no penalty selects them. Model 3 is
+#' # selected below a penalty of 3, model 0 from 3 on.
+#' costs <- data.frame(sequence = "s", model = 0:3, cost = c(10, 7, 6, 1))
+#' by.seq <- data.frame(sequence = "s", model = 0:3, n.breaks = 2L, n.guesses = 0:3,
+#'                      false.positive = c(0, 0, 0, 1), false.negative = c(2, 1, 0, 0),
+#'                      imprecision = c(0, 0.5, 0.2, 0.1), guess.unidentified = 0,
+#'                      total = c(2, 1.5, 0.2, 1.1))
+#' penaltyError(costs, by.seq)
+penaltyError <- function(costs, scores, model = "model", method = NULL) {
+  call <- sys.call()
+  d <- .penalty_input(call, costs, scores, model, method)
+  steps <- .error_steps(d$selection, d$values, d$exponents, d$group.method, nrow(d$methods))
+  .penalty_table(d, steps)
+}
+
+#' Cross-validated error of the least-error penalty
+#'
+#' Splits the sequences into folds; for each fold, chooses a penalty on the
+#' other folds by [penaltyError()] and reports the error of that penalty on
+#' the sequences held out. So the error of choosing a penalty by least error
+#' is measured on sequences that played no part in the choice.
+#'
+#' The folds are drawn over the distinct sequences of `scores`, sorted by
+#' their text in C-locale order, as an even split (fold sizes differ by at
+#' most one) in a random order drawn from `seed`. The draw uses a generator
+#' of its own (L'Ecuyer's combined multiplicative generator, seeded from
+#' `seed`), not R's: it neither reads nor changes `.Random.seed`, and the
+#' folds depend only on the sequences and the seed. Every method is
+#' validated on the same folds.
+#'
+#' On each training set the penalty is taken inside its least-error
+#' interval `[a, b)` (the one that `penaltyError()` marks): the midpoint on
+#' the log scale, `sqrt(a * b)`, when `0 < a` and `b < Inf`; `b / 2` when
+#' `a = 0`; `2 * a` when `b = Inf`; and 0 when the interval is `[0, Inf)`,
+#' where every penalty selects the same training models. The penalty so
+#' lies strictly inside the interval, on none of its breakpoints, unless the
+#' interval is too narrow for rounding to tell a point inside from its
+#' ends, in which case it is `a`.
+#'
+#' @inheritParams penaltyError
+#' @param folds The number of folds, a whole number from 2 to the number of
+#'   sequences.
+#' @param seed The seed of the fold assignment, a single whole number within
+#'   the 32-bit range (as [set.seed()] takes).
+#' @return A list of three data frames:
+#'   \describe{
+#'     \item{folds}{the fold of every sequence: `sequence` and `fold`, in
+#'       the order of the sequences in `scores`.}
+#'     \item{by.fold}{one row per method (if any) and fold: the `method`
+#'       columns, `fold`, `n.train` and `n.test` (the numbers of training and
+#'       held-out sequences), `min.penalty` and `max.penalty` (the training
+#'       set's least-error interval), `train.total` (its total error on the
+#'       training set), `penalty` (the penalty chosen), and the sums over the
+#'       held-out sequences of the models it selects: `n.breaks`,
+#'       `n.guesses`, `false.positive`, `false.negative`, `imprecision`,
+#'       `guess.unidentified` and `total`.}
+#'     \item{overall}{one row per method: the `method` columns,
+#'       `n.sequences`, the held-out sums added up over the folds (every
+#'       sequence is held out once, so these are the cross-validated error
+#'       of the whole data set), and `penalty`, the penalty that the same
+#'       rule chooses on all the sequences, the one to use.}
+#'   }
+#' @seealso [penaltyError()] for the error of every penalty.
+#' @export
+#' @examples
+#' p <- simulatedProfiles
+#' path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
+#' scores <- seamLossDataset(p$breaks, path$guesses, p$last.base)
+#' cv <- penaltyCrossValidation(path$costs, scores, folds = 4, seed = 1)
+#' cv$by.fold[c("fold", "n.test", "penalty", "train.total", "total")]
+#' cv$overall
+penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "model",
+                                   method = NULL) {
+  call <- sys.call()
+  d <- .penalty_input(call, costs, scores, model, method)
+  seqs <- unique(d$seq)
+  n.seq <- length(seqs)
+  if (!is.numeric(folds) || is.object(folds) || length(folds) != 1L || !is.finite(folds) ||
+      folds != trunc(folds) || folds < 2)
+    .toolkit_error(call, "'folds' must be a single whole number of 2 or more")
+  if (folds > n.seq)
+    .toolkit_error(call, sprintf("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
+                                 format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq))
+  if (!is.numeric(seed) || is.object(seed) || length(seed) != 1L || !is.finite(seed) ||
+      seed != trunc(seed) || abs(seed) > 2147483647)
+    .toolkit_error(call, "'seed' must be a single whole number within the 32-bit range")
+  sorted <- sort(seqs, method = "radix")
+  fold.of.seq <- integer(n.seq)
+  fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)
+  n.methods <- nrow(d$methods)
+  sel <- d$selection
+  group.fold <- fold.of.seq[match(d$group.seq, seqs)]
+  sel.fold <- group.fold[sel$group]
+  sel.method <- d$group.method[sel$group]
+  score.columns <- .score_columns
+  # Every held-out selection, over all folds: its method and the fold it
+  # was held out in, for the overall sums.
+  held <- list()
+  rows <- vector("list", folds)
+  for (f in seq_len(folds)) {
+    train <- .subset_selection(sel, sel.fold != f)
+    ts <- .error_steps(train, d$values, d$exponents, d$group.method, n.methods)
+    best <- .least_rows(ts)
+    lambda <- .penalty_inside(ts$min.penalty[best], ts$max.penalty[best])
+    # The model each held-out sequence selects at its method's penalty.
+    pick <- which(sel.fold == f)
+    lam <- lambda[sel.method[pick]]
+    pick <- pick[sel$lower[pick] <= lam & lam < sel$upper[pick]]
+    held[[f]] <- pick
+    test <- vapply(seq_along(score.columns), function(j)
+      .exact_group_sums(d$values[sel$row[pick], j], sel.method[pick], n.methods, d$exponents[j]),
+      double(n.methods))
+    test <- matrix(test, nrow = n.methods)
+    rows[[f]] <- c(list(method = seq_len(n.methods), fold = rep(f, n.methods),
+                        n.train = tabulate(d$group.method[group.fold != f], n.methods),
+                        n.test = tabulate(d$group.method[group.fold == f], n.methods),
+                        min.penalty = ts$min.penalty[best], max.penalty = ts$max.penalty[best],
+                        train.total = as.vector(ts$sums[best, "total"]), penalty = lambda),
+                   lapply(seq_along(score.columns), function(j) test[, j]))
+    names(rows[[f]])[-(1:8)] <- score.columns
+  }
+  by.fold <- lapply(names(rows[[1L]]), function(j) unlist(lapply(rows, `[[`, j)))
+  names(by.fold) <- names(rows[[1L]])
+  o <- order(by.fold$method, by.fold$fold)
+  by.fold <- lapply(by.fold, `[`, o)
+  # Every sequence is held out once: the overall sums are those of all the
+  # held-out selections, summed exactly like any other.
+  held <- unlist(held)
+  overall <- list(n.sequences = tabulate(d$group.method, n.methods))
+  for (j in seq_along(score.columns))
+    overall[[score.columns[j]]] <- .exact_group_sums(d$values[sel$row[held], j], sel.method[held],
+                                                     n.methods, d$exponents[j])
+  all <- .error_steps(sel, d$values, d$exponents, d$group.method, n.methods)
+  best <- .least_rows(all)
+  overall$penalty <- .penalty_inside(all$min.penalty[best], all$max.penalty[best])
+  by.fold.frame <- .bind_columns(.method_columns(d$methods, by.fold$method), by.fold[-1L])
+  overall.frame <- .bind_columns(.method_columns(d$methods, seq_len(n.methods)), overall)
+  first <- match(seqs, d$seq)
+  list(folds = .bind_columns(list(), list(sequence = d$seq.value[first], fold = fold.of.seq)),
+       by.fold = by.fold.frame, overall = overall.frame)
+}
+
+#' Precision, recall and F1 beside the error
+#'
+#' Adds to a score table the rates that follow from the metric's matching of
+#' guesses to breaks: how many true breaks are detected, and the precision,
+#' recall and F1 of the guesses. They are companions of the total error, not
+#' another error: they count detections and ignore imprecision.
+#'
+#' Each true break owns a region, and is detected when its region holds at
+#' least one guess; the first guess in a region is its detection, and any
+#' further guess in the same region (a false positive) or a guess in no
+#' region (unidentified) detects nothing. So
+#' \itemize{
+#'   \item `detected = n.breaks - false.negative`;
+#'   \item `precision = detected / n.guesses`, the share of guesses that
+#'     detect a break, and 1 when there are no guesses (none is wrong);
+#'   \item `recall = detected / n.breaks`, the share of breaks detected, and
+#'     1 when there are no breaks (none is missed);
+#'   \item `f1 = 2 * detected / (n.guesses + n.breaks)`, the harmonic mean of
+#'     precision and recall, and 1 when there are neither guesses nor breaks.
+#' }
+#' On a table of sums (`by.model`, the rows of [penaltyError()]) the rates
+#' are those of the summed counts, pooled over the sequences, not means of
+#' each sequence's rates.
+#'
+#' @param scores A data frame with columns `n.breaks`, `n.guesses` and
+#'   `false.negative` (whole numbers, as every score table of the package
+#'   has them: [seamLossModels()], the tables of [seamLossDataset()],
+#'   [penaltyError()]), or a list of such data frames, such as the result of
+#'   [seamLossDataset()].
+#' @return `scores` with the columns `detected`, `precision`, `recall` and
+#'   `f1` added at the end (replaced, if it had them); a list has each data
+#'   frame in it so extended.
+#' @export
+#' @examples
+#' scores <- seamLossModels(breaks = c(48, 125), last.base = 200,
+#'                          guesses = list(NULL, 50, c(50, 120), c(50, 60, 120), 180))
+#' detectionRates(scores)
+#' p <- simulatedProfiles
+#' ds <- seamLossDataset(p$breaks, binarySegmentation(p$signal, 4), p$last.base)
+#' detectionRates(ds)$by.model
+detectionRates <- function(scores) {
+  call <- sys.call()
+  if (is.data.frame(scores)) return(.add_rates(call, scores, "'scores'"))
+  if (!is.list(scores) || !length(scores))
+    .toolkit_error(call, "'scores' must be a data frame of scores, or a list of them such as the result of seamLossDataset()")
+  for (i in seq_along(scores)) {
+    if (!is.data.frame(scores[[i]]))
+      .toolkit_error(call, sprintf("'scores' element %s is not a data frame; give a score table or a list of them",
+                                   .element_name(scores, i)))
+    scores[[i]] <- .add_rates(call, scores[[i]], sprintf("'scores' element %s",
+                                                         .element_name(scores, i)))
+  }
+  scores
+}
+
+.element_name <- function(x, i) {
+  nm <- names(x)[i]
+  if (is.null(nm) || is.na(nm) || !nzchar(nm)) as.character(i) else sprintf("'%s'", nm)
+}
+
+.add_rates <- function(call, df, what) {
+  .need_columns(call, df, substring(what, 2L, nchar(what) - 1L),
+                c("n.breaks", "n.guesses", "false.negative"))
+  get <- function(j) {
+    v <- df[[j]]
+    if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v) | v < 0 | v != trunc(v)))
+      .toolkit_error(call, sprintf("%s column '%s' must hold whole numbers of 0 or more", what, j))
+    as.double(v)
+  }
+  b <- get("n.breaks")
+  g <- get("n.guesses")
+  fn <- get("false.negative")
+  detected <- b - fn
+  bad <- which(detected < 0 | detected > g)
+  if (length(bad))
+    .toolkit_error(call, sprintf(
+      "%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
+      what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]])))
+  df$detected <- if (all(detected <= .Machine$integer.max)) as.integer(detected) else detected
+  df$precision <- ifelse(g > 0, detected / g, 1)
+  df$recall <- ifelse(b > 0, detected / b, 1)
+  df$f1 <- ifelse(g + b > 0, 2 * detected / (g + b), 1)
+  df
+}
+
+# ---- the input ---------------------------------------------------------------
+
+# Checks costs and scores and puts them together, one entry per row of the
+# score table: the score columns as a matrix, the size and the matched cost,
+# and the (method, sequence) group of the row. Ends with the selection of
+# every group (see .selection_path()).
+.penalty_input <- function(call, costs, scores, model, method) {
+  if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
+    .toolkit_error(call, "'model' must name one or more distinct columns of 'costs' and 'scores'")
+  if (is.data.frame(scores)) {
+    table <- scores
+  } else if (is.list(scores) && is.data.frame(scores[["by.sequence"]])) {
+    table <- scores[["by.sequence"]]
+  } else {
+    .toolkit_error(call, "'scores' must be the result of seamLossDataset() or its 'by.sequence' table")
+  }
+  if (!is.data.frame(costs))
+    .toolkit_error(call, sprintf("'costs' must be a data frame with columns 'sequence', %s and 'cost', not %s",
+                                 .quote_list(model), .describe(costs)))
+  if (is.null(method))
+    method <- if ("method" %in% names(costs) && "method" %in% names(table) &&
+                  length(setdiff(model, "method"))) "method" else character()
+  if (!is.character(method) || anyNA(method) || anyDuplicated(method))
+    .toolkit_error(call, "'method' must name distinct columns of 'costs' and 'scores', or be character() for none")
+  keys <- unique(c(method, model))
+  clash <- intersect(keys, c("sequence", "cost", "fold", "penalty", "min.penalty", "max.penalty",
+                             "least.error", .score_columns))
+  if (length(clash))
+    .toolkit_error(call, sprintf("'model' and 'method' cannot use the column name %s, which the tables or the result use for something else",
+                                 .quote_list(clash)))
+  .need_columns(call, costs, "costs", c("sequence", keys, "cost"))
+  .need_columns(call, table, "scores", c("sequence", keys, .score_columns))
+  if (!nrow(table)) .toolkit_error(call, "'scores' has no rows; there is no penalty to choose")
+  for (k in keys) for (arg in c("costs", "scores")) {
+    v <- (if (arg == "costs") costs else table)[[k]]
+    if (!is.atomic(v) || is.null(v))
+      .toolkit_error(call, sprintf("'%s' column '%s' must be an atomic vector", arg, k))
+    if (anyNA(v))
+      .toolkit_error(call, sprintf("'%s' column '%s' has NA in row %d", arg, k, which(is.na(v))[1L]))
+  }
+  cost.seq <- .sequence_key(call, costs$sequence, "'costs'")
+  score.seq <- .sequence_key(call, table$sequence, "'scores'")
+  label <- function(df, key, i) sprintf("sequence '%s', %s", key[i],
+                                        .model_label(df[i, keys, drop = FALSE]))
+
+  cost <- costs$cost
+  if (!is.numeric(cost) || is.object(cost))
+    .toolkit_error(call, sprintf("'costs' column 'cost' must be numeric, not %s", .describe(cost)))
+  # Below half the largest double, a difference of two costs is finite, and
+  # so is every breakpoint.
+  bad <- which(!is.finite(cost) | abs(cost) > .Machine$double.xmax / 2)
+  if (length(bad))
+    .toolkit_error(call, sprintf("'costs' has cost %s for %s (row %d); costs must be finite numbers below %s in magnitude",
+                                 format(cost[bad[1L]]), label(costs, cost.seq, bad[1L]), bad[1L],
+                                 format(.Machine$double.xmax / 2, digits = 3)))
+  for (j in .score_columns) {
+    v <- table[[j]]
+    if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v)))
+      .toolkit_error(call, sprintf("'scores' column '%s' must hold finite numbers", j))
+  }
+  size <- table$n.guesses
+  bad <- which(size < 0 | size != trunc(size))
+  if (length(bad))
+    .toolkit_error(call, sprintf("'scores' has n.guesses %s for %s (row %d); it must be a whole number of 0 or more",
+                                 format(size[bad[1L]]), label(table, score.seq, bad[1L]), bad[1L]))
+
+  # One number per (sequence, model) pair over both tables, by exact value;
+  # factors are matched by their labels.
+  n.cost <- nrow(costs)
+  pair.cols <- c(list(c(cost.seq, score.seq)), lapply(keys, function(k) {
+    a <- costs[[k]]
+    b <- table[[k]]
+    if (is.factor(a) || is.factor(b)) c(as.character(a), as.character(b)) else c(a, b)
+  }))
+  pair <- .combination_id(structure(pair.cols, names = paste0("v", seq_along(pair.cols)),
+                                    class = "data.frame",
+                                    row.names = .set_row_names(n.cost + nrow(table))))
+  cost.pair <- pair[seq_len(n.cost)]
+  score.pair <- pair[n.cost + seq_len(nrow(table))]
+  for (arg in c("costs", "scores")) {
+    p <- if (arg == "costs") cost.pair else score.pair
+    dup <- anyDuplicated(p)
+    if (dup)
+      .toolkit_error(call, sprintf("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
+                                   arg, if (arg == "costs") label(costs, cost.seq, dup)
+                                        else label(table, score.seq, dup),
+                                   match(p[dup], p), dup))
+  }
+  at <- match(score.pair, cost.pair)
+  missing.pairs <- function(rows, df, key) {
+    shown <- vapply(rows[seq_len(min(3L, length(rows)))], function(i) label(df, key, i), "")
+    paste0(paste(shown, collapse = "; "), if (length(rows) > 3L) sprintf("; and %d more", length(rows) - 3L))
+  }
+  lacking <- which(is.na(at))
+  if (length(lacking))
+    .toolkit_error(call, sprintf("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
+                                 length(lacking), if (length(lacking) == 1L) "" else "s",
+                                 missing.pairs(lacking, table, score.seq)))
+  extra <- which(is.na(match(cost.pair, score.pair)))
+  if (length(extra))
+    .toolkit_error(call, sprintf("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
+                                 length(extra), if (length(extra) == 1L) "" else "s",
+                                 missing.pairs(extra, costs, cost.seq)))
+
+  # Methods, in the order they first appear in the scores.
+  method.id <- if (length(method)) .combination_id(table[method]) else rep.int(1L, nrow(table))
+  first <- which(!duplicated(method.id))
+  methods <- table[first, method, drop = FALSE]
+  rownames(methods) <- NULL
+  method.id <- match(method.id, method.id[first])
+  group <- .combination_id(structure(list(method.id, score.seq), names = c("m", "s"),
+                                     class = "data.frame",
+                                     row.names = .set_row_names(nrow(table))))
+  g.first <- which(!duplicated(group))
+  group <- match(group, group[g.first])
+  values <- vapply(.score_columns, function(j) as.double(table[[j]]), double(nrow(table)))
+  if (!is.matrix(values)) values <- matrix(values, nrow = 1L, dimnames = list(NULL, .score_columns))
+  selection <- .selection_path(group, as.double(size), as.double(cost[at]))
+  list(values = values, exponents = apply(values, 2L, .sum_exponent),
+       seq = score.seq, seq.value = table$sequence,
+       methods = methods, group.method = method.id[g.first], group.seq = score.seq[g.first],
+       selection = selection)
+}
+
+# ---- the selection of each group --------------------------------------------
+
+# For every group (a sequence of one method), the models that some penalty
+# selects and the interval of penalties that selects each. Returns a list of
+# equal-length vectors, sorted by group and, within a group, by increasing
+# size (so by decreasing penalty): `row` (the index of the model in the
+# input), `group`, and `lower` and `upper` (the model is selected for
+# lower <= lambda < upper; the first of a group has upper Inf, the last
+# lower 0). Ties go as penaltyError() documents: fewer guesses first, then
+# the earlier row.
+#
+# The lower convex hull is built by a monotone chain, run for all groups at
+# once: step t pushes the t-th point of every group that has one, after
+# popping from each stack the tops that the new point makes redundant. The
+# stacks live side by side in one vector, group g's from its first row on,
+# so a step costs the number of groups it touches and the whole run is
+# linear in the rows (plus the pops, at most one per row). lam[i] is the
+# penalty at which the point at stack position i and the one below it tie,
+# Inf at the bottom: along a stack it falls strictly, and a top whose tie
+# with the new point comes at a penalty no lower than lam (no interval left
+# between them) is popped.
+.selection_path <- function(group, size, cost) {
+  o <- order(group, size, cost, seq_along(group), method = "radix")
+  n <- length(o)
+  # Of the models of equal size, the cheapest (then the first) alone can be
+  # selected.
+  keep <- c(TRUE, group[o][-1L] != group[o][-n] | size[o][-1L] != size[o][-n])
+  o <- o[keep]
+  g <- group[o]
+  s <- size[o]
+  cst <- cost[o]
+  n <- length(o)
+  start <- which(c(TRUE, g[-1L] != g[-n]))
+  len <- diff(c(start, n + 1L))
+  n.groups <- length(start)
+  stk <- integer(n)
+  lam <- double(n)
+  top <- integer(n.groups)
+  by.len <- order(len, decreasing = TRUE, method = "radix")
+  n.active <- rev(cumsum(rev(tabulate(len, max(len)))))
+  tie <- function(j, k) (cst[j] - cst[k]) / (s[k] - s[j])
+  for (t in seq_len(max(len))) {
+    a <- by.len[seq_len(n.active[t])]
+    k <- start[a] + (t - 1L)
+    w <- which(top[a] >= 2L)
+    while (length(w)) {
+      ga <- a[w]
+      at <- start[ga] + top[ga] - 1L
+      pop <- tie(stk[at], k[w]) >= lam[at]
+      w <- w[pop]
+      top[ga[pop]] <- top[ga[pop]] - 1L
+      w <- w[top[a[w]] >= 2L]
+    }
+    at <- start[a] + top[a]
+    lk <- rep.int(Inf, length(a))
+    below <- top[a] >= 1L
+    lk[below] <- tie(stk[at[below] - 1L], k[below])
+    stk[at] <- k
+    lam[at] <- lk
+    top[a] <- top[a] + 1L
+  }
+  # The hull runs on to the model of least cost and beyond; the points past
+  # it tie with their predecessor at a penalty of 0 or less and are never
+  # selected.
+  pos <- rep.int(start, top) + (sequence(top) - 1L)
+  upper <- lam[pos]
+  kept <- upper > 0
+  pos <- pos[kept]
+  upper <- upper[kept]
+  grp <- g[pos]
+  m <- length(pos)
+  same.next <- c(grp[-1L] == grp[-m], FALSE)
+  lower <- rep.int(0, m)
+  lower[same.next] <- upper[which(same.next) + 1L]
+  list(row = o[stk[pos]], group = grp, lower = lower, upper = upper)
+}
+
+.subset_selection <- function(sel, keep) lapply(sel, `[`, keep)
+
+# ---- the error of every interval ---------------------------------------------
+
+# The summed error of each method as a step function of the penalty, from a
+# selection table. Every group contributes its model at penalty 0, and at
+# each of its breakpoints the model it moves to and, subtracted, the one it
+# leaves; the running sums over these events, sorted by penalty, are the
+# sums of the intervals. They are kept exactly (see .exact_sums()), so that
+# each interval's sum is its exact sum rounded once, whatever the order of
+# the events. Returns `method`, `min.penalty`, `max.penalty` (one entry per
+# interval, by method and penalty) and `sums`, a matrix of the score
+# columns. A method without groups (in a subset) has the one interval
+# [0, Inf) with sums 0.
+.error_steps <- function(sel, values, exponents, group.method, n.methods) {
+  at.zero <- which(sel$lower == 0)
+  moves <- which(sel$lower > 0)
+  row <- c(sel$row[at.zero], sel$row[moves], sel$row[moves + 1L])
+  sign <- rep(c(1, 1, -1), c(length(at.zero), length(moves), length(moves)))
+  lambda <- c(double(length(at.zero)), sel$lower[moves], sel$lower[moves])
+  m <- group.method[sel$group[c(at.zero, moves, moves)]]
+  o <- order(m, lambda, method = "radix")
+  row <- row[o]
+  sign <- sign[o]
+  lambda <- lambda[o]
+  m <- m[o]
+  n <- length(o)
+  last <- which(c(m[-1L] != m[-n] | lambda[-1L] != lambda[-n], n > 0L))
+  first <- c(n > 0L, m[-1L] != m[-n])
+  sums <- vapply(seq_len(ncol(values)), function(j)
+    .exact_sums(values[row, j] * sign, first, last, exponents[j]), double(length(last)))
+  sums <- matrix(sums, nrow = length(last), dimnames = list(NULL, colnames(values)))
+  method <- m[last]
+  min.penalty <- lambda[last]
+  k <- length(last)
+  max.penalty <- c(min.penalty[-1L], Inf)
+  max.penalty[c(method[-1L] != method[-k], k > 0L)] <- Inf
+  none <- setdiff(seq_len(n.methods), method)
+  if (length(none)) {
+    method <- c(method, none)
+    min.penalty <- c(min.penalty, double(length(none)))
+    max.penalty <- c(max.penalty, rep.int(Inf, length(none)))
+    sums <- rbind(sums, matrix(0, length(none), ncol(sums)))
+    o <- order(method, method = "radix")
+    return(list(method = method[o], min.penalty = min.penalty[o], max.penalty = max.penalty[o],
+                sums = sums[o, , drop = FALSE]))
+  }
+  list(method = method, min.penalty = min.penalty, max.penalty = max.penalty, sums = sums)
+}
+
+# Exact running sums of x, restarted wherever `first` is TRUE, read at the
+# positions `at`: each the exact sum rounded to a double once.
+#
+# Every value is split into pieces on fixed grids: piece i is a multiple of
+# q[i] = 2^(e - 26 i) smaller than 2^26 q[i] in magnitude, where every |x| <
+# 2^e, and the pieces add up to the value exactly. A running sum of up to
+# 2^26 such pieces is a multiple of q[i] below 2^52 q[i], so cumsum() keeps
+# it exactly, and so does the subtraction that restarts it. At the points
+# read, the pieces are brought into canonical form (each below the next
+# grid's step, carried upwards) and added from the smallest, in the
+# extended precision of rowSums(), so that only the last step rounds. The
+# grids depend on e alone: pass the same e for sums that must agree.
+.exact_sums <- function(x, first, at, e) {
+  n <- length(x)
+  if (!length(at)) return(double())
+  if (n > 2^26) stop("more than 2^26 terms in one exact sum", call. = FALSE)
+  start <- which(first)
+  run <- cumsum(first)
+  pieces <- list()
+  q <- double()
+  r <- x
+  i <- 0L
+  while (any(r != 0)) {
+    i <- i + 1L
+    q[i] <- max(2^(e - 26 * i), 2^-1074)
+    p <- trunc(r / q[i]) * q[i]
+    r <- r - p
+    s <- cumsum(p)
+    before <- c(0, s)[start]
+    pieces[[i]] <- s[at] - before[run[at]]
+  }
+  if (!i) return(double(length(at)))
+  if (i > 1L) for (j in i:2) {
+    carry <- floor(pieces[[j]] / q[j - 1L]) * q[j - 1L]
+    pieces[[j]] <- pieces[[j]] - carry
+    pieces[[j - 1L]] <- pieces[[j - 1L]] + carry
+  }
+  rowSums(matrix(unlist(rev(pieces)), ncol = i))
+}
+
+# The exponent e of .exact_sums() for a column: every |x| < 2^e.
+.sum_exponent <- function(x) {
+  m <- if (length(x)) max(abs(x)) else 0
+  if (m == 0) 0 else floor(log2(m)) + 1
+}
+
+# Exact sums of x by group (integers 1..n.groups), each rounded once.
+.exact_group_sums <- function(x, group, n.groups, e) {
+  o <- order(group, method = "radix")
+  g <- group[o]
+  n <- length(o)
+  out <- double(n.groups)
+  if (!n) return(out)
+  last <- which(c(g[-1L] != g[-n], TRUE))
+  out[g[last]] <- .exact_sums(x[o], c(TRUE, g[-1L] != g[-n]), last, e)
+  out
+}
+
+# The row of each method's least total; ties go to the last, the interval of
+# largest penalties.
+.least_rows <- function(steps) {
+  total <- steps$sums[, "total"]
+  n <- length(total)
+  m <- steps$method
+  low <- unlist(lapply(split(total, m), function(v) rep.int(min(v), length(v))), use.names = FALSE)
+  cand <- which(total == low)
+  cand[!duplicated(m[cand], fromLast = TRUE)]
+}
+
+# A penalty strictly inside [a, b), as penaltyCrossValidation() documents.
+.penalty_inside <- function(a, b) {
+  x <- ifelse(a > 0 & is.finite(b), sqrt(a) * sqrt(b),
+              ifelse(a > 0, 2 * a, ifelse(is.finite(b), b / 2, 0)))
+  ifelse(x >= a & x < b, x, a)
+}
+
+.penalty_table <- function(d, steps) {
+  least <- logical(length(steps$method))
+  least[.least_rows(steps)] <- TRUE
+  cols <- c(list(min.penalty = steps$min.penalty, max.penalty = steps$max.penalty),
+            lapply(.score_columns, function(j) as.vector(steps$sums[, j])))
+  names(cols)[-(1:2)] <- .score_columns
+  cols$least.error <- least
+  .bind_columns(.method_columns(d$methods, steps$method), cols)
+}
+
+# The method columns of the methods m, as a list of columns: indexing the
+# data frame itself would make unique row names for every repeat.
+.method_columns <- function(methods, m) lapply(methods, function(v) v[m])
+
+# A data frame of two lists of columns; the counts among them become
+# integer where they fit.
+.bind_columns <- function(front, cols) {
+  for (j in intersect(c("n.breaks", "n.guesses", "n.sequences", "n.train", "n.test", "fold"),
+                      names(cols)))
+    if (all(abs(cols[[j]]) <= .Machine$integer.max)) cols[[j]] <- as.integer(cols[[j]])
+  out <- c(front, cols)
+  structure(out, class = "data.frame", row.names = .set_row_names(length(out[[length(out)]])))
+}
+
+# ---- the folds ---------------------------------------------------------------
+
+# n fold numbers, an even split of 1..folds in a random order drawn from
+# seed. The generator is L'Ecuyer's (1988) combination of two multiplicative
+# congruential generators, every product below 2^53 so that doubles hold it
+# exactly: it owes nothing to R's generator, whose state stays untouched.
+.fold_draw <- function(n, folds, seed) {
+  m1 <- 2147483563
+  m2 <- 2147483399
+  seed <- seed %% (m1 - 1) + 1
+  x1 <- seed
+  x2 <- (seed * 69069 + 1) %% (m2 - 1) + 1
+  u <- double(n)
+  # A few steps first, so that neighbouring seeds part ways.
+  for (i in seq_len(n + 10L)) {
+    x1 <- (40014 * x1) %% m1
+    x2 <- (40692 * x2) %% m2
+    if (i > 10L) u[i - 10L] <- (x1 - x2) %% (m1 - 1)
+  }
+  rep_len(seq_len(folds), n)[order(u, method = "radix")]
+}

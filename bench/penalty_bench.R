@@ -1,0 +1,60 @@
+# The exact error of every penalty: penaltyError() on a data set of 10,000
+# sequences with a path of 20 models each, the size it must handle in at
+# most a second. The costs fall along each path, with random bumps, as the
+# costs of binary segmentation or of any nested path do.
+#
+# Usage: Rscript bench/penalty_bench.R --lib=RLIB [--smoke]
+# Prints a markdown table: the target, the time measured (the median of a
+# few runs) and whether it is met. --smoke runs a tiny data set once, to
+# check that the script works; its time says nothing.
+
+args <- commandArgs(trailingOnly = TRUE)
+opt <- function(name, default = "") {
+  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
+  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
+}
+smoke <- "--smoke" %in% args
+lib <- opt("lib")
+suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
+penaltyError <- get("penaltyError", envir = asNamespace("seamLoss"))
+
+set.seed(7)
+n.seq <- if (smoke) 50L else 10000L
+n.mod <- 20L
+seqs <- sprintf("sample%03d.chr%02d", (seq_len(n.seq) - 1L) %/% 22L + 1L,
+                (seq_len(n.seq) - 1L) %% 22L + 1L)
+sequence <- rep(seqs, each = n.mod)
+model <- rep(seq_len(n.mod) - 1L, n.seq)
+# A falling cost with noise, so that the hulls skip some models.
+cost <- unlist(lapply(seq_len(n.seq), function(s)
+  rev(cumsum(rexp(n.mod, 1 / sample(1:50, 1)))) + runif(n.mod, 0, 5)))
+n.breaks <- rep(sample(0:8, n.seq, replace = TRUE), each = n.mod)
+fp <- pmax(model - n.breaks, 0) + rbinom(n.seq * n.mod, 1, 0.1)
+fn <- pmax(n.breaks - model, 0)
+imp <- runif(n.seq * n.mod) * (model > 0)
+costs <- data.frame(sequence = sequence, model = model, cost = cost)
+by.sequence <- data.frame(sequence = sequence, model = model, n.breaks = n.breaks,
+                          n.guesses = model, false.positive = as.double(fp),
+                          false.negative = as.double(fn), imprecision = imp,
+                          guess.unidentified = as.double((n.breaks == 0) * model),
+                          total = fp + fn + imp + (n.breaks == 0) * model)
+# Rows of the two tables in different orders, as they come from different
+# tools.
+costs <- costs[sample(nrow(costs)), ]
+
+runs <- if (smoke) 1L else 5L
+times <- vapply(seq_len(runs), function(i) {
+  gc()
+  system.time(res <- penaltyError(costs, by.sequence))[["elapsed"]]
+}, 0)
+res <- penaltyError(costs, by.sequence)
+stopifnot(res$min.penalty[1] == 0, is.infinite(res$max.penalty[nrow(res)]),
+          sum(res$least.error) == 1L)
+measured <- stats::median(times)
+target <- 1
+cat(sprintf("penaltyError(): %d sequences x %d models (%d rows), %d intervals; median of %d run%s\n\n",
+            n.seq, n.mod, nrow(costs), nrow(res), runs, if (runs == 1L) "" else "s"))
+cat("| case | target | measured (median) | slowest run | result |\n|---|---|---|---|---|\n")
+cat(sprintf("| %s sequences x %d models | at most 1 s | %.3f s | %.3f s | %s |\n",
+            format(n.seq, big.mark = ","), n.mod, measured, max(times),
+            if (smoke) "smoke run, not judged" else if (measured <= target) "met" else "missed"))
