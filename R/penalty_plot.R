@@ -77,7 +77,7 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   method.id <- match(method.id, method.id[first])
   n.methods <- length(first)
   labels <- if (length(method.names))
-    vapply(first, function(i) paste(vapply(errors[i, method.names, drop = FALSE], .value_text, ""),
+    vapply(first, function(i) paste(vapply(errors[i, method.names, drop = FALSE], .id_text, ""),
                                     collapse = ", "), "")
   else ""
   o <- order(method.id, errors$min.penalty)

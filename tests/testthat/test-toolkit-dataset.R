@@ -306,8 +306,8 @@ test_that("a sequence is scored with no guesses on the models its path lacks", {
   # Without the carried models, the path has a gap: missing pairs, scored
   # as having no guesses, with a warning.
   g <- g[!(g$sequence == "short" & g$model > 2), ]
-  res <- expect_warning(seamLossDataset(breaks, g, c(long = 51, short = 4)),
-                        class = "seamLoss_missing_models")
+  expect_warning(res <- seamLossDataset(breaks, g, c(long = 51, short = 4)),
+                 class = "seamLoss_missing_models")
   short <- res$by.sequence[res$by.sequence$sequence == "short", ]
   expect_identical(short$model, 0:4)
   expect_identical(short$n.guesses, c(0L, 1L, 2L, 0L, 0L))
