@@ -3,10 +3,12 @@
 # most a second. The costs fall along each path, with random bumps, as the
 # costs of binary segmentation or of any nested path do.
 #
-# Usage: Rscript bench/penalty_bench.R --lib=RLIB [--smoke]
+# Usage: Rscript bench/penalty_bench.R --lib=RLIB [--out=DIR] [--smoke]
 # Prints a markdown table: the target, the time measured (the median of a
-# few runs) and whether it is met. --smoke runs a tiny data set once, to
-# check that the script works; its time says nothing.
+# few runs) and whether it is met; with --out also writes DIR/penalty.csv
+# (target, measured, met), which bench/report.R puts in the targets table,
+# and DIR/penalty.md, the printed table. --smoke runs a tiny data set once,
+# to check that the script works; its time says nothing.
 
 args <- commandArgs(trailingOnly = TRUE)
 opt <- function(name, default = "") {
@@ -15,6 +17,7 @@ opt <- function(name, default = "") {
 }
 smoke <- "--smoke" %in% args
 lib <- opt("lib")
+out_dir <- opt("out")
 suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
 penaltyError <- get("penaltyError", envir = asNamespace("seamLoss"))
 
@@ -52,9 +55,21 @@ stopifnot(res$min.penalty[1] == 0, is.infinite(res$max.penalty[nrow(res)]),
           sum(res$least.error) == 1L)
 measured <- stats::median(times)
 target <- 1
-cat(sprintf("penaltyError(): %d sequences x %d models (%d rows), %d intervals; median of %d run%s\n\n",
-            n.seq, n.mod, nrow(costs), nrow(res), runs, if (runs == 1L) "" else "s"))
-cat("| case | target | measured (median) | slowest run | result |\n|---|---|---|---|---|\n")
-cat(sprintf("| %s sequences x %d models | at most 1 s | %.3f s | %.3f s | %s |\n",
-            format(n.seq, big.mark = ","), n.mod, measured, max(times),
-            if (smoke) "smoke run, not judged" else if (measured <= target) "met" else "missed"))
+page <- c(
+  sprintf("penaltyError(): %d sequences x %d models (%d rows), %d intervals; median of %d run%s",
+          n.seq, n.mod, nrow(costs), nrow(res), runs, if (runs == 1L) "" else "s"),
+  "",
+  "| case | target | measured (median) | slowest run | result |", "|---|---|---|---|---|",
+  sprintf("| %s sequences x %d models | at most 1 s | %.3f s | %.3f s | %s |",
+          format(n.seq, big.mark = ","), n.mod, measured, max(times),
+          if (smoke) "smoke run, not judged" else if (measured <= target) "met" else "missed"))
+writeLines(page)
+if (nzchar(out_dir)) {
+  dir.create(out_dir, recursive = TRUE, showWarnings = FALSE)
+  writeLines(page, file.path(out_dir, "penalty.md"))
+  write.csv(data.frame(target = sprintf("penaltyError(), %s sequences x %d models, <= 1 s",
+                                        format(n.seq, big.mark = ","), n.mod),
+                       measured = sprintf("%.3f s", measured),
+                       met = if (smoke) NA else measured <= target),
+            file.path(out_dir, "penalty.csv"), row.names = FALSE)
+}

@@ -398,6 +398,19 @@ if (have_batch) {
   table_md(batch)
 }
 
+if (file.exists(file.path(raw, "penalty.md"))) {
+  add("## Choosing a penalty")
+  add("")
+  add(readLines(file.path(raw, "penalty.md")))
+  add("")
+}
+if (file.exists(file.path(raw, "runner.md"))) {
+  add("## Benchmarking segmenters")
+  add("")
+  add(readLines(file.path(raw, "runner.md")))
+  add("")
+}
+
 add("## 4. Memory")
 add("")
 add("Native, by bench/memory_probe.cpp: a malloc interposer counts every heap request (glibc's",

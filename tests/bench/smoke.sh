@@ -3,7 +3,7 @@
 # outputs into OUT. It checks that each program runs, exits with status 0
 # and writes what the report reads; speed is never checked.
 # Usage: smoke.sh STEP SOURCE_DIR BUILD_DIR OUT RLIB
-#   STEP: native | memory | r | batch | report; RLIB holds the installed package
+#   STEP: native | memory | r | batch | penalty | report; RLIB holds the installed package
 set -euo pipefail
 step=$1 src=$2 build=$3 out=$4 rlib=$5
 mkdir -p "$out/raw"
@@ -31,6 +31,9 @@ case $step in
       --empty="$build/bench/bench_empty_call.so" --root="$src"
     expect "$out/raw/r_timings.csv" '^10,1,"seamLoss",'
     expect "$out/raw/r_memory.csv" '^100,"errorDetails",' ;;
+  penalty)
+    Rscript "$src/bench/penalty_bench.R" --smoke --out="$out/raw" --lib="$rlib" >/dev/null
+    expect "$out/raw/penalty.csv" '^"penaltyError' ;;
   batch)
     Rscript "$src/bench/batch_bench.R" --smoke --out="$out/raw" --lib="$rlib"
     expect "$out/raw/batch.csv" '.' ;;
