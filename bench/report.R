@@ -317,6 +317,27 @@ if (file.exists(tun_file)) {
   table_md(trows)
 }
 
+fresh_files <- Sys.glob(file.path(raw, "native_fresh_*.json"))
+if (length(fresh_files)) {
+  fr <- do.call(rbind, lapply(fresh_files, function(f) {
+    b <- read_gbench(f)$benchmarks
+    b <- b[b$run_type == "iteration", ]
+    b$fun <- sub("/.*", "", b$run_name)
+    do.call(rbind, lapply(split(b, b$fun), function(d)
+      data.frame(`function` = d$fun[1], n = fmt_n(d$nb[1]), `/ floor (median)` = ratio(median(d$ratio)),
+                 `range` = sprintf("%.2f-%.2f", min(d$ratio), max(d$ratio)),
+                 `faults per call` = sprintf("%.0f", median(d$measured_faults)),
+                 check.names = FALSE)))
+  }))
+  fr <- fr[order(fr$`function`, as.numeric(sub("1e", "", fr$n))), ]
+  add("Each size alone in a fresh process (the sizes above run one after another in one process,",
+      " and glibc's mmap threshold, which rises each time it frees an mmapped block, then keeps",
+      " later scratch on the heap): here the scratch of every seamLoss call is mmapped and given",
+      " back from 1e4 on, and its pages fault again in the next call.")
+  add("")
+  table_md(fr)
+}
+
 if (have_r) {
   add("## 2. From R: seamLoss() and errorDetails() against an empty .Call and plain R")
   add("")

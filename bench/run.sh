@@ -39,6 +39,16 @@ if [ -z "$smoke" ]; then
     --benchmark_enable_random_interleaving=true \
     --benchmark_filter='^(seamLoss|errorDetails)/nb:(10000|100000|1000000)/ng:(10000|100000|1000000)/sorted:0' \
     --benchmark_out="$raw/native_tunables.json" --benchmark_out_format=json >/dev/null
+
+  # Each size alone in a process of its own, as a program that makes one
+  # kind of call sees it: glibc's mmap threshold then has no history of
+  # larger blocks, and the scratch of every call comes from fresh pages.
+  echo "bench: native, each size in a fresh process"
+  for n in 10000 100000 1000000; do
+    "$build/bench/seamloss_bench" --max-n=$n --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+      --benchmark_filter="^(seamLoss|errorDetails)/nb:$n/ng:$n/sorted:0" \
+      --benchmark_out="$raw/native_fresh_$n.json" --benchmark_out_format=json >/dev/null
+  done
 fi
 
 echo "bench: memory (malloc interposer, peak RSS)"
