@@ -332,8 +332,9 @@ if (length(fresh_files)) {
   fr <- fr[order(fr$`function`, as.numeric(sub("1e", "", fr$n))), ]
   add("Each size alone in a fresh process (the sizes above run one after another in one process,",
       " and glibc's mmap threshold, which rises each time it frees an mmapped block, then keeps",
-      " later scratch on the heap): here the scratch of every seamLoss call is mmapped and given",
-      " back from 1e4 on, and its pages fault again in the next call.")
+      " later scratch on the heap): here glibc gives the scratch of each seamLoss call back to the",
+      " kernel (as mmapped blocks, or as the trimmed top of the heap), and its pages fault again",
+      " in the next call.")
   add("")
   table_md(fr)
 }

@@ -42,7 +42,7 @@ if [ -z "$smoke" ]; then
 
   # Each size alone in a process of its own, as a program that makes one
   # kind of call sees it: glibc's mmap threshold then has no history of
-  # larger blocks, and the scratch of every call comes from fresh pages.
+  # larger blocks, and gives each call's scratch back to the kernel.
   echo "bench: native, each size in a fresh process"
   for n in 10000 100000 1000000; do
     "$build/bench/seamloss_bench" --max-n=$n --benchmark_repetitions=5 --benchmark_min_time=0.2 \
