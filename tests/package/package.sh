@@ -135,6 +135,22 @@ staging)
     exit 1
   fi
   echo "a missing tracked file stops the staging, named"
+  # A checkout on a filesystem without links, where git writes each link as
+  # a small file holding its target: the road still stages real sources, and
+  # an in-place install still finds them.
+  git clone -q -c core.symlinks=false "$scratch/checkout" "$scratch/nolinks"
+  [[ -f $scratch/nolinks/src/scoring && ! -L $scratch/nolinks/src/scoring ]] ||
+    { echo "the clone without links has a link in src/"; exit 1; }
+  bash "$scratch/nolinks/tools/package.sh" stage "$scratch/stage3" >/dev/null
+  [[ -f $scratch/stage3/seamLoss/src/scoring/error_details.cpp ]] ||
+    { echo "a checkout without links gave a stage without the scoring sources"; exit 1; }
+  mkdir -p "$scratch/nolinks-lib"
+  (cd "$scratch/nolinks" && R CMD INSTALL --no-docs --no-test-load -l "$scratch/nolinks-lib" . \
+     >"$scratch/nolinks-install.log" 2>&1) ||
+    { cat "$scratch/nolinks-install.log"; echo "an in-place install without links failed"; exit 1; }
+  [[ -f $scratch/nolinks-lib/seamLoss/libs/seamLoss.so ]] ||
+    { echo "an in-place install without links made no library"; exit 1; }
+  echo "a checkout without links stages and installs in place"
   ;;
 *)
   echo "unknown step: $step" >&2; exit 2
