@@ -110,8 +110,15 @@ class Browser:
         if session:
             message["sessionId"] = session
         data = json.dumps(message).encode() + b"\0"
-        while data:
-            data = data[os.write(self.to_chrome, data):]
+        try:
+            while data:
+                data = data[os.write(self.to_chrome, data):]
+        except BrokenPipeError:
+            try:
+                status = self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                status = None
+            raise RuntimeError("Chromium is not running (exit status %s)" % status)
         return self.next_id
 
     def read(self, timeout):
@@ -123,7 +130,8 @@ class Browser:
                 return None
             chunk = os.read(self.from_chrome, 1 << 20)
             if not chunk:
-                raise RuntimeError("Chromium closed the protocol pipe (log: %s)" % self.log.name)
+                raise RuntimeError("Chromium closed its protocol pipe (exit status %s)"
+                                   % self.process.poll())
             self.buffer += chunk
         raw, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(raw)
@@ -354,6 +362,16 @@ def main(argv):
                     print("ok   %s (%s): %d image%s loaded, no errors%s"
                           % (page, facts["title"], images, "" if images == 1 else "s", extra))
                 print("     screenshot: %s" % shot)
+        except (RuntimeError, OSError) as error:
+            # Chromium did not start, died or stopped answering: a failure
+            # of the check, with what Chromium said about it.
+            print("site check: %s" % error, file=sys.stderr)
+            browser.log.flush()
+            with open(browser.log.name, "rb") as log:
+                tail = log.read()[-4000:].decode(errors="replace").strip()
+            if tail:
+                print("Chromium's output:\n" + tail, file=sys.stderr)
+            return 1
         finally:
             server.shutdown()
             browser.close()
