@@ -20,7 +20,8 @@ dest=
 for arg in "$@"; do
   case $arg in
     --check) check=1 ;;
-    -*) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
     *) [[ -z $dest ]] || die "one DEST only"; dest=$arg ;;
   esac
 done
