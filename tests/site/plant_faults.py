@@ -7,10 +7,10 @@ Copies the built SITE into WORK, plants one fault of each kind in the copy
 (never in SITE) and runs check_site.py on it, which must fail and name every
 one: a missing page, a broken image, a JavaScript error, a resource from
 outside the site, an exported function that the reference index lacks, and
-an index link to a help page that is missing. Then the untouched copy of
-each planted page is checked, which must pass, so that the faults, not the
-copying, are what failed. Exits 77, as check_site.py does, when Chromium is
-not installed.
+an index link to a help page that is missing. Each is named by something
+that only the plant holds, so nothing else on the pages can stand in for
+it; that the unplanted pages pass is the site_browser check's business.
+Exits 77, as check_site.py does, when Chromium is not installed.
 """
 
 import os
@@ -48,16 +48,6 @@ def main(argv):
     shutil.copytree(site, copy)
     shots = os.path.join(work, "screenshots")
 
-    # The pages as they were built pass.
-    print("== the copy as built")
-    clean = run_check(copy, namespace, shots,
-                      ["index.html", "reference/index.html", "articles/seamLoss.html"])
-    if clean.returncode == 77:
-        return 77
-    if clean.returncode != 0:
-        print("plant_faults: the unplanted copy already fails; fix that first", file=sys.stderr)
-        return 1
-
     home = os.path.join(copy, "index.html")
     article = os.path.join(copy, "articles", "seamLoss.html")
     # A broken image link on the home page.
@@ -76,10 +66,11 @@ def main(argv):
     with open(namespace, encoding="utf-8") as src, open(planted_ns, "w", encoding="utf-8") as out:
         out.write(src.read() + "export(plantedExportWithoutAPage)\n")
 
-    print("== the copy with planted faults")
     planted = run_check(copy, planted_ns, shots,
                         ["index.html", "reference/index.html", "articles/seamLoss.html",
                          "articles/no-such-article.html"])
+    if planted.returncode == 77:
+        return 77
     expected = {
         "a missing page": r"FAIL articles/no-such-article\.html.*\n\s+- is missing: HTTP 404",
         "a broken image": r"image does not load: \S*no-such-figure\.png",
