@@ -16,6 +16,8 @@ test_debian=(
   r-cran-testthat r-cran-roxygen2 r-cran-bench r-cran-knitr r-cran-rmarkdown pandoc
   qpdf  # R CMD check --as-cran needs it once the package has a vignette
   r-cran-future r-cran-future.apply r-cran-progressr r-cran-data.table
+  r-cran-pkgdown            # the documentation site (tools/site.sh)
+  chromium python3          # its browser check (tests/site/check_site.py)
 )
 case $what in
   demo) debian_packages=("${demo_debian[@]}") ;;
