@@ -24,6 +24,11 @@
 #'   \item{From a segmenter's output}{[asGuesses()] (DNAcopy, changepoint,
 #'     lists of positions, long tables), [binarySegmentation()] (a built-in
 #'     reference method).}
+#'   \item{Choosing a penalty}{[binarySegmentation()] with `costs = TRUE`
+#'     (each model's cost), [penaltyError()] (the exact error of every
+#'     penalty), [plotPenaltyError()], [penaltyCrossValidation()] (the
+#'     error of a chosen penalty on held-out sequences), [detectionRates()]
+#'     (detected breaks, precision, recall and F1 beside the error).}
 #'   \item{Plots}{[plotModelPath()] (the error of each model),
 #'     [plotSequence()] (one model on one sequence).}
 #'   \item{Data}{[simulatedProfiles].}

@@ -32,6 +32,11 @@ tables).}
 \item{From a segmenter's output}{\code{\link[=asGuesses]{asGuesses()}} (DNAcopy, changepoint,
 lists of positions, long tables), \code{\link[=binarySegmentation]{binarySegmentation()}} (a built-in
 reference method).}
+\item{Choosing a penalty}{\code{\link[=binarySegmentation]{binarySegmentation()}} with \code{costs = TRUE}
+(each model's cost), \code{\link[=penaltyError]{penaltyError()}} (the exact error of every
+penalty), \code{\link[=plotPenaltyError]{plotPenaltyError()}}, \code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}} (the
+error of a chosen penalty on held-out sequences), \code{\link[=detectionRates]{detectionRates()}}
+(detected breaks, precision, recall and F1 beside the error).}
 \item{Plots}{\code{\link[=plotModelPath]{plotModelPath()}} (the error of each model),
 \code{\link[=plotSequence]{plotSequence()}} (one model on one sequence).}
 \item{Data}{\link{simulatedProfiles}.}
