@@ -192,8 +192,9 @@ print.seamLossSegmenter <- function(x, ...) {
 #'   sequence, as for [seamLossDataset()]. It lists the sequences of the
 #'   benchmark, each of which must have rows in `signal`.
 #' @param methods The methods: a character vector of built-in names, or a
-#'   list whose elements are built-in names, [segmenter()]s, or lists
-#'   `list(fun = , parameters = )` (checked as [segmenter()] checks them).
+#'   list whose elements are built-in names, [segmenter()]s, lists
+#'   `list(fun = , parameters = )` (checked as [segmenter()] checks them),
+#'   or functions, each run once per sequence with `parameter = NA`.
 #'   Names of the list name the methods; an unnamed built-in is named by its
 #'   name, and every other element needs a name. By default the three
 #'   built-in methods, of which those whose package is missing are left out
@@ -429,6 +430,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
       seg$builtin <- m$builtin
     } else if (is.character(m)) {
       seg <- .segmenter(call, m, NULL, what)
+    } else if (is.function(m)) {
+      seg <- .segmenter(call, m, NA, what)
     } else if (is.list(m) && !is.object(m)) {
       extra <- setdiff(names(m), c("fun", "parameters"))
       if (is.null(names(m)) || !"fun" %in% names(m) || length(extra))
@@ -437,7 +440,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
       seg <- .segmenter(call, m$fun, if ("parameters" %in% names(m)) m$parameters
                                      else if (is.character(m$fun)) NULL else NA, what)
     } else {
-      .toolkit_error(call, sprintf("%s must be the name of a built-in method, a segmenter() or a list(fun = , parameters = ), not %s",
+      .toolkit_error(call, sprintf("%s must be the name of a built-in method, a segmenter(), a list(fun = , parameters = ) or a function, not %s",
                                    what, .describe(m)))
     }
     if (!is.null(seg$package) && !.have(seg$package)) {

@@ -38,8 +38,9 @@ sequence, as for \code{\link[=seamLossDataset]{seamLossDataset()}}. It lists the
 benchmark, each of which must have rows in \code{signal}.}
 
 \item{methods}{The methods: a character vector of built-in names, or a
-list whose elements are built-in names, \code{\link[=segmenter]{segmenter()}}s, or lists
-\code{list(fun = , parameters = )} (checked as \code{\link[=segmenter]{segmenter()}} checks them).
+list whose elements are built-in names, \code{\link[=segmenter]{segmenter()}}s, lists
+\code{list(fun = , parameters = )} (checked as \code{\link[=segmenter]{segmenter()}} checks them),
+or functions, each run once per sequence with \code{parameter = NA}.
 Names of the list name the methods; an unnamed built-in is named by its
 name, and every other element needs a name. By default the three
 built-in methods, of which those whose package is missing are left out
