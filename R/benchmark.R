@@ -813,7 +813,8 @@ print.summary.seamLossBenchmark <- function(x, ...) {
 #' @export
 print.seamLossBenchmark <- function(x, ...) {
   print(summary(x))
-  cat(sprintf("Tables: $scores (%d rows), $by.parameter (%d rows), $best (%d rows), $guesses; plot(x, \"best\"), plot(x, \"parameters\"), plot(x, \"time\")\n",
-              nrow(x$scores), nrow(x$by.parameter), nrow(x$best)))
+  rows <- function(n) sprintf("%d row%s", n, if (n == 1L) "" else "s")
+  cat(sprintf("Tables: $scores (%s), $by.parameter (%s), $best (%s), $guesses; plot(x, \"best\"), plot(x, \"parameters\"), plot(x, \"time\")\n",
+              rows(nrow(x$scores)), rows(nrow(x$by.parameter)), rows(nrow(x$best))))
   invisible(x)
 }

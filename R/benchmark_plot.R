@@ -92,9 +92,9 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time"), ma
   # the log scale.
   secs <- pmax(sc$seconds, 1e-6)
   graphics::boxplot(secs ~ f, log = "y", col = "grey90", xlab = "",
-                    ylab = "seconds per run (one sequence, one parameter)",
+                    ylab = "seconds per run (log scale)",
                     main = if (is.null(main)) "Run time of each method" else main, ...)
-  graphics::mtext(sprintf("total %s s", format(times$seconds, digits = 3)), side = 1, line = 2.2,
+  graphics::mtext(sprintf("total %s s", vapply(times$seconds, format, "", digits = 3)), side = 1, line = 2.2,
                   at = seq_along(methods), cex = 0.8)
   invisible(times)
 }
