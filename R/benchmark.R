@@ -788,8 +788,7 @@ print.summary.seamLossBenchmark <- function(x, ...) {
   if (nrow(x$best)) {
     b <- x$best
     shown <- data.frame(method = b$method, parameter = .id_text(b$parameter),
-                        n.sequences = b$n.sequences, n.failed = b$n.failed,
-                        n.guesses = b$n.guesses, false.positive = b$false.positive,
+                        n.failed = b$n.failed, false.positive = b$false.positive,
                         false.negative = b$false.negative, imprecision = b$imprecision,
                         total = b$total, seconds = b$seconds, stringsAsFactors = FALSE)
     print(shown, row.names = FALSE, digits = 4)
