@@ -172,7 +172,10 @@ print.seamLossSegmenter <- function(x, ...) {
 #' signal of its own sequence alone. Progress is signalled through progressr
 #' (when installed), one step per task: it is silent unless progress
 #' handlers are enabled, e.g. `progressr::with_progress(benchmarkSegmenters(...))`
-#' or `progressr::handlers(global = TRUE)`.
+#' or `progressr::handlers(global = TRUE)` (outside an interactive session
+#' progressr reports only with `options(progressr.enable = TRUE)`). Each
+#' worker must be able to load seamLoss: workers started by future look in
+#' the session's library paths ([.libPaths()]).
 #'
 #' The option `seamLoss.without`, a character vector of package names,
 #' makes the package act as if those packages were not installed (the
@@ -203,7 +206,9 @@ print.seamLossSegmenter <- function(x, ...) {
 #'   number (see Random numbers and reproducibility).
 #' @param chunk.size How many tasks go to a worker at once, or `NULL` (the
 #'   default) for about four chunks per worker, which balances the load at
-#'   a small cost per chunk.
+#'   a small cost per chunk. Each chunk is one future: with multisession
+#'   workers it costs of the order of a tenth of a second to send and
+#'   collect, so chunks of a few tasks only pay off for slow methods.
 #' @return A list of class `seamLossBenchmark`:
 #'   \describe{
 #'     \item{scores}{one row per method, parameter value and sequence (by

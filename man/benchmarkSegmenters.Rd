@@ -51,7 +51,9 @@ number (see Random numbers and reproducibility).}
 
 \item{chunk.size}{How many tasks go to a worker at once, or \code{NULL} (the
 default) for about four chunks per worker, which balances the load at
-a small cost per chunk.}
+a small cost per chunk. Each chunk is one future: with multisession
+workers it costs of the order of a tenth of a second to send and
+collect, so chunks of a few tasks only pay off for slow methods.}
 
 \item{object, x}{A result of \code{benchmarkSegmenters()}.}
 
@@ -142,7 +144,10 @@ helpers of the global environment runs on them too. Each task takes the
 signal of its own sequence alone. Progress is signalled through progressr
 (when installed), one step per task: it is silent unless progress
 handlers are enabled, e.g. \code{progressr::with_progress(benchmarkSegmenters(...))}
-or \code{progressr::handlers(global = TRUE)}.
+or \code{progressr::handlers(global = TRUE)} (outside an interactive session
+progressr reports only with \code{options(progressr.enable = TRUE)}). Each
+worker must be able to load seamLoss: workers started by future look in
+the session's library paths (\code{\link[=.libPaths]{.libPaths()}}).
 
 The option \code{seamLoss.without}, a character vector of package names,
 makes the package act as if those packages were not installed (the
