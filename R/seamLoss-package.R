@@ -24,6 +24,12 @@
 #'   \item{From a segmenter's output}{[asGuesses()] (DNAcopy, changepoint,
 #'     lists of positions, long tables), [binarySegmentation()] (a built-in
 #'     reference method).}
+#'   \item{Benchmarks}{[benchmarkSegmenters()] (many methods over grids of
+#'     parameters on every sequence, in parallel under a future plan, with
+#'     run times), [segmenter()] (a method and its parameters; the built-in
+#'     binary segmentation, DNAcopy and PELT), [plot.seamLossBenchmark()].}
+#'   \item{Choosing a penalty}{[penaltyError()], [penaltyCrossValidation()],
+#'     [detectionRates()], [plotPenaltyError()].}
 #'   \item{Plots}{[plotModelPath()] (the error of each model),
 #'     [plotSequence()] (one model on one sequence).}
 #'   \item{Data}{[simulatedProfiles].}

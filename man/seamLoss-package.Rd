@@ -32,6 +32,12 @@ tables).}
 \item{From a segmenter's output}{\code{\link[=asGuesses]{asGuesses()}} (DNAcopy, changepoint,
 lists of positions, long tables), \code{\link[=binarySegmentation]{binarySegmentation()}} (a built-in
 reference method).}
+\item{Benchmarks}{\code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} (many methods over grids of
+parameters on every sequence, in parallel under a future plan, with
+run times), \code{\link[=segmenter]{segmenter()}} (a method and its parameters; the built-in
+binary segmentation, DNAcopy and PELT), \code{\link[=plot.seamLossBenchmark]{plot.seamLossBenchmark()}}.}
+\item{Choosing a penalty}{\code{\link[=penaltyError]{penaltyError()}}, \code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}},
+\code{\link[=detectionRates]{detectionRates()}}, \code{\link[=plotPenaltyError]{plotPenaltyError()}}.}
 \item{Plots}{\code{\link[=plotModelPath]{plotModelPath()}} (the error of each model),
 \code{\link[=plotSequence]{plotSequence()}} (one model on one sequence).}
 \item{Data}{\link{simulatedProfiles}.}
