@@ -29,6 +29,10 @@
 #'     penalty), [plotPenaltyError()], [penaltyCrossValidation()] (the
 #'     error of a chosen penalty on held-out sequences), [detectionRates()]
 #'     (detected breaks, precision, recall and F1 beside the error).}
+#'   \item{Benchmarks}{[benchmarkSegmenters()] (many methods over grids of
+#'     parameters on every sequence, in parallel under a future plan, with
+#'     run times), [segmenter()] (a method and its parameters; the built-in
+#'     binary segmentation, DNAcopy and PELT), [plot.seamLossBenchmark()].}
 #'   \item{Plots}{[plotModelPath()] (the error of each model),
 #'     [plotSequence()] (one model on one sequence).}
 #'   \item{Data}{[simulatedProfiles].}

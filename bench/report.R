@@ -464,4 +464,14 @@ if (have_r) {
                      check.names = FALSE)
   table_md(mtab)
 }
+if (file.exists(file.path(raw, "runner.md"))) {
+  add("## 5. Benchmark runner")
+  add("")
+  add("bench/runner_bench.R: benchmarkSegmenters() sequentially and with two workers",
+      " (plan(multisession, workers = 2)). The overhead is the wall time less the methods' own",
+      " run times (the sum of the seconds column).")
+  add("")
+  add(readLines(file.path(raw, "runner.md")))
+  add("")
+}
 writeLines(md, file.path(out, "results.md"))

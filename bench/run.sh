@@ -64,6 +64,9 @@ Rscript "$root/bench/batch_bench.R" $smoke --out="$raw" --lib="$build/rlib"
 echo "bench: penalties"
 Rscript "$root/bench/penalty_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
 
+echo "bench: benchmark runner (sequential and two workers)"
+Rscript "$root/bench/runner_bench.R" $smoke --out="$raw" --lib="$build/rlib"
+
 echo "bench: report"
 Rscript "$root/bench/report.R" --raw="$raw" --out="$results" \
   --seconds=$(( $(date +%s) - start )) --command="bash bench/run.sh${smoke:+ $smoke}"

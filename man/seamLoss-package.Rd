@@ -37,6 +37,10 @@ reference method).}
 penalty), \code{\link[=plotPenaltyError]{plotPenaltyError()}}, \code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}} (the
 error of a chosen penalty on held-out sequences), \code{\link[=detectionRates]{detectionRates()}}
 (detected breaks, precision, recall and F1 beside the error).}
+\item{Benchmarks}{\code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} (many methods over grids of
+parameters on every sequence, in parallel under a future plan, with
+run times), \code{\link[=segmenter]{segmenter()}} (a method and its parameters; the built-in
+binary segmentation, DNAcopy and PELT), \code{\link[=plot.seamLossBenchmark]{plot.seamLossBenchmark()}}.}
 \item{Plots}{\code{\link[=plotModelPath]{plotModelPath()}} (the error of each model),
 \code{\link[=plotSequence]{plotSequence()}} (one model on one sequence).}
 \item{Data}{\link{simulatedProfiles}.}

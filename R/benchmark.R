@@ -1,0 +1,824 @@
+#' A segmentation method and its parameter values, for benchmarkSegmenters()
+#'
+#' Describes one method of a benchmark: a function that segments one
+#' sequence for one parameter value, and the values to run it with. The
+#' built-in methods are made by name.
+#'
+#' @section Built-in methods:
+#' \describe{
+#'   \item{`"binseg"`}{least-squares binary segmentation of the mean (as
+#'     [binarySegmentation()]), the number of breaks chosen per sequence by
+#'     the penalised cost `rss / sigma^2 + m * log(n) * k`, where `rss` is
+#'     the residual sum of squares of the model with `k` breaks, `n` the
+#'     number of data points and `sigma` the noise estimate
+#'     `mad(diff(signal)) / sqrt(2)` (the standard deviation when that is 0).
+#'     The parameter is the multiplier `m`; by default `c(0.5, 1, 2, 4, 8)`.
+#'     The path is followed as far as any model can win, so the choice is
+#'     exact over all numbers of breaks. Needs no other package.}
+#'   \item{`"DNAcopy"`}{circular binary segmentation, DNAcopy's `segment()`
+#'     at its default `alpha`, with the probes at the positions of the
+#'     signal. The parameter is `undo.SD` (splits are undone when the means
+#'     of neighbouring segments differ by less than that many standard
+#'     deviations); 0 undoes nothing. By default `c(0, 0.5, 1, 2, 3)`.
+#'     DNAcopy tests its splits on random permutations: the runs are seeded
+#'     (see [benchmarkSegmenters()]). Needs DNAcopy (Bioconductor; Debian:
+#'     r-bioc-dnacopy).}
+#'   \item{`"PELT"`}{changepoint's `cpt.mean()` with `method = "PELT"` on the
+#'     signal divided by the noise estimate above, with the manual penalty
+#'     `m * log(n)` per change. The parameter is `m`; by default
+#'     `c(0.5, 1, 2, 4, 8)`. Needs changepoint (CRAN).}
+#' }
+#' A built-in method whose package is not installed is left out of a
+#' benchmark with a message.
+#'
+#' @param fun A function of two arguments, `signal` and `parameter`, that
+#'   segments one sequence, or the name of a built-in method: `"binseg"`,
+#'   `"DNAcopy"` or `"PELT"` (see Built-in methods). `signal` is a data
+#'   frame of the rows of one sequence, sorted by position, with the columns
+#'   of the signal table but `sequence` (so at least `position` and
+#'   `signal`) and row names 1 to `n`; `parameter` is one element of
+#'   `parameters`. It returns the guessed breaks of that one model, as
+#'   [asGuesses()] reads one model of one sequence: a vector of positions
+#'   (bases, in the convention of [seamLoss()]; `NULL` or `integer(0)` for
+#'   none), a changepoint fit (`"cpt"`, or a `"cpt.range"` fit's selected
+#'   model), whose indices are mapped to the positions of the signal's rows,
+#'   a DNAcopy fit of the one sequence, or a data frame with a column
+#'   `position`. To map indices of data points to bases yourself, return
+#'   `signal$position[i]`.
+#' @param parameters The parameter values to run `fun` with: a vector of
+#'   distinct numbers, text or logical values. The default `NA` runs a
+#'   method without parameters once per sequence (`fun` still gets
+#'   `parameter = NA`). For a built-in method, `NULL` (the default there)
+#'   takes its default grid.
+#' @return A list of class `seamLossSegmenter` with `fun`, `parameters`,
+#'   `package` (the package a built-in method needs, or `NULL`) and
+#'   `builtin` (its name, or `NULL`).
+#' @seealso [benchmarkSegmenters()], which runs them.
+#' @export
+#' @examples
+#' segmenter("binseg")
+#' segmenter("binseg", parameters = c(1, 2, 3))
+#' # A method of one's own: the k largest jumps between neighbouring points.
+#' jumps <- segmenter(function(signal, parameter) {
+#'   d <- abs(diff(signal$signal))
+#'   signal$position[sort(order(d, decreasing = TRUE)[seq_len(parameter)])]
+#' }, parameters = 0:4)
+#' jumps
+segmenter <- function(fun, parameters = if (is.character(fun)) NULL else NA) {
+  call <- sys.call()
+  .segmenter(call, fun, parameters, "'fun'")
+}
+
+# Checks one method and returns it as a segmenter; `what` names it in the
+# messages ("'fun'", or "method 'x' of 'methods'").
+.segmenter <- function(call, fun, parameters, what) {
+  builtin <- NULL
+  package <- NULL
+  if (is.character(fun)) {
+    if (length(fun) != 1L || is.na(fun) || !fun %in% names(.builtin_methods))
+      .toolkit_error(call, sprintf("%s must be a function of (signal, parameter) or the name of a built-in method, one of %s; not %s",
+                                   what, .quote_list(names(.builtin_methods)),
+                                   if (length(fun) == 1L && !is.na(fun)) sprintf("'%s'", fun)
+                                   else .what_value(fun)))
+    b <- .builtin_methods[[fun]]
+    builtin <- fun
+    package <- b$package
+    if (is.null(parameters)) parameters <- b$parameters
+    fun <- b$fun
+  } else if (!is.function(fun)) {
+    .toolkit_error(call, sprintf("%s must be a function of (signal, parameter) or the name of a built-in method, not %s",
+                                 what, .describe(fun)))
+  } else {
+    f <- names(formals(args(fun)))
+    if (length(f) < 2L && !"..." %in% f)
+      .toolkit_error(call, sprintf("%s must take two arguments, the signal of one sequence and one parameter value; it takes %s",
+                                   what, if (length(f)) paste0("only ", .quote_list(f)) else "none"))
+  }
+  if (is.factor(parameters)) parameters <- as.character(parameters)
+  if (is.null(parameters) || !is.atomic(parameters) || is.object(parameters) ||
+      !(is.numeric(parameters) || is.character(parameters) || is.logical(parameters)))
+    .toolkit_error(call, sprintf("the parameters of %s must be a vector of numbers, text or logical values, not %s",
+                                 what, .describe(parameters)))
+  if (!length(parameters))
+    .toolkit_error(call, sprintf("the parameters of %s are empty; give at least one value (NA for a method without parameters)",
+                                 what))
+  if (anyNA(parameters) && length(parameters) > 1L)
+    .toolkit_error(call, sprintf("the parameters of %s hold NA among other values; NA stands alone, for a method without parameters",
+                                 what))
+  if (is.double(parameters) && any(is.nan(parameters) | is.infinite(parameters)))
+    .toolkit_error(call, sprintf("the parameters of %s must be finite numbers", what))
+  dup <- anyDuplicated(parameters)
+  if (dup)
+    .toolkit_error(call, sprintf("the parameters of %s hold the value %s twice; give each value once",
+                                 what, .id_text(parameters[dup])))
+  structure(list(fun = fun, parameters = unname(parameters), package = package,
+                 builtin = builtin), class = "seamLossSegmenter")
+}
+
+#' @rdname segmenter
+#' @param x A segmenter.
+#' @param ... Ignored.
+#' @export
+print.seamLossSegmenter <- function(x, ...) {
+  what <- if (is.null(x$builtin)) "a segmentation method of one's own"
+          else sprintf("the built-in method \"%s\"%s", x$builtin,
+                       if (is.null(x$package)) "" else sprintf(" (needs %s)", x$package))
+  cat(sprintf("seamLoss segmenter: %s, %d parameter value%s: %s\n", what,
+              length(x$parameters), if (length(x$parameters) == 1L) "" else "s",
+              paste(.id_text(x$parameters), collapse = ", ")))
+  invisible(x)
+}
+
+#' Benchmark segmentation methods over a data set, in parallel
+#'
+#' Runs every method, at each of its parameter values, on every sequence of
+#' a data set; scores every result against the true breaks; and reports
+#' each method at its least-error parameter and the run times. The methods
+#' run as tasks (one method on one sequence, over all its parameter values)
+#' through the future framework under whatever [future::plan()] is set:
+#' sequentially by default, on the cores of one machine with
+#' `plan(multisession)` or `plan(multicore)`, on a cluster or a batch
+#' scheduler with the plans of future and its back ends. The package never
+#' sets a plan itself.
+#'
+#' @section Failures:
+#' A method that stops with an error on a sequence, or returns what is not
+#' one model of guesses there (positions that are not whole numbers, lie
+#' outside 1 to `last.base - 1`, repeat, or an object [asGuesses()] cannot
+#' read), is recorded as failed for that sequence and parameter value: its
+#' row in `scores` holds the message in `error` and `NA` scores, and it is
+#' left out of the sums, which count it in `n.failed`. It is not scored as
+#' having no guesses, and nothing else stops. Warnings of the methods reach
+#' the session as they would without the runner.
+#'
+#' @section Random numbers and reproducibility:
+#' Every run of a method (one sequence, one parameter value) starts from a
+#' random-number stream of its own (L'Ecuyer-CMRG, as [parallel::nextRNGStream()]
+#' makes them): sequence `i` (in the order of `last.base`) has the `i`-th
+#' stream after `set.seed(seed)`, and its `k`-th parameter value the
+#' `k`-th substream of it. So the results are the same, bit for bit but
+#' for the `seconds` column, whatever the plan, the number of workers, the
+#' chunks and the order in which the tasks run, and a run's result does not
+#' change when methods are added or other parameter values are run beside
+#' it. The session's own random-number state is left as it was.
+#'
+#' @section Parallel runs and progress:
+#' With the packages future and future.apply installed, the tasks go to
+#' [future.apply::future_lapply()] under the current plan; without them they
+#' run one after another, with a message, once per session, that says so.
+#' The globals and packages of each method's function are found as future
+#' finds them and sent to the workers with it, so a function that calls
+#' helpers of the global environment runs on them too. Each task takes the
+#' signal of its own sequence alone. Progress is signalled through progressr
+#' (when installed), one step per task: it is silent unless progress
+#' handlers are enabled, e.g. `progressr::with_progress(benchmarkSegmenters(...))`
+#' or `progressr::handlers(global = TRUE)` (outside an interactive session
+#' progressr reports only with `options(progressr.enable = TRUE)`). Each
+#' worker must be able to load seamLoss: workers started by future look in
+#' the session's library paths ([.libPaths()]).
+#'
+#' The option `seamLoss.without`, a character vector of package names,
+#' makes the package act as if those packages were not installed (the
+#' built-in methods that need them are left out, and without future or
+#' future.apply the tasks run sequentially): for trying out and testing
+#' how a machine without them behaves.
+#'
+#' @param signal The signals: a data frame with columns `sequence`,
+#'   `position` (whole numbers from 1 to the sequence's last base, distinct
+#'   within a sequence) and `signal` (numeric), in any order, as
+#'   [binarySegmentation()] takes it. Other columns are handed to the
+#'   methods too.
+#' @param breaks The true breaks: a data frame with columns `sequence` and
+#'   `position`, as for [seamLossDataset()].
+#' @param last.base The last base of every sequence, a data frame with
+#'   columns `sequence` and `last.base` or a numeric vector named by
+#'   sequence, as for [seamLossDataset()]. It lists the sequences of the
+#'   benchmark, each of which must have rows in `signal`.
+#' @param methods The methods: a character vector of built-in names, or a
+#'   list whose elements are built-in names, [segmenter()]s, lists
+#'   `list(fun = , parameters = )` (checked as [segmenter()] checks them),
+#'   or functions, each run once per sequence with `parameter = NA`.
+#'   Names of the list name the methods; an unnamed built-in is named by its
+#'   name, and every other element needs a name. By default the three
+#'   built-in methods, of which those whose package is missing are left out
+#'   with a message.
+#' @param seed The seed of the random-number streams of the runs, a whole
+#'   number (see Random numbers and reproducibility).
+#' @param chunk.size How many tasks go to a worker at once, or `NULL` (the
+#'   default) for about four chunks per worker, which balances the load at
+#'   a small cost per chunk. Each chunk is one future: with multisession
+#'   workers it costs of the order of a tenth of a second to send and
+#'   collect, so chunks of a few tasks only pay off for slow methods.
+#' @return A list of class `seamLossBenchmark`:
+#'   \describe{
+#'     \item{scores}{one row per method, parameter value and sequence (by
+#'       method, in the order of `methods`; by parameter, in the order
+#'       given; by sequence, in the order of `last.base`): `method`,
+#'       `parameter`, `sequence`, `n.breaks`, `n.guesses`,
+#'       `false.positive`, `false.negative`, `imprecision`,
+#'       `guess.unidentified`, `total` (each exactly what [seamLoss()] and
+#'       [errorDetails()] give for that sequence and result; `NA` where the
+#'       run failed), `seconds` (the method's own run time on that sequence
+#'       and parameter value, from the call of its function to its return)
+#'       and `error` (`NA` where it ran, else the message).}
+#'     \item{by.parameter}{one row per method and parameter value:
+#'       `method`, `parameter`, `n.sequences` (the sequences scored),
+#'       `n.failed`, the sums over the scored sequences of `n.breaks`,
+#'       `n.guesses`, the components and `total` (as [seamLossDataset()]
+#'       sums them; `NA` where every run failed), and `seconds`, the sum of
+#'       the run times of all its runs.}
+#'     \item{best}{one row of `by.parameter` per method: its least-error
+#'       parameter value, among the values with the fewest failures (so that
+#'       a value is not preferred for failing where it would have erred);
+#'       ties go to the value given first. A method that failed everywhere
+#'       has no row.}
+#'     \item{guesses}{the guesses of every run that did not fail, the long
+#'       table `method`, `parameter`, `sequence`, `position` (one row with
+#'       position `NA` for a run without guesses): for [plotSequence()].}
+#'     \item{run}{how it ran: `parallel` (whether through future),
+#'       `plan` (the class of the plan, e.g. `"multisession"`), `workers`,
+#'       `seconds` (the wall time of the whole call), `seed`, `n.tasks`.}
+#'   }
+#'   `print()` shows the methods at their best and the failures;
+#'   `summary()` returns those tables and the run times per method;
+#'   `plot()` draws them (see [plot.seamLossBenchmark()]).
+#'
+#'   Malformed input (the tables, the methods, the seed) stops the call
+#'   before any method runs, with an error of class `seamLoss_error`.
+#' @seealso [segmenter()] for the methods, [seamLossDataset()], which scores
+#'   the results, [plot.seamLossBenchmark()], [penaltyError()] to choose a
+#'   penalty of one method exactly.
+#' @export
+#' @examples
+#' p <- simulatedProfiles
+#' b <- benchmarkSegmenters(p$signal, p$breaks, p$last.base, methods = "binseg")
+#' b
+#' head(b$scores)
+#' b$best
+#'
+#' # A method of one's own beside it, with a parameter grid:
+#' jumps <- function(signal, parameter) {
+#'   d <- abs(diff(signal$signal))
+#'   signal$position[sort(order(d, decreasing = TRUE)[seq_len(parameter)])]
+#' }
+#' b2 <- benchmarkSegmenters(p$signal, p$breaks, p$last.base,
+#'                           methods = list(binseg = "binseg",
+#'                                          jumps = segmenter(jumps, 0:4)))
+#' b2$best
+#' plot(b2, "parameters")
+#'
+#' \dontrun{
+#' # In parallel on the cores of this machine; the results are the same.
+#' future::plan(future::multisession, workers = 2)
+#' b3 <- benchmarkSegmenters(p$signal, p$breaks, p$last.base)
+#' future::plan(future::sequential)
+#' }
+benchmarkSegmenters <- function(signal, breaks, last.base,
+                                methods = c("binseg", "DNAcopy", "PELT"),
+                                seed = 1, chunk.size = NULL) {
+  call <- sys.call()
+  started <- .now()
+  if (!is.numeric(seed) || is.object(seed) || length(seed) != 1L || !is.finite(seed) ||
+      seed != trunc(seed) || abs(seed) > 2147483647)
+    .toolkit_error(call, "'seed' must be a single whole number within the 32-bit range")
+  if (!is.null(chunk.size) &&
+      (!is.numeric(chunk.size) || length(chunk.size) != 1L || !is.finite(chunk.size) ||
+       chunk.size < 1 || chunk.size != trunc(chunk.size)))
+    .toolkit_error(call, "'chunk.size' must be NULL or a single whole number of 1 or more")
+  # The true breaks and last bases, checked as the final scoring will check
+  # them, before anything runs.
+  .with_call(seamLossDataset(breaks, data.frame(sequence = character(), position = integer(),
+                                                model = integer()), last.base), call)
+  seqs <- .last_base_table(call, last.base)
+  sig <- .benchmark_signals(call, signal, seqs)
+  methods <- .benchmark_methods(call, methods)
+  n.seq <- seqs$nrow
+  n.met <- length(methods)
+
+  # Tasks sequence by sequence, every method of a sequence side by side, so
+  # that each chunk holds a mix of cheap and costly methods.
+  streams <- .sequence_streams(seed, n.seq)
+  tasks <- vector("list", n.seq * n.met)
+  for (s in seq_len(n.seq)) for (m in seq_len(n.met)) {
+    tasks[[(s - 1L) * n.met + m]] <- list(
+      method = m, sequence = s, label = sprintf("%s on %s", names(methods)[m], seqs$key[s]),
+      signal = sig[[s]], last.base = seqs$last.base[s], seed = streams[[s]])
+  }
+  run.methods <- lapply(methods, function(m) list(fun = m$fun, parameters = m$parameters))
+  progress <- .progressor(length(tasks))
+  parallel <- .have("future") && .have("future.apply")
+  if (parallel) {
+    plan <- getExportedValue("future", "plan")("next")
+    workers <- getExportedValue("future", "nbrOfWorkers")()
+    shipped <- .method_globals(run.methods)
+    scheduling <- if (is.null(chunk.size)) 4 else 1
+    results <- getExportedValue("future.apply", "future_lapply")(
+      tasks, .benchmark_task, methods = run.methods, progress = progress,
+      future.seed = FALSE, future.globals = shipped$globals,
+      future.packages = shipped$packages, future.scheduling = scheduling,
+      future.chunk.size = chunk.size)
+    run <- list(parallel = TRUE, plan = setdiff(class(plan), c("FutureStrategy", "tweaked"))[1L], workers = as.numeric(workers))
+  } else {
+    .say_sequential()
+    results <- lapply(tasks, .benchmark_task, methods = run.methods, progress = progress)
+    run <- list(parallel = FALSE, plan = "none (future.apply not used)", workers = 1)
+  }
+  out <- .benchmark_assemble(call, results, methods, seqs, breaks, last.base)
+  out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks)))
+  out
+}
+
+.now <- function() as.double(Sys.time())
+
+# Whether an optional package can be used: installed, and not named in the
+# option seamLoss.without, which lets a machine act as if it were not.
+.have <- function(pkg) {
+  !pkg %in% getOption("seamLoss.without", character()) &&
+    requireNamespace(pkg, quietly = TRUE)
+}
+
+.runner_state <- new.env(parent = emptyenv())
+.runner_state$said.sequential <- FALSE
+
+.say_sequential <- function() {
+  if (.runner_state$said.sequential) return(invisible())
+  .runner_state$said.sequential <- TRUE
+  missing <- Filter(function(p) !.have(p), c("future", "future.apply"))
+  message(structure(class = c("seamLoss_sequential", "message", "condition"), list(
+    message = sprintf("benchmarkSegmenters(): %s %s not available, so the tasks run one after another in this session; install future and future.apply (Debian: r-cran-future, r-cran-future.apply) to run them in parallel under a future plan (said once per session)\n",
+                      paste(missing, collapse = " and "), if (length(missing) == 1L) "is" else "are"),
+    call = NULL)))
+}
+
+.progressor <- function(steps) {
+  if (!.have("progressr")) return(function(...) invisible())
+  # progressor() reports to whatever handlers the caller has enabled, and
+  # finishes when the calling function (benchmarkSegmenters) returns.
+  getExportedValue("progressr", "progressor")(steps = steps, envir = parent.frame())
+}
+
+# The signal of every sequence of the benchmark, in the order of last.base:
+# its rows sorted by position, the sequence column dropped, row names 1..n.
+.benchmark_signals <- function(call, signal, seqs) {
+  if (!is.data.frame(signal))
+    .toolkit_error(call, "'signal' must be a data frame with columns 'sequence', 'position' and 'signal'")
+  .need_columns(call, signal, "signal", c("sequence", "position", "signal"))
+  y <- signal[["signal"]]
+  if (!is.numeric(y) || is.object(y))
+    .toolkit_error(call, sprintf("'signal' column 'signal' must be numeric, not %s", .describe(y)))
+  pos <- .whole_numbers(call, signal[["position"]], "'signal' column 'position'")
+  if (anyNA(pos))
+    .toolkit_error(call, sprintf("'signal' column 'position' has NA in row %d", which(is.na(pos))[1L]))
+  key <- .sequence_key(call, signal[["sequence"]], "'signal'")
+  s <- match(key, seqs$key)
+  if (anyNA(s)) {
+    i <- which(is.na(s))[1L]
+    .toolkit_error(call, sprintf("'signal' has rows for sequence '%s' (row %d), which has no last base in 'last.base'",
+                                 key[i], i))
+  }
+  bad <- which(pos < 1L | pos > seqs$last.base[s])
+  if (length(bad)) {
+    i <- bad[1L]
+    .toolkit_error(call, sprintf("'signal' has position %d for sequence '%s' (row %d), outside 1 to its last base %d",
+                                 pos[i], key[i], i, seqs$last.base[s[i]]))
+  }
+  o <- order(s, pos, method = "radix")
+  n <- length(o)
+  dup <- which(s[o][-1L] == s[o][-n] & pos[o][-1L] == pos[o][-n])
+  if (length(dup))
+    .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
+                                 pos[o][dup[1L]], seqs$key[s[o][dup[1L]]]))
+  empty <- which(tabulate(s, seqs$nrow) == 0L)
+  if (length(empty))
+    .toolkit_error(call, sprintf("sequence '%s' of 'last.base' has no rows in 'signal'; give its signal, or leave it out of 'last.base'",
+                                 seqs$key[empty[1L]]))
+  keep <- setdiff(names(signal), "sequence")
+  cols <- lapply(keep, function(j) signal[[j]][o])
+  names(cols) <- keep
+  cols$position <- pos[o]
+  rows.of <- split(seq_len(n), structure(s[o], levels = seqs$key, class = "factor"))
+  lapply(rows.of, function(r) structure(lapply(cols, `[`, r), class = "data.frame",
+                                        row.names = .set_row_names(length(r))))
+}
+
+# The methods as a named list of segmenters; built-ins whose package is
+# missing are left out with a message.
+.benchmark_methods <- function(call, methods) {
+  if (is.character(methods)) {
+    if (!length(methods) || anyNA(methods))
+      .toolkit_error(call, "'methods' must name at least one method")
+    methods <- as.list(methods)
+  } else if (inherits(methods, "seamLossSegmenter") || !is.list(methods) || is.object(methods)) {
+    .toolkit_error(call, sprintf("'methods' must be a character vector of built-in methods or a named list of methods, not %s",
+                                 if (inherits(methods, "seamLossSegmenter")) "a single segmenter (put it in a named list)"
+                                 else .describe(methods)))
+  }
+  if (!length(methods)) .toolkit_error(call, "'methods' is empty; give at least one method")
+  nm <- names(methods)
+  if (is.null(nm)) nm <- character(length(methods))
+  nm[is.na(nm)] <- ""
+  for (i in seq_along(methods)) {
+    if (nzchar(nm[i])) next
+    m <- methods[[i]]
+    if (is.character(m) && length(m) == 1L && !is.na(m)) nm[i] <- m
+    else .toolkit_error(call, sprintf("method %d of 'methods' has no name; name every method that is not a built-in given by its name", i))
+  }
+  dup <- anyDuplicated(nm)
+  if (dup) .toolkit_error(call, sprintf("'methods' has two methods named '%s'; give each its own name", nm[dup]))
+  out <- list()
+  for (i in seq_along(methods)) {
+    m <- methods[[i]]
+    what <- sprintf("method '%s' of 'methods'", nm[i])
+    if (inherits(m, "seamLossSegmenter")) {
+      seg <- .segmenter(call, m$fun, m$parameters, what)
+      seg$package <- m$package
+      seg$builtin <- m$builtin
+    } else if (is.character(m)) {
+      seg <- .segmenter(call, m, NULL, what)
+    } else if (is.function(m)) {
+      seg <- .segmenter(call, m, NA, what)
+    } else if (is.list(m) && !is.object(m)) {
+      extra <- setdiff(names(m), c("fun", "parameters"))
+      if (is.null(names(m)) || !"fun" %in% names(m) || length(extra))
+        .toolkit_error(call, sprintf("%s must be a list with the elements 'fun' and 'parameters'%s",
+                                     what, if (length(extra)) sprintf(", not %s", .quote_list(extra)) else ""))
+      seg <- .segmenter(call, m$fun, if ("parameters" %in% names(m)) m$parameters
+                                     else if (is.character(m$fun)) NULL else NA, what)
+    } else {
+      .toolkit_error(call, sprintf("%s must be the name of a built-in method, a segmenter(), a list(fun = , parameters = ) or a function, not %s",
+                                   what, .describe(m)))
+    }
+    if (!is.null(seg$package) && !.have(seg$package)) {
+      message(structure(class = c("seamLoss_method_skipped", "message", "condition"), list(
+        message = sprintf("benchmarkSegmenters(): %s is not installed, so the built-in method '%s' is left out (%s)\n",
+                          seg$package, nm[i], .builtin_methods[[seg$builtin]]$install),
+        call = NULL)))
+      next
+    }
+    out[[nm[i]]] <- seg
+  }
+  if (!length(out))
+    .toolkit_error(call, "no method is left to run: the packages of every built-in method given are missing")
+  out
+}
+
+# One L'Ecuyer-CMRG stream per sequence from the seed, made without
+# touching the session's random-number state.
+.sequence_streams <- function(seed, n) {
+  had <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
+  old <- if (had) get(".Random.seed", envir = globalenv(), inherits = FALSE)
+  kind <- RNGkind()
+  on.exit({
+    suppressWarnings(do.call(RNGkind, as.list(kind)))
+    if (had) assign(".Random.seed", old, envir = globalenv())
+    else if (exists(".Random.seed", envir = globalenv(), inherits = FALSE))
+      rm(".Random.seed", envir = globalenv())
+  })
+  RNGkind("L'Ecuyer-CMRG", "Inversion", "Rejection")
+  set.seed(as.integer(seed))
+  s <- get(".Random.seed", envir = globalenv())
+  out <- vector("list", n)
+  for (i in seq_len(n)) {
+    s <- parallel::nextRNGStream(s)
+    out[[i]] <- s
+  }
+  out
+}
+
+# The globals that each method's function needs, found as future finds
+# them, so that a function calling helpers of the global environment finds
+# them on a worker; and the packages they come from.
+.method_globals <- function(methods) {
+  find <- getExportedValue("future", "getGlobalsAndPackages")
+  globals <- list()
+  packages <- character()
+  for (m in methods) {
+    env <- environment(m$fun)
+    if (is.null(env) || isNamespace(env)) next
+    gp <- find(quote(.seamLoss.method.fun(signal, parameter)),
+               envir = list2env(list(.seamLoss.method.fun = m$fun), parent = env))
+    g <- gp$globals
+    g <- g[setdiff(names(g), c(".seamLoss.method.fun", "signal", "parameter"))]
+    for (j in names(g)) globals[[j]] <- g[[j]]
+    packages <- union(packages, gp$packages)
+  }
+  list(globals = globals, packages = packages)
+}
+
+# One task: one method on one sequence over all its parameter values. Each
+# run starts from its own substream of the sequence's stream, and the
+# random-number state of the process is put back afterwards. Returns the
+# positions of every run (NULL where it failed), its seconds and its error.
+.benchmark_task <- function(task, methods, progress) {
+  m <- methods[[task$method]]
+  par <- m$parameters
+  k <- length(par)
+  had <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
+  old <- if (had) get(".Random.seed", envir = globalenv(), inherits = FALSE)
+  on.exit({
+    if (had) assign(".Random.seed", old, envir = globalenv())
+    else if (exists(".Random.seed", envir = globalenv(), inherits = FALSE))
+      rm(".Random.seed", envir = globalenv())
+  })
+  positions <- vector("list", k)
+  seconds <- double(k)
+  error <- rep(NA_character_, k)
+  stream <- task$seed
+  for (j in seq_len(k)) {
+    assign(".Random.seed", stream, envir = globalenv())
+    t0 <- .now()
+    r <- tryCatch(m$fun(task$signal, par[[j]]), error = function(e) e)
+    seconds[j] <- .now() - t0
+    if (inherits(r, "error")) {
+      error[j] <- .condition_text(r)
+    } else {
+      g <- .result_positions(r, task$signal, task$last.base)
+      if (is.character(g)) error[j] <- g else positions[[j]] <- g
+    }
+    stream <- parallel::nextRNGSubStream(stream)
+  }
+  progress(message = task$label)
+  list(positions = positions, seconds = seconds, error = error)
+}
+
+.condition_text <- function(e) {
+  msg <- conditionMessage(e)
+  if (!length(msg) || !nzchar(msg[1L])) "an error without a message" else msg[1L]
+}
+
+# The guessed breaks of one run, sorted, as integers; or, when the result
+# is not one model of valid guesses for this sequence, the reason as text.
+.result_positions <- function(r, signal, last.base) {
+  if (is.null(r)) return(integer())
+  if (is.numeric(r) && !is.object(r)) {
+    p <- r
+  } else {
+    where <- sprintf("the result (%s)", .describe(r))
+    g <- tryCatch({
+      args <- list(r)
+      if (inherits(r, c("cpt", "cpt.range"))) {
+        args$positions <- signal$position
+        if (inherits(r, "cpt.range")) args$path <- FALSE
+      }
+      if (inherits(r, "DNAcopy"))
+        args$sequence <- function(sample, chromosome) paste(sample, chromosome, sep = ".")
+      else if (!is.list(r) || is.data.frame(r)) args$sequence <- "1"
+      do.call(asGuesses, args)
+    }, error = function(e) e)
+    if (inherits(g, "error"))
+      return(sprintf("%s is not guesses that asGuesses() reads: %s", where, .condition_text(g)))
+    n.seq <- length(unique(g$sequence))
+    n.mod <- length(unique(g$model))
+    if (n.seq > 1L || n.mod > 1L)
+      return(sprintf("%s holds %d sequences and %d models; a method returns one model of one sequence",
+                     where, n.seq, n.mod))
+    p <- g$position[!is.na(g$position)]
+  }
+  if (!length(p)) return(integer())
+  if (anyNA(p)) return("the result holds NA; return integer(0) or NULL for a model without guesses")
+  if (any(!is.finite(p) | p != trunc(p)))
+    return(sprintf("the result holds %s, which is not a whole number",
+                   format(p[which(!is.finite(p) | p != trunc(p))[1L]])))
+  bad <- which(p < 1 | p >= last.base)
+  if (length(bad))
+    return(sprintf("the result holds position %s, outside 1 to %d (last.base %d)",
+                   format(p[bad[1L]]), last.base - 1L, last.base))
+  p <- sort.int(as.integer(p), method = "radix")
+  dup <- which(p[-1L] == p[-length(p)])
+  if (length(dup)) return(sprintf("the result holds position %d twice", p[dup[1L]]))
+  p
+}
+
+# The runs put together and scored: the guesses of every run that did not
+# fail go through asGuesses() and seamLossDataset() once, failed runs are
+# left out and counted.
+.benchmark_assemble <- function(call, results, methods, seqs, breaks, last.base) {
+  n.seq <- seqs$nrow
+  n.met <- length(methods)
+  n.par <- vapply(methods, function(m) length(m$parameters), 0L, USE.NAMES = FALSE)
+  set.first <- c(0L, cumsum(n.par))[seq_len(n.met)]
+  n.set <- sum(n.par)
+  # Row r of the score table: setting (method and parameter) by sequence.
+  # Task t = (s - 1) * n.met + m holds the settings of method m on s.
+  set.method <- rep(seq_len(n.met), n.par)
+  set.param <- sequence(n.par)
+  parameter <- unlist(lapply(methods, `[[`, "parameters"), use.names = FALSE)
+  row.set <- rep(seq_len(n.set), each = n.seq)
+  row.seq <- rep(seq_len(n.seq), n.set)
+  row.task <- (row.seq - 1L) * n.met + set.method[row.set]
+  seconds <- double(length(row.set))
+  error <- character(length(row.set))
+  pos <- vector("list", length(row.set))
+  for (m in seq_len(n.met)) for (j in seq_len(n.par[m])) {
+    rows <- (set.first[m] + j - 1L) * n.seq + seq_len(n.seq)
+    res <- results[(seq_len(n.seq) - 1L) * n.met + m]
+    seconds[rows] <- vapply(res, function(x) x$seconds[j], 0)
+    error[rows] <- vapply(res, function(x) x$error[j], "")
+    pos[rows] <- lapply(res, function(x) x$positions[[j]])
+  }
+  ok <- is.na(error)
+  len <- lengths(pos)
+  # Every run that did not fail has rows: its guesses, or one NA.
+  n.rows <- ifelse(ok, pmax(len, 1L), 0L)
+  g.row <- rep(seq_along(pos), n.rows)
+  g.pos <- rep(NA_integer_, length(g.row))
+  has <- rep(len > 0L & ok, n.rows)
+  g.pos[has] <- unlist(pos[ok & len > 0L], use.names = FALSE)
+  guesses <- .with_call(asGuesses(data.frame(sequence = seqs$key[row.seq[g.row]],
+                                             model = row.set[g.row], position = g.pos,
+                                             stringsAsFactors = FALSE)), call)
+  scored <- .with_call(seamLossDataset(breaks, guesses, last.base, model = "model",
+                                       missing = "drop"), call)
+  bs <- scored$by.sequence
+  at <- match(paste(row.set, seqs$key[row.seq], sep = "\r"),
+              paste(bs$model, .sequence_key(call, bs$sequence, "scores"), sep = "\r"))
+  n.breaks <- tabulate(match(.sequence_key(call, breaks[["sequence"]], "'breaks'"), seqs$key), n.seq)
+  score <- function(j) {
+    v <- bs[[j]][at]
+    v <- if (j == "n.guesses") as.integer(v) else as.double(v)
+    v[!ok] <- NA
+    v
+  }
+  scores <- data.frame(method = names(methods)[set.method[row.set]],
+                       parameter = parameter[row.set], sequence = seqs$sequence[row.seq],
+                       n.breaks = n.breaks[row.seq], stringsAsFactors = FALSE)
+  for (j in c("n.guesses", "false.positive", "false.negative", "imprecision",
+              "guess.unidentified", "total")) scores[[j]] <- score(j)
+  scores$seconds <- seconds
+  scores$error <- error
+
+  bm <- scored$by.model
+  bm.at <- match(seq_len(n.set), bm$model)
+  by.parameter <- data.frame(method = names(methods)[set.method], parameter = parameter,
+                             n.sequences = tabulate(row.set[ok], n.set),
+                             n.failed = tabulate(row.set[!ok], n.set), stringsAsFactors = FALSE)
+  for (j in .score_columns) {
+    v <- bm[[j]][bm.at]
+    by.parameter[[j]] <- if (is.integer(v)) v else as.double(v)
+  }
+  by.parameter$seconds <- vapply(split(seconds, factor(row.set, seq_len(n.set))), sum, 0,
+                                 USE.NAMES = FALSE)
+
+  best <- integer()
+  for (m in seq_len(n.met)) {
+    r <- which(set.method == m & by.parameter$n.sequences > 0L)
+    if (!length(r)) next
+    r <- r[by.parameter$n.failed[r] == min(by.parameter$n.failed[r])]
+    best <- c(best, r[which.min(by.parameter$total[r])])
+  }
+  best.table <- by.parameter[best, , drop = FALSE]
+  rownames(best.table) <- NULL
+
+  gi <- guesses
+  g.set <- gi$model
+  guess.table <- data.frame(method = names(methods)[set.method[g.set]],
+                            parameter = parameter[g.set],
+                            sequence = seqs$sequence[match(gi$sequence, seqs$key)],
+                            position = gi$position, stringsAsFactors = FALSE)
+  structure(list(scores = scores, by.parameter = by.parameter, best = best.table,
+                 guesses = guess.table),
+            class = "seamLossBenchmark")
+}
+
+# ---- the built-in methods ----------------------------------------------------
+
+# A robust estimate of the noise's standard deviation from the differences
+# of neighbouring points, which a change in the mean barely moves.
+.noise_sd <- function(y) {
+  s <- if (length(y) > 2L) stats::mad(diff(y)) / sqrt(2) else NA
+  if (!is.finite(s) || s <= 0) s <- if (length(y) > 1L) stats::sd(y) else NA
+  if (!is.finite(s) || s <= 0) s <- 1
+  s
+}
+
+.binseg_method <- function(signal, parameter) {
+  y <- signal$signal
+  if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
+    stop("the parameter of \"binseg\" is the penalty multiplier, a number of 0 or more")
+  if (anyNA(y) || any(!is.finite(y)))
+    stop("binary segmentation needs finite signal values; this sequence has NA or infinite ones")
+  n <- length(y)
+  if (n < 2L) return(integer())
+  sigma2 <- .noise_sd(y)^2
+  step <- parameter * log(n)
+  rss0 <- sum((y - mean(y))^2)
+  # No model of k breaks beats the model without any once the penalty
+  # alone, step * k, exceeds its whole cost: the path need go no further.
+  reach <- if (step > 0) floor(rss0 / sigma2 / step) else n - 1
+  path <- .binseg_path(y, min(n - 1, reach))
+  k <- seq_along(path$cost) - 1L
+  chosen <- k[which.min(path$cost / sigma2 + step * k)]
+  signal$position[sort.int(path$splits[seq_len(chosen)])]
+}
+
+.dnacopy_method <- function(signal, parameter) {
+  if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
+    stop("the parameter of \"DNAcopy\" is undo.SD, a number of 0 or more (0: undo no split)")
+  n <- nrow(signal)
+  if (n < 2L) return(integer())
+  cna <- getExportedValue("DNAcopy", "CNA")(signal$signal, rep(1L, n), signal$position,
+                                            data.type = "logratio", sampleid = "s")
+  fit <- getExportedValue("DNAcopy", "segment")(
+    cna, verbose = 0, undo.splits = if (parameter > 0) "sdundo" else "none",
+    undo.SD = if (parameter > 0) parameter else 3)
+  # The loc.end of every segment but the last is the position of the last
+  # probe before a break.
+  ends <- fit$output$loc.end
+  ends[-length(ends)]
+}
+
+.pelt_method <- function(signal, parameter) {
+  if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
+    stop("the parameter of \"PELT\" is the penalty multiplier, a number of 0 or more")
+  y <- signal$signal
+  n <- length(y)
+  if (n < 2L) return(integer())
+  # cpt.mean()'s normal model has unit variance: the signal is scaled by
+  # the noise estimate first.
+  fit <- suppressWarnings(getExportedValue("changepoint", "cpt.mean")(
+    y / .noise_sd(y), method = "PELT", penalty = "Manual", pen.value = parameter * log(n)))
+  signal$position[getExportedValue("changepoint", "cpts")(fit)]
+}
+
+.builtin_methods <- list(
+  binseg = list(fun = .binseg_method, parameters = c(0.5, 1, 2, 4, 8), package = NULL,
+                install = ""),
+  DNAcopy = list(fun = .dnacopy_method, parameters = c(0, 0.5, 1, 2, 3), package = "DNAcopy",
+                 install = "Bioconductor; Debian: apt-get install r-bioc-dnacopy"),
+  PELT = list(fun = .pelt_method, parameters = c(0.5, 1, 2, 4, 8), package = "changepoint",
+              install = "CRAN: install.packages(\"changepoint\")")
+)
+
+# ---- print and summary -------------------------------------------------------
+
+#' @rdname benchmarkSegmenters
+#' @param object,x A result of `benchmarkSegmenters()`.
+#' @param ... Ignored.
+#' @export
+summary.seamLossBenchmark <- function(object, ...) {
+  sc <- object$scores
+  failed <- sc[!is.na(sc$error), c("method", "parameter", "sequence", "error"), drop = FALSE]
+  rownames(failed) <- NULL
+  methods <- unique(object$by.parameter$method)
+  f <- factor(sc$method, methods)
+  times <- data.frame(method = methods,
+                      n.runs = as.vector(table(f)),
+                      seconds = as.vector(tapply(sc$seconds, f, sum)),
+                      median.seconds = as.vector(tapply(sc$seconds, f, stats::median)),
+                      max.seconds = as.vector(tapply(sc$seconds, f, max)),
+                      stringsAsFactors = FALSE)
+  structure(list(n.methods = length(methods), n.sequences = length(unique(sc$sequence)),
+                 n.settings = nrow(object$by.parameter), n.runs = nrow(sc),
+                 n.failed = nrow(failed), best = object$best, failed = failed, times = times,
+                 run = object$run, skipped = setdiff(methods, object$best$method)),
+            class = "summary.seamLossBenchmark")
+}
+
+#' @rdname benchmarkSegmenters
+#' @export
+print.summary.seamLossBenchmark <- function(x, ...) {
+  plural <- function(n, what) sprintf("%d %s%s", n, what, if (n == 1L) "" else "s")
+  cat(sprintf("seamLoss benchmark: %s x %s, %s, %s%s\n", plural(x$n.methods, "method"),
+              plural(x$n.sequences, "sequence"), plural(x$n.settings, "setting"),
+              plural(x$n.runs, "run"),
+              if (x$n.failed) sprintf(" (%d failed)", x$n.failed) else ""))
+  r <- x$run
+  if (!is.null(r$seconds))
+    cat(sprintf("Ran in %.2f s (the methods' own run times add up to %.2f s) %s\n", r$seconds,
+                sum(x$times$seconds),
+                if (isTRUE(r$parallel)) sprintf("under future plan '%s' with %s", r$plan,
+                                                plural(r$workers, "worker"))
+                else "one task after another, without future"))
+  cat("Each method at its least-error parameter (sums over the sequences scored):\n")
+  if (nrow(x$best)) {
+    b <- x$best
+    shown <- data.frame(method = b$method, parameter = .id_text(b$parameter),
+                        n.failed = b$n.failed, false.positive = b$false.positive,
+                        false.negative = b$false.negative, imprecision = b$imprecision,
+                        total = b$total, seconds = b$seconds, stringsAsFactors = FALSE)
+    print(shown, row.names = FALSE, digits = 4)
+  }
+  if (length(x$skipped))
+    cat(sprintf("Failed on every sequence at every parameter, so not shown: %s\n",
+                paste(x$skipped, collapse = ", ")))
+  if (any(x$best$n.failed > 0L))
+    cat("Methods with failures are summed over fewer sequences than the others: compare totals with that in mind.\n")
+  if (x$n.failed) {
+    cat(sprintf("Failed runs: %d; the first:\n", x$n.failed))
+    f <- utils::head(x$failed, 3L)
+    for (i in seq_len(nrow(f)))
+      cat(sprintf("  %s, parameter %s, sequence '%s': %s\n", f$method[i], .id_text(f$parameter[i]),
+                  f$sequence[i], f$error[i]))
+  }
+  invisible(x)
+}
+
+#' @rdname benchmarkSegmenters
+#' @export
+print.seamLossBenchmark <- function(x, ...) {
+  print(summary(x))
+  rows <- function(n) sprintf("%d row%s", n, if (n == 1L) "" else "s")
+  cat(sprintf("Tables: $scores (%s), $by.parameter (%s), $best (%s), $guesses; plot(x, \"best\"), plot(x, \"parameters\"), plot(x, \"time\")\n",
+              rows(nrow(x$scores)), rows(nrow(x$by.parameter)), rows(nrow(x$best))))
+  invisible(x)
+}

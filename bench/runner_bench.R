@@ -1,0 +1,171 @@
+# benchmarkSegmenters() at the size of a benchmark study: 2,000 short
+# profiles x 3 methods x 5 parameter values (30,000 runs), once sequentially
+# and once with two workers (plan(multisession, workers = 2)).
+#
+# The methods are cheap but not trivial, about a millisecond a run:
+#   binseg  the built-in binary segmentation (penalised choice on its path);
+#   PELT    the built-in changepoint::cpt.mean(method = "PELT"), when
+#           changepoint is installed; otherwise "cusum", a plain-R
+#           binary segmentation by the CUSUM statistic with a threshold;
+#   op      optimal partitioning in plain R, a dynamic programme over the
+#           last change with an R loop over the data points: deliberately
+#           slow, quadratic in the length of a profile.
+#
+# Targets: the wall time with two workers at most 0.6 of the sequential
+# one, and the runner's own overhead (the wall time less the methods' own
+# run times, the sum of the seconds column) at most 10% of the sequential
+# wall time. The two runs must give the same results but for the seconds.
+#
+# Usage: Rscript bench/runner_bench.R --lib=RLIB --out=DIR [--smoke]
+# Writes DIR/runner.csv (target, measured, met) and DIR/runner.md (the
+# timings). --smoke runs 20 profiles, to check that the script works; its
+# times are not judged (met is NA).
+
+args <- commandArgs(trailingOnly = TRUE)
+opt <- function(name, default = "") {
+  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
+  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
+}
+smoke <- "--smoke" %in% args
+lib <- opt("lib")
+out <- opt("out", ".")
+dir.create(out, showWarnings = FALSE, recursive = TRUE)
+# The workers load seamLoss from the same library.
+if (nzchar(lib)) .libPaths(c(normalizePath(lib), .libPaths()))
+suppressPackageStartupMessages(library(seamLoss))
+for (pkg in c("future", "future.apply"))
+  if (!requireNamespace(pkg, quietly = TRUE)) stop("runner_bench.R needs ", pkg)
+
+# Profiles of 80 to 160 points, 0 to 3 changes of the mean by 1.5 to 3
+# noise standard deviations.
+set.seed(20)
+n.seq <- if (smoke) 20L else 2000L
+len <- sample(80:160, n.seq, replace = TRUE)
+ids <- sprintf("p%04d", seq_len(n.seq))
+parts <- lapply(seq_len(n.seq), function(i) {
+  n <- len[i]
+  k <- sample(0:3, 1)
+  at <- sort(sample(10:(n - 10), k))
+  while (k > 1 && any(diff(at) < 8)) at <- sort(sample(10:(n - 10), k))
+  mean <- cumsum(c(0, sample(c(-1, 1), k, replace = TRUE) * runif(k, 1.5, 3)))
+  mu <- rep(mean, diff(c(0, at, n)))
+  list(signal = data.frame(sequence = ids[i], position = seq_len(n), signal = mu + rnorm(n)),
+       breaks = data.frame(sequence = rep(ids[i], k), position = at))
+})
+signal <- do.call(rbind, lapply(parts, `[[`, "signal"))
+breaks <- do.call(rbind, lapply(parts, `[[`, "breaks"))
+last.base <- data.frame(sequence = ids, last.base = len)
+
+noise <- function(y) { s <- stats::mad(diff(y)) / sqrt(2); if (s > 0) s else 1 }
+# Optimal partitioning: F(t) = min over s < t of F(s) + cost(s + 1, t) + penalty.
+op <- function(signal, parameter) {
+  y <- signal$signal / noise(signal$signal)
+  n <- length(y)
+  cs <- c(0, cumsum(y))
+  cs2 <- c(0, cumsum(y^2))
+  beta <- parameter * log(n)
+  f <- c(-beta, double(n))
+  last <- integer(n)
+  for (t in seq_len(n)) {
+    s <- 0:(t - 1)
+    cost <- cs2[t + 1] - cs2[s + 1] - (cs[t + 1] - cs[s + 1])^2 / (t - s)
+    v <- f[s + 1] + cost + beta
+    j <- which.min(v)
+    f[t + 1] <- v[j]
+    last[t] <- s[j]
+  }
+  cp <- integer()
+  t <- last[n]
+  while (t > 0) { cp <- c(t, cp); t <- last[t] }
+  signal$position[cp]
+}
+# Binary segmentation by the CUSUM statistic, split while it exceeds the
+# threshold parameter * sqrt(log(n)).
+cusum <- function(signal, parameter) {
+  y <- signal$signal / noise(signal$signal)
+  n <- length(y)
+  found <- integer()
+  todo <- list(c(1L, n))
+  while (length(todo)) {
+    seg <- todo[[1]]
+    todo <- todo[-1]
+    a <- seg[1]; b <- seg[2]
+    if (b - a < 2) next
+    x <- y[a:b]
+    m <- length(x)
+    t <- seq_len(m - 1)
+    stat <- abs(cumsum(x)[t] - t / m * sum(x)) / sqrt(t * (m - t) / m)
+    i <- which.max(stat)
+    if (stat[i] < parameter * sqrt(2 * log(n))) next
+    found <- c(found, a + i - 1L)
+    todo <- c(todo, list(c(a, a + i - 1L), c(a + i, b)))
+  }
+  signal$position[sort(found)]
+}
+have.pelt <- requireNamespace("changepoint", quietly = TRUE)
+grid <- c(0.5, 1, 2, 4, 8)
+methods <- list(binseg = segmenter("binseg", grid),
+                second = if (have.pelt) segmenter("PELT", grid) else segmenter(cusum, grid / 2),
+                op = segmenter(op, grid))
+names(methods)[2] <- if (have.pelt) "PELT" else "cusum"
+
+run <- function() {
+  gc()
+  t0 <- proc.time()[["elapsed"]]
+  b <- benchmarkSegmenters(signal, breaks, last.base, methods = methods, seed = 1)
+  list(result = b, wall = proc.time()[["elapsed"]] - t0)
+}
+strip <- function(b) { b$scores$seconds <- NULL; b$by.parameter$seconds <- NULL
+                       b$best$seconds <- NULL; b[c("scores", "by.parameter", "best", "guesses")] }
+
+old.plan <- future::plan("list")
+future::plan(future::sequential)
+seq.run <- run()
+# Two workers, started before the clock runs: a study starts its plan once
+# and runs many benchmarks under it. Their start-up is reported apart.
+t0 <- proc.time()[["elapsed"]]
+future::plan(future::multisession, workers = 2)
+invisible(future::value(future::future(NULL)))
+startup <- proc.time()[["elapsed"]] - t0
+par.run <- run()
+future::plan(old.plan)
+same <- identical(strip(seq.run$result), strip(par.run$result))
+if (!same) stop("the runs with one and two workers differ")
+
+method.seconds <- sum(seq.run$result$scores$seconds)
+overhead <- (seq.run$wall - method.seconds) / seq.run$wall
+ratio <- par.run$wall / seq.run$wall
+n.runs <- nrow(seq.run$result$scores)
+judge <- function(ok) if (smoke) NA else ok
+size <- sprintf("%s profiles x 3 methods x 5 parameters", format(n.seq, big.mark = ","))
+targets <- data.frame(
+  target = c(sprintf("benchmarkSegmenters(), %s: wall time with 2 workers <= 0.6x sequential", size),
+             sprintf("benchmarkSegmenters(), %s: runner overhead <= 10%% of the sequential total", size)),
+  measured = c(sprintf("%.3f", ratio), sprintf("%.1f%%", 100 * overhead)),
+  met = c(judge(ratio <= 0.6), judge(overhead <= 0.10)))
+utils::write.csv(targets, file.path(out, "runner.csv"), row.names = FALSE)
+
+by.method <- summary(seq.run$result)$times
+md <- c(
+  sprintf("benchmarkSegmenters() on %s (%s runs; methods: %s)%s.", size,
+          format(n.runs, big.mark = ","), paste(names(methods), collapse = ", "),
+          if (smoke) " -- smoke run, not judged" else ""),
+  "",
+  "| run | wall s | methods' own s | overhead s | overhead / wall |",
+  "|---|---|---|---|---|",
+  sprintf("| sequential | %.2f | %.2f | %.2f | %.1f%% |", seq.run$wall, method.seconds,
+          seq.run$wall - method.seconds, 100 * overhead),
+  sprintf("| 2 workers (multisession; start-up %.2f s, not counted) | %.2f | %.2f | | wall / sequential %.3f |",
+          startup, par.run$wall, sum(par.run$result$scores$seconds), ratio),
+  "",
+  "| method | runs | seconds | median s per run | slowest run s |",
+  "|---|---|---|---|---|",
+  sprintf("| %s | %d | %.2f | %.5f | %.4f |", by.method$method, by.method$n.runs,
+          by.method$seconds, by.method$median.seconds, by.method$max.seconds),
+  "",
+  sprintf("Results identical under both plans (but for the seconds): %s. Machine: %d cores.",
+          if (same) "yes" else "NO", parallel::detectCores()))
+writeLines(md, file.path(out, "runner.md"))
+cat(md, sep = "\n")
+cat("\n")
+print(targets, row.names = FALSE)
