@@ -354,9 +354,13 @@ if (have_r) {
       " is the same total in vectorised, byte-compiled base R (sort, findInterval, tabulate;",
       " bench/r_bench.R).")
   add("")
-  add(sprintf("Agreement of plain R with the package on %d random cases (valid and failing, 0 to 1000 positions): totals equal (to 1e-13) in %d, bit-identical in %d; the components identical to errorDetails() in %d of %d valid cases. Bit-identity of the total is not expected of plain R: `sum()` adds in long double, seamLoss one double at a time in a fixed order.",
+  add(sprintf("Agreement of plain R with the package on %d random cases (valid and failing, 0 to 1000 positions): totals equal (to 1e-13) in %d, bit-identical in %d; the components identical to errorDetails() in %d of %d valid cases; the strong rival's totals equal in %d and its components identical in %d. Bit-identity of the total is not expected of plain R: `sum()` adds in long double, seamLoss one double at a time in a fixed order.",
               nrow(rcheck), sum(rcheck$equal_total), sum(rcheck$identical_total),
-              sum(rcheck$identical_components, na.rm = TRUE), sum(!is.na(rcheck$identical_components))))
+              sum(rcheck$identical_components, na.rm = TRUE), sum(!is.na(rcheck$identical_components)),
+              sum(rcheck$equal_strong), sum(rcheck$identical_strong, na.rm = TRUE)))
+  add("The strong rival is the same in the style of a careful R programmer: radix sorts,",
+      " findInterval, tabulate and one radix order() by region and distance for each break's",
+      " least distance (bench/r_bench.R).")
   add("")
   us <- function(x) sig(x * 1e6)
   rtab <- data.frame(n = fmt_n(rsum$n), `empty .Call us` = us(rsum$empty_call),
@@ -421,19 +425,26 @@ if (have_batch) {
 }
 
 if (file.exists(file.path(raw, "penalty.md"))) {
-  add("## Choosing a penalty")
+  add("## 4. Choosing a penalty")
+  add("")
+  add("bench/penalty_bench.R: penaltyError() on a simulated data set of nested paths whose",
+      " costs fall with random bumps, the rows of the two tables in different orders.")
   add("")
   add(readLines(file.path(raw, "penalty.md")))
   add("")
 }
 if (file.exists(file.path(raw, "runner.md"))) {
-  add("## Benchmarking segmenters")
+  add("## 5. Benchmark runner")
+  add("")
+  add("bench/runner_bench.R: benchmarkSegmenters() sequentially and with two workers",
+      " (plan(multisession, workers = 2)). The overhead is the wall time less the methods' own",
+      " run times (the sum of the seconds column).")
   add("")
   add(readLines(file.path(raw, "runner.md")))
   add("")
 }
 
-add("## 4. Memory")
+add("## 6. Memory")
 add("")
 add("Native, by bench/memory_probe.cpp: a malloc interposer counts every heap request (glibc's",
     " qsort included, which takes a merge buffer of 4 bytes per element of its own above 1 KiB);",
@@ -449,7 +460,9 @@ if (have_r) {
       " The .Call entry allocates the two copies and six output vectors that the expected column",
       " counts (4 or 8 bytes per element plus a 48-byte header each; the list and its names are",
       " small vectors); `.C` copies the two position vectors. seamLoss's native scratch is malloc'd",
-      " outside R's heap and is not in mem_alloc.")
+      " outside R's heap and is not in mem_alloc. Above 1400 positions the R functions hand the",
+      " entries lists sorted by R's radix sort, which allocates a sorted copy of each list (and",
+      " order()'s working space): the columns of the R functions hold that too.")
   add("")
   mw <- reshape(rmem, idvar = "n", timevar = "expr", direction = "wide")
   names(mw) <- sub("^mem_alloc\\.", "", names(mw))
@@ -463,15 +476,5 @@ if (have_r) {
                      `expected: .C's 2 copies` = expect_c, `plain R` = mw$plain_R,
                      check.names = FALSE)
   table_md(mtab)
-}
-if (file.exists(file.path(raw, "runner.md"))) {
-  add("## 5. Benchmark runner")
-  add("")
-  add("bench/runner_bench.R: benchmarkSegmenters() sequentially and with two workers",
-      " (plan(multisession, workers = 2)). The overhead is the wall time less the methods' own",
-      " run times (the sum of the seconds column).")
-  add("")
-  add(readLines(file.path(raw, "runner.md")))
-  add("")
 }
 writeLines(md, file.path(out, "results.md"))
