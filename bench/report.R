@@ -229,7 +229,7 @@ if (have_runner) {
 
 # ---- the page ---------------------------------------------------------------
 commit <- tryCatch(system("git rev-parse --short HEAD", intern = TRUE), error = function(e) "?")
-dirty <- tryCatch(length(system("git status --porcelain -- scoring r_interface R src bench", intern = TRUE)) > 0,
+dirty <- tryCatch(length(system("git status --porcelain -- scoring r_interface R src bench ':!bench/results'", intern = TRUE)) > 0,
                   error = function(e) FALSE)
 cpu <- tryCatch(sub(".*: ", "", grep("model name", readLines("/proc/cpuinfo"), value = TRUE)[1]),
                 error = function(e) "?")
