@@ -278,7 +278,7 @@ asGuesses.default <- function(x, ...) {
       .toolkit_error(call, sprintf(
         "'sequence' must be a single name, or a function of sample and chromosome for DNAcopy fits; not %s",
         .what_value(sequence)))
-    sequence <- as.character(sequence)
+    sequence <- .id_text(sequence)
   }
   if (!is.null(model)) {
     if (!is.atomic(model) || length(model) != 1L || is.na(model))
@@ -413,8 +413,9 @@ asGuesses.default <- function(x, ...) {
         what, col, format(v[frac[1L]], digits = 15), frac[1L]))
     v
   })
-  sample <- as.character(tab$ID)
-  chromosome <- as.character(tab$chrom)
+  # Written as seamLossDataset() writes ids, so that numeric ids match.
+  sample <- .id_text(tab$ID)
+  chromosome <- .id_text(tab$chrom)
   u.s <- match(sample, unique(sample))
   u.c <- match(chromosome, unique(chromosome))
   g <- (u.s - 1) * max(u.c, 0L) + u.c
@@ -733,7 +734,7 @@ asGuesses.default <- function(x, ...) {
                                  as.integer(pos[i]), p$sequence[i],
                                  .model_label(list(model = p$model[i]))))
   }
-  structure(list(sequence = as.character(p$sequence[o]), model = p$model[o],
+  structure(list(sequence = .id_text(p$sequence[o]), model = p$model[o],
                  position = as.integer(pos[o])),
             class = "data.frame", row.names = .set_row_names(k))
 }

@@ -159,8 +159,10 @@ print.seamLossSegmenter <- function(x, ...) {
 #' `k`-th substream of it. So the results are the same, bit for bit but
 #' for the `seconds` column, whatever the plan, the number of workers, the
 #' chunks and the order in which the tasks run, and a run's result does not
-#' change when methods are added or other parameter values are run beside
-#' it. The session's own random-number state is left as it was.
+#' change when methods are added, or parameter values after its own (its
+#' substream is that of its place in `parameters`, so a value keeps its
+#' results as long as it keeps its place). The session's own random-number
+#' state is left as it was.
 #'
 #' @section Parallel runs and progress:
 #' With the packages future and future.apply installed, the tasks go to
@@ -218,7 +220,7 @@ print.seamLossSegmenter <- function(x, ...) {
 #'       `false.positive`, `false.negative`, `imprecision`,
 #'       `guess.unidentified`, `total` (each exactly what [seamLoss()] and
 #'       [errorDetails()] give for that sequence and result; `NA` where the
-#'       run failed), `seconds` (the method's own run time on that sequence
+#'       run failed, but for `n.breaks`, the sequence's own), `seconds` (the method's own run time on that sequence
 #'       and parameter value, from the call of its function to its return)
 #'       and `error` (`NA` where it ran, else the message).}
 #'     \item{by.parameter}{one row per method and parameter value:

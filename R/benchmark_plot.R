@@ -37,7 +37,9 @@
 #' plot(b, "time")
 plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time"), main = NULL,
                                    col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"), ...) {
+  # Errors name the call as the user wrote it, plot(...).
   call <- sys.call()
+  call[[1L]] <- as.name("plot")
   if (!is.character(what) || anyNA(what))
     .toolkit_error(call, "'what' must be one of \"best\", \"parameters\", \"time\"")
   what <- .one_of(call, what, "what", c("best", "parameters", "time"))
@@ -76,8 +78,11 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time"), ma
         graphics::text(0.5, 0.5, "every run failed")
         next
       }
-      plotModelPath(d, x = "parameter", even = TRUE, main = methods[i], xlab = "parameter",
-                    col = col, legend = i == 1L, ...)
+      # Labels in the order given (the rows' order), a method without
+      # parameters as one labelled value.
+      value <- ifelse(is.na(d$parameter), "(no parameter)", .id_text(d$parameter))
+      plotModelPath(cbind(d, value = factor(value, levels = unique(value))), x = "value",
+                    main = methods[i], xlab = "parameter", col = col, legend = i == 1L, ...)
       drawn[[i]] <- d
     }
     if (!is.null(main)) graphics::mtext(main, outer = TRUE, cex = 1.2, font = 2)

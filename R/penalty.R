@@ -232,7 +232,8 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
 #' another error: they count detections and ignore imprecision.
 #'
 #' Each true break owns a region, and is detected when its region holds at
-#' least one guess; the first guess in a region is its detection, and any
+#' least one guess; one guess in a region is its detection (the nearest, as
+#' [guessDetails()] names it), and any
 #' further guess in the same region (a false positive) or a guess in no
 #' region (unidentified) detects nothing. So
 #' \itemize{
@@ -575,7 +576,10 @@ detectionRates <- function(scores) {
 .exact_sums <- function(x, first, at, e) {
   n <- length(x)
   if (!length(at)) return(double())
-  if (n > 2^26) stop("more than 2^26 terms in one exact sum", call. = FALSE)
+  if (n > 2^26)
+    stop(.seamLoss_condition(sprintf(
+      "%.0f terms in one exact sum, more than the 2^26 it adds: choose penalties on fewer sequences at a time",
+      n), NULL))
   start <- which(first)
   run <- cumsum(first)
   pieces <- list()

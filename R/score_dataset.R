@@ -92,6 +92,13 @@
 seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                             missing = c("warning", "error", "no.guesses", "drop")) {
   call <- sys.call()
+  # `missing` names an argument here, so the function is called as base's.
+  if (base::missing(breaks))
+    .toolkit_error(call, "'breaks' is missing: give the table of true breaks (columns sequence and position)")
+  if (base::missing(guesses))
+    .toolkit_error(call, "'guesses' is missing: give the table of guesses (columns sequence, position and the model columns)")
+  if (base::missing(last.base))
+    .toolkit_error(call, "'last.base' is missing: give the last base of every sequence (a table or a named vector)")
   if (!is.character(missing) || length(missing) < 1L || anyNA(missing))
     .toolkit_error(call, "'missing' must be one of \"warning\", \"error\", \"no.guesses\", \"drop\"")
   missing <- .one_of(call, missing, "missing", c("warning", "error", "no.guesses", "drop"))
@@ -129,8 +136,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   }
   model.id <- .combination_id(mcols)
   first <- which(!duplicated(model.id))
+  # Radix order: the same order in every locale.
   if (length(first))
-    first <- first[do.call(order, unname(lapply(mcols, `[`, first)))]
+    first <- first[do.call(order, c(unname(lapply(mcols, `[`, first)), method = "radix"))]
   models <- lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v })
   model.index <- match(model.id, model.id[first])
   model.label <- function(m) .model_label(lapply(models, `[`, m))
@@ -167,7 +175,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
         message = sprintf("%s: scored as having no guesses; %s, or set missing = \"drop\" to leave such pairs out or \"no.guesses\" to score them quietly",
                           what, advice),
         call = call, pairs = data.frame(sequence = seqs$sequence[(which.missing - 1L) %/% n.mod + 1L],
-                                        lapply(models, `[`, pair.model[which.missing])))))
+                                        lapply(models, `[`, pair.model[which.missing]),
+                                        check.names = FALSE, stringsAsFactors = FALSE))))
   }
 
   # The scorings: every pair, or the pairs that are not missing. Scoring r
@@ -193,7 +202,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                                        n.missing = tabulate(pair.model[pair.missing], n.mod)),
                           sums),
                         class = "data.frame", row.names = .set_row_names(n.mod))
-  structure(list(by.sequence = by.sequence, by.model = by.model), class = "seamLossDataset")
+  # The sizes of the data set itself, which by.sequence does not show when
+  # pairs are left out.
+  structure(list(by.sequence = by.sequence, by.model = by.model), class = "seamLossDataset",
+            n.sequences = n.seq, n.breaks = length(b$pos))
 }
 
 # One of several choices, as match.arg() would take it, with the package's
@@ -239,7 +251,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   } else {
     .toolkit_error(call, "'last.base' must be a data frame with columns 'sequence' and 'last.base', or a numeric vector named by sequence")
   }
-  key <- .sequence_key(call, sequence, "'last.base'")
+  key <- .sequence_key(call, sequence, if (is.data.frame(last.base)) "'last.base'" else NULL)
   lb <- .whole_numbers(call, lb, if (is.data.frame(last.base)) "'last.base' column 'last.base'"
                                  else "'last.base'")
   bad <- which(is.na(lb) | lb < 1L)
@@ -343,13 +355,15 @@ summary.seamLossDataset <- function(object, ...) {
   o <- order(seq.id, bs$total, model.of, method = "radix")
   winners <- o[!duplicated(seq.id[o])]
   n.best <- tabulate(model.of[winners], nrow(bm))
-  breaks.per.seq <- bs$n.breaks[!duplicated(seq.id)]
   best <- bm[which.min(bm$total), , drop = FALSE]
   models <- bm[c(mcols, "total")]
   models$n.best <- n.best
-  structure(list(n.sequences = length(unique(seq.id)), n.models = nrow(bm),
-                 n.breaks = sum(breaks.per.seq), n.missing = sum(bm$n.missing),
-                 best = best, models = models),
+  n.sequences <- attr(object, "n.sequences")
+  n.breaks <- attr(object, "n.breaks")
+  if (is.null(n.sequences)) n.sequences <- length(unique(seq.id))
+  if (is.null(n.breaks)) n.breaks <- sum(bs$n.breaks[!duplicated(seq.id)])
+  structure(list(n.sequences = n.sequences, n.models = nrow(bm), n.breaks = n.breaks,
+                 n.missing = sum(bm$n.missing), best = best, models = models),
             class = "summary.seamLossDataset")
 }
 

@@ -68,45 +68,39 @@
   dist[below] <- (B[below] - G[below]) / (B[below] - left[j[below]])
   dist[above] <- (G[above] - B[above]) / (right[j[above]] - B[above])
 
-  # One cell per scoring and break of its sequence, scorings in order and
-  # breaks in order within each: cell = first cell of the scoring + the
-  # break's place in its sequence.
-  first.break <- cumsum(c(1L, nb.of.seq))[seq_len(n.seq)]
-  cell.start <- cumsum(c(1L, n.breaks))[seq_len(n.sc)]
-  n.cells <- sum(n.breaks)
-  cell <- cell.start[g.sc[matched]] + (j[matched] - first.break[g.seq[matched]])
-  count <- tabulate(cell, n.cells)
-  nearest <- double(n.cells)
-  if (length(cell)) {
-    o <- order(cell, dist[matched], method = "radix")
-    first <- o[!duplicated(cell[o])]
-    nearest[cell[first]] <- dist[matched][first]
-  }
-  fp <- pmax(count - 1, 0)
-  fn <- as.double(count == 0L)
-  cell.sc <- rep.int(seq_len(n.sc), n.breaks)
+  # A cell is a scoring and one break of its sequence: cell = the first cell
+  # of the scoring + the break's place in its sequence, numbered as doubles
+  # (scorings times breaks may pass 2^31). Only the cells that guesses hit
+  # are held: a scoring's other breaks are its false negatives.
+  first.break <- cumsum(c(1, nb.of.seq))[seq_len(n.seq)]
+  cell.start <- cumsum(c(1, n.breaks))[seq_len(n.sc)]
+  m.sc <- g.sc[matched]
+  cell <- cell.start[m.sc] + (j[matched] - first.break[g.seq[matched]])
+  # Sorted by cell, and within a cell by distance: the first of each run is
+  # the cell's nearest guess, and the runs come in ascending cell order.
+  o <- order(cell, dist[matched], method = "radix")
+  run <- which(!duplicated(cell[o]))
+  first <- o[run]
+  hit <- cell[first]
+  hit.sc <- m.sc[first]
+  nearest <- dist[matched][first]
+  count <- diff(c(run, length(o) + 1L))
+  n.hit <- tabulate(hit.sc, n.sc)
 
-  # Whole numbers add up exactly in any order; the imprecisions are summed
-  # per scoring as sum() does, the same as sum(errorDetails(...)$imprecision).
-  by.sc <- function(x) {
-    s <- double(n.sc)
-    if (n.cells) {
-      cs <- cumsum(x)
-      ends <- cell.start + n.breaks - 1L
-      has <- n.breaks > 0L
-      s[has] <- cs[ends[has]] - c(0, cs[ends[has]])[seq_len(sum(has))]
-    }
-    s
-  }
-  # A sum with at most one term other than 0 is that term, exactly; the
-  # others are summed one scoring at a time.
+  # Whole numbers: each matched guess beyond the first of its cell is a false
+  # positive, each break whose cell no guess hit a false negative. The
+  # imprecisions are summed per scoring as sum() adds them, the same as
+  # sum(errorDetails(...)$imprecision): the terms of the other breaks are 0,
+  # which changes no sum, and a sum of one term is that term exactly.
+  false.positive <- as.double(tabulate(m.sc, n.sc) - n.hit)
+  false.negative <- as.double(n.breaks - n.hit)
   nonzero <- nearest != 0
   imprecision <- double(n.sc)
-  imprecision[cell.sc[nonzero]] <- nearest[nonzero]
-  several <- tabulate(cell.sc[nonzero], n.sc) > 1L
+  imprecision[hit.sc[nonzero]] <- nearest[nonzero]
+  several <- tabulate(hit.sc[nonzero], n.sc) > 1L
   if (any(several)) {
-    keep <- several[cell.sc] & nonzero
-    imprecision[several] <- vapply(.split_by(nearest[keep], cell.sc[keep], n.sc)[several], sum,
+    keep <- several[hit.sc] & nonzero
+    imprecision[several] <- vapply(.split_by(nearest[keep], hit.sc[keep], n.sc)[several], sum,
                                    0, USE.NAMES = FALSE)
   }
 
@@ -118,13 +112,25 @@
   # once break by break, give the same bits; scorings with many breaks,
   # which would take as many steps, go to the .C entry instead. The .C entry
   # scores a sample of the others too, and if any total differs (R's
-  # arithmetic not IEEE double on some platform), it scores them all.
-  cell.sum <- (fp + fn) + nearest
+  # arithmetic not IEEE double on some platform), it scores them all. Only
+  # these scorings' cells are laid out in full, at most .steps_max each.
   total <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
   by.steps <- n.breaks > 0L & n.breaks <= .steps_max
-  for (k in seq_len(min(max(c(0L, n.breaks[by.steps])), .steps_max))) {
-    at <- which(by.steps & n.breaks >= k)
-    total[at] <- total[at] + cell.sum[cell.start[at] + (k - 1L)]
+  steps <- min(max(c(0L, n.breaks[by.steps])), .steps_max)
+  if (steps) {
+    in.steps <- by.steps[hit.sc]
+    step.start <- cumsum(c(1, n.breaks[by.steps]))
+    step.of <- rep(NA_real_, n.sc)
+    step.of[by.steps] <- step.start[-length(step.start)]
+    # A break without a guess adds (0 + 1) + 0; a hit one (count - 1 + 0) +
+    # its imprecision.
+    cell.sum <- rep(1, step.start[length(step.start)] - 1)
+    at.hit <- step.of[hit.sc[in.steps]] + (hit[in.steps] - cell.start[hit.sc[in.steps]])
+    cell.sum[at.hit] <- ((count[in.steps] - 1) + 0) + nearest[in.steps]
+    for (k in seq_len(steps)) {
+      at <- which(by.steps & n.breaks >= k)
+      total[at] <- total[at] + cell.sum[step.of[at] + (k - 1)]
+    }
   }
   b.split <- .split_by(b.pos, b.seq, n.seq)
   g.split <- .split_by(g.pos, g.sc, n.sc)
@@ -143,8 +149,8 @@
   if (any(total < 0))   # not reachable while the checks above hold
     stop("the native scoring refused a checked scoring: status ", -min(total))
 
-  list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = by.sc(fp),
-       false.negative = by.sc(fn), imprecision = imprecision,
+  list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = false.positive,
+       false.negative = false.negative, imprecision = imprecision,
        guess.unidentified = ifelse(n.breaks == 0L, as.double(n.guesses), 0),
        total = total)
 }

@@ -110,23 +110,14 @@ seamLoss <- function(breaks, guess, last.base) {
   total
 }
 
-# A negative total of the .C entry as the error it stands for.
+# A negative total of the .C entry as the error it stands for: a failed
+# check (1 to 4), the library's out-of-memory result (5), or else a result
+# the library never gives.
 .failed_total <- function(total, breaks, guess, last.base, call) {
   status <- -total
   if (status %in% 1:4) .position_error(as.integer(status), breaks, guess, last.base, call)
-  stop(.seamLoss_condition(.failure_message(total, breaks, guess), call))
-}
-
-# The message for each negative total of the .C entry: the four failed
-# checks as the .Call entry words them, and the library's out-of-memory
-# result.
-.failure_message <- function(total, breaks, guess) {
-  switch(as.character(-total),
-         "1" = "guess out of range",
-         "2" = "duplicate guess",
-         "3" = "break out of range",
-         "4" = "duplicate break",
-         "5" = sprintf("out of memory for the scratch space of %d breaks and %d guesses",
-                       length(breaks), length(guess)),
-         sprintf("unexpected result %s from the native scoring", format(total)))
+  stop(.seamLoss_condition(if (status == 5)
+    sprintf("out of memory for the scratch space of %d breaks and %d guesses",
+            length(breaks), length(guess))
+  else sprintf("unexpected result %s from the native scoring", format(total)), call))
 }

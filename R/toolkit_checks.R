@@ -33,10 +33,14 @@
 # sequences. Numbers are written exactly (see .id_text()), so that ids that
 # differ only past 15 digits stay apart and 100000 meets the name "100000".
 .sequence_key <- function(call, x, arg) {
+  # arg NULL: the ids are the names of the vector 'last.base'.
   if (!is.atomic(x) || is.null(x))
     .toolkit_error(call, sprintf("%s column 'sequence' must be an atomic vector", arg))
   if (anyNA(x))
-    .toolkit_error(call, sprintf("%s column 'sequence' has NA in row %d", arg, which(is.na(x))[1L]))
+    .toolkit_error(call, if (is.null(arg))
+      sprintf("'last.base' has no name (NA) for element %d: name every last base by its sequence",
+              which(is.na(x))[1L])
+    else sprintf("%s column 'sequence' has NA in row %d", arg, which(is.na(x))[1L]))
   u <- unique(x)
   .id_text(u)[match(x, u)]
 }

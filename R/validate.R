@@ -50,7 +50,9 @@
 # Errors are raised for `call`, by default the call of the function that
 # asks.
 .as_positions <- function(x, arg, call = sys.call(-1L)) {
-  if (is.null(x)) return(integer())
+  # NULL is no positions, and so is an empty logical vector, which is what
+  # x[!is.na(x)] gives on a column of NA alone.
+  if (is.null(x) || (is.logical(x) && !length(x) && !is.object(x))) return(integer())
   # Before anything that would read or copy all of it.
   if (is.atomic(x) && length(x) > .int_max)
     .arg_error(call, "'%s' is a long vector of %.0f elements; one call takes at most 2147483647 positions",

@@ -69,7 +69,7 @@ given; by sequence, in the order of \code{last.base}): \code{method},
 \code{false.positive}, \code{false.negative}, \code{imprecision},
 \code{guess.unidentified}, \code{total} (each exactly what \code{\link[=seamLoss]{seamLoss()}} and
 \code{\link[=errorDetails]{errorDetails()}} give for that sequence and result; \code{NA} where the
-run failed), \code{seconds} (the method's own run time on that sequence
+run failed, but for \code{n.breaks}, the sequence's own), \code{seconds} (the method's own run time on that sequence
 and parameter value, from the call of its function to its return)
 and \code{error} (\code{NA} where it ran, else the message).}
 \item{by.parameter}{one row per method and parameter value:
@@ -129,8 +129,10 @@ stream after \code{set.seed(seed)}, and its \code{k}-th parameter value the
 \code{k}-th substream of it. So the results are the same, bit for bit but
 for the \code{seconds} column, whatever the plan, the number of workers, the
 chunks and the order in which the tasks run, and a run's result does not
-change when methods are added or other parameter values are run beside
-it. The session's own random-number state is left as it was.
+change when methods are added, or parameter values after its own (its
+substream is that of its place in \code{parameters}, so a value keeps its
+results as long as it keeps its place). The session's own random-number
+state is left as it was.
 }
 
 \section{Parallel runs and progress}{

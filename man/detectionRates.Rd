@@ -26,7 +26,8 @@ another error: they count detections and ignore imprecision.
 }
 \details{
 Each true break owns a region, and is detected when its region holds at
-least one guess; the first guess in a region is its detection, and any
+least one guess; one guess in a region is its detection (the nearest, as
+\code{\link[=guessDetails]{guessDetails()}} names it), and any
 further guess in the same region (a false positive) or a guess in no
 region (unidentified) detects nothing. So
 \itemize{

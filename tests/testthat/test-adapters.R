@@ -439,3 +439,16 @@ test_that("what changepoint fits are refused for", {
   expect_identical(g$position[g$sequence == "t"],
                    if (length(cp("cpts")(short))) as.integer(cp("cpts")(short) * 3) else NA_integer_)
 })
+
+test_that("numeric sequence ids are written as seamLossDataset() matches them", {
+  g <- asGuesses(c(50, 120), sequence = 1e5)
+  expect_identical(g$sequence, c("100000", "100000"))
+  s <- seamLossDataset(data.frame(sequence = 1e5, position = c(48, 125)), g,
+                       data.frame(sequence = 1e5, last.base = 200))
+  expect_identical(s$by.sequence$total, seamLoss(c(48, 125), c(50, 120), 200))
+  # Ids that differ past 15 digits stay apart.
+  g <- asGuesses(list(a = 5, b = 7), sequence = 1e15 + 1)
+  expect_identical(unique(g$sequence), "1000000000000001")
+  d <- data.frame(sequence = c(0.1 + 0.2, 0.3), model = 1L, position = c(3, 4))
+  expect_identical(unique(asGuesses(d)$sequence), c("0.30000000000000004", "0.3"))
+})

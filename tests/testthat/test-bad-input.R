@@ -15,6 +15,11 @@ test_that("bad arguments are refused with a message naming the argument", {
   }
 })
 
+test_that("an empty logical vector is no positions, as NULL is", {
+  expect_identical(seamLoss(5, logical(0), 10), 1)
+  expect_identical(errorDetails(logical(0), 3, 10), errorDetails(NULL, 3, 10))
+})
+
 test_that("the extreme 32-bit values pass to the native scoring", {
   top <- 2147483647
   expect_identical(seamLoss(top - 1, c(top - 2, top - 4), top),

@@ -363,6 +363,12 @@ test_that("print, summary and the three plots", {
   expect_identical(plot(b, "time")$method, c("binseg", "k"))
   expect_error(plot(b, "nope"), "'what' must be one of", class = "seamLoss_error")
   expect_output(print(segmenter("binseg")), "built-in method \"binseg\", 5 parameter values")
+  # A method without parameters is one labelled value; values keep the
+  # order given.
+  b <- run_bench(list(binseg = segmenter("binseg", c(4, 1)),
+                      fixed = function(signal, parameter) signal$position[2L]))
+  drawn <- plot(b, "parameters")
+  expect_identical(drawn$parameter, c(4, 1, NA))
 })
 
 test_that("malformed methods and inputs are refused before anything runs", {

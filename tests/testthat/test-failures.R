@@ -51,10 +51,14 @@ test_that("errors are raised for the user's call", {
                    list(quote(seamLoss), quote(errorDetails), quote(seamLoss), quote(errorDetails)))
 })
 
-test_that("every negative total of the .C entry has its message", {
-  expect_identical(vapply(-(1:4), seamLoss:::.failure_message, "", 2L, 3L),
-                   c("guess out of range", "duplicate guess", "break out of range",
-                     "duplicate break"))
-  expect_match(seamLoss:::.failure_message(-5, 1:3, 1:7),
-               "out of memory for the scratch space of 3 breaks and 7 guesses", fixed = TRUE)
+test_that("every negative total of the .C entry has its error", {
+  fail <- function(total) tryCatch(seamLoss:::.failed_total(total, c(5L, 5L), 3L, 10L, quote(f())),
+                                   error = identity)
+  expect_s3_class(fail(-4), "seamLoss_position_error")
+  expect_identical(conditionMessage(fail(-4)),
+                   "duplicate break: breaks[1] and breaks[2] are both 5; give each position once")
+  expect_identical(conditionMessage(fail(-5)),
+                   "out of memory for the scratch space of 2 breaks and 1 guesses")
+  expect_identical(conditionMessage(fail(-7)), "unexpected result -7 from the native scoring")
+  expect_s3_class(fail(-5), "seamLoss_error")
 })

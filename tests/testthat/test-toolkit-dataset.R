@@ -315,3 +315,28 @@ test_that("a sequence is scored with no guesses on the models its path lacks", {
   expect_identical(short$total[4:5], c(1, 1))
   expect_identical(short$missing, c(FALSE, FALSE, FALSE, TRUE, TRUE))
 })
+
+test_that("missing arguments, unnamed last bases, and the sizes after pairs are left out", {
+  t <- toy()
+  for (args in list(list(guesses = t$guesses, last.base = t$last.base),
+                    list(breaks = t$breaks, last.base = t$last.base),
+                    list(breaks = t$breaks, guesses = t$guesses))) {
+    e <- tryCatch(do.call(seamLossDataset, args), error = identity)
+    expect_s3_class(e, "seamLoss_error")
+    expect_match(conditionMessage(e), "^'(breaks|guesses|last.base)' is missing: give ")
+  }
+  expect_error(seamLossDataset(t$breaks, t$guesses, setNames(c(40, 20, 9), c("a", NA, "c"))),
+               "'last.base' has no name (NA) for element 2: name every last base by its sequence",
+               fixed = TRUE)
+  # Sequence b has rows only for models 1 and 2, c only for model 2: left
+  # out, they still count in the sizes of the data set.
+  g <- t$guesses[t$guesses$sequence != "b", ]
+  s <- summary(seamLossDataset(t$breaks, g, t$last.base, missing = "drop"))
+  expect_identical(c(s$n.sequences, s$n.breaks), c(3L, 3L))
+  # The warning's table of missing pairs keeps the model columns' names.
+  g <- t$guesses
+  names(g)[names(g) == "model"] <- "my model"
+  w <- tryCatch(seamLossDataset(t$breaks, g, t$last.base, model = "my model"),
+                seamLoss_missing_models = identity)
+  expect_identical(names(w$pairs), c("sequence", "my model"))
+})
