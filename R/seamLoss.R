@@ -34,8 +34,8 @@
 #' before the native call, which is faster than the library's own sort and
 #' gives the same result. A native call cannot be interrupted: Ctrl-C during
 #' it takes effect when it returns, and it matters from about 10^7 breaks and
-#' guesses (measured: 0.17 s for 10^6 of each, 2.7 s for 10^7; about 30 s for
-#' 10^8). Split a list that large, or wait for the call.
+#' guesses (measured: 0.17 s for 10^6 of each, about 3 s for 10^7; some 30
+#' to 40 s for 10^8). Split a list that large, or wait for the call.
 #'
 #' @param breaks The true break positions: integers, or whole-number doubles,
 #'   in any order. `NULL` or a vector of length 0 means no breaks.
