@@ -63,6 +63,22 @@ plain_status <- function(b, g, last_base) {
   status
 }
 
+# The region of each sorted guess (k, a break's index), the guesses of each
+# region (count), and each guess's distance from its break (d), by the
+# library's divisions, for valid sorted lists with at least one break.
+plain_matching <- function(b, g, last_base) {
+  nb <- length(b)
+  right <- c((as.double(b[-nb]) + b[-1L]) %/% 2, last_base - 1)
+  left <- c(1, right[-nb] + 1)
+  k <- findInterval(g, left)
+  B <- b[k]
+  d <- (B - g) / (B - left[k])
+  above <- g > B
+  d[above] <- ((g - B) / (right[k] - B))[above]
+  d[g == B] <- 0
+  list(k = k, count = tabulate(k, nb), d = d, above = above)
+}
+
 # The same components with vectorised base R: sort (radix for integers),
 # findInterval for the region of each guess, tabulate for the counts, and
 # the smallest score of each region from its two candidates: the last guess
@@ -78,15 +94,8 @@ plain_components <- function(breaks, guess, last_base) {
   if (nb == 0L)
     return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(),
                 gu = rep(1, ng)))
-  right <- c((as.double(b[-nb]) + b[-1L]) %/% 2, last_base - 1)
-  left <- c(1, right[-nb] + 1)
-  k <- findInterval(g, left)
-  count <- tabulate(k, nb)
-  B <- b[k]
-  d <- (B - g) / (B - left[k])
-  above <- g > B
-  d[above] <- ((g - B) / (right[k] - B))[above]
-  d[g == B] <- 0
+  m <- plain_matching(b, g, last_base)
+  k <- m$k; count <- m$count; d <- m$d; above <- m$above
   same_next <- c(k[-1L] == k[-ng], FALSE)
   same_prev <- c(FALSE, k[-1L] == k[-ng])
   last_low <- !above & !(same_next & c(!above[-1L], FALSE))
@@ -106,6 +115,7 @@ plain_total <- function(breaks, guess, last_base) {
   if (p$status != 0) return(-p$status)
   sum((p$fp + p$fn) + p$imp) + sum(p$gu)
 }
+plain_matching <- compiler::cmpfun(plain_matching)
 plain_components <- compiler::cmpfun(plain_components)
 plain_total <- compiler::cmpfun(plain_total)
 
@@ -121,15 +131,8 @@ strong_components <- function(breaks, guess, last_base) {
   if (status != 0) return(list(status = status))
   if (nb == 0L)
     return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(), gu = rep(1, ng)))
-  right <- c((as.double(b[-nb]) + b[-1L]) %/% 2, last_base - 1)
-  left <- c(1, right[-nb] + 1)
-  k <- findInterval(g, left)
-  count <- tabulate(k, nb)
-  B <- b[k]
-  d <- (B - g) / (B - left[k])
-  above <- g > B
-  d[above] <- ((g - B) / (right[k] - B))[above]
-  d[g == B] <- 0
+  m <- plain_matching(b, g, last_base)
+  k <- m$k; count <- m$count; d <- m$d; above <- m$above
   o <- order(k, d, method = "radix")
   first <- o[!duplicated(k[o])]
   imp <- double(nb)
