@@ -18,8 +18,8 @@ trap 'rm -rf "$work"' EXIT
 
 # package@version, then: file in the package -> file under vendor/, hash.
 fetch() {
-  local spec=$1 name
-  name=$(cd "$work" && npm pack --silent "$spec")
+  local pkg=$1 name
+  name=$(cd "$work" && npm pack --silent "$pkg")
   mkdir -p "$work/${name%.tgz}"
   tar -xzf "$work/$name" -C "$work/${name%.tgz}"
   echo "$work/${name%.tgz}/package"

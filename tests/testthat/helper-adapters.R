@@ -2,6 +2,10 @@
 # outputs, made by hand where a real run cannot show an edge, and signals
 # with known breaks for the real packages.
 
+# A function of changepoint, looked up when a test runs (changepoint is
+# only suggested): cp("cpt.mean"), cp("cpts"), ...
+cp <- function(f) getExportedValue("changepoint", f)
+
 # A DNAcopy fit as segment() returns it: a list of class "DNAcopy" whose
 # element "output" holds one row per segment. Only the columns that name
 # and place a segment matter to asGuesses(); the others are there as in a

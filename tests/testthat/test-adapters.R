@@ -104,7 +104,6 @@ test_that("DNAcopy outputs with several samples and chromosomes in any order", {
 test_that("real changepoint fits score as seamLoss() on cpts() and the rows of cpts.full()", {
   # Needs the real changepoint: its fits are S4 objects of its classes.
   skip_if_not_installed("changepoint")
-  cp <- function(f) getExportedValue("changepoint", f)
   set.seed(7)
   n <- c(A = 120L, B = 80L, C = 60L, D = 20L)
   ends <- list(A = c(30L, 70L), B = 50L, C = integer(), D = 10L)
@@ -194,7 +193,6 @@ test_that("real changepoint fits score as seamLoss() on cpts() and the rows of c
 
 test_that("changepoint structures a real run rarely shows: no break, padding, rows out of order", {
   skip_if_not_installed("changepoint")   # the fixtures are changepoint's S4 classes
-  cp <- function(f) getExportedValue("changepoint", f)
   set.seed(3)
   y <- c(rnorm(50), rnorm(50, 3))
   f <- cp("cpt.mean")(y, method = "PELT")
@@ -394,7 +392,6 @@ test_that("what each method refuses, and what it says", {
 
 test_that("what changepoint fits are refused for", {
   skip_if_not_installed("changepoint")   # the fits are changepoint's S4 objects
-  cp <- function(f) getExportedValue("changepoint", f)
   set.seed(4)
   y <- c(rnorm(30), rnorm(30, 3))
   f <- cp("cpt.mean")(y, method = "PELT")
