@@ -361,10 +361,8 @@ asGuesses.default <- function(x, ...) {
 }
 
 .vector_part <- function(call, x, where) {
+  # NULL or a plain numeric vector: .guess_part() sends nothing else here.
   if (!length(x)) return(.part("model", NA_real_))
-  if (!is.numeric(x) || is.object(x))
-    .toolkit_error(call, sprintf("'%s' is %s; a model is a vector of positions", where,
-                                 .describe(x)))
   what <- sprintf("'%s'", where)
   if (anyNA(x))
     .toolkit_error(call, sprintf("%s has NA at element %d; a model is a vector of positions, and a model without guesses is NULL or integer(0)",
@@ -390,14 +388,7 @@ asGuesses.default <- function(x, ...) {
 .segment_part <- function(call, tab, where, state) {
   .need_columns(call, tab, where, c("ID", "chrom", "loc.start", "loc.end"))
   what <- sprintf("'%s'", where)
-  for (col in c("ID", "chrom")) {
-    v <- tab[[col]]
-    if (!is.atomic(v) || is.null(v))
-      .toolkit_error(call, sprintf("%s column '%s' must be an atomic vector", what, col))
-    if (anyNA(v))
-      .toolkit_error(call, sprintf("%s column '%s' has NA in row %d", what, col,
-                                   which(is.na(v))[1L]))
-  }
+  for (col in c("ID", "chrom")) .atomic_column(call, tab[[col]], what, col)
   loc <- lapply(c(loc.start = "loc.start", loc.end = "loc.end"), function(col) {
     v <- tab[[col]]
     if (!is.numeric(v) || is.object(v))
@@ -416,10 +407,7 @@ asGuesses.default <- function(x, ...) {
   # Written as seamLossDataset() writes ids, so that numeric ids match.
   sample <- .id_text(tab$ID)
   chromosome <- .id_text(tab$chrom)
-  u.s <- match(sample, unique(sample))
-  u.c <- match(chromosome, unique(chromosome))
-  g <- (u.s - 1) * max(u.c, 0L) + u.c
-  g <- match(g, unique(g))
+  g <- .combination_id(list(sample, chromosome))
   o <- order(g, loc$loc.start, loc$loc.end)
   go <- g[o]
   start <- loc$loc.start[o]
@@ -558,11 +546,7 @@ asGuesses.default <- function(x, ...) {
   mod <- NULL
   if ("model" %in% cols) {
     mod <- x$model
-    if (!is.atomic(mod) || is.null(mod))
-      .toolkit_error(call, sprintf("%s column 'model' must be an atomic vector", what))
-    if (anyNA(mod))
-      .toolkit_error(call, sprintf("%s column 'model' has NA in row %d", what,
-                                   which(is.na(mod))[1L]))
+    .atomic_column(call, mod, what, "model")
     if (is.factor(mod)) mod <- as.character(mod)
     mod <- as.vector(mod)
   }
@@ -719,8 +703,7 @@ asGuesses.default <- function(x, ...) {
   pos <- p$position
   if (is.factor(p$model)) p$model <- as.character(p$model)
   s <- match(p$sequence, unique(p$sequence))
-  m <- match(p$model, unique(p$model))
-  g <- (s - 1) * max(m, 0L) + m
+  g <- .combination_id(list(p$sequence, p$model))
   has <- g %in% g[!is.na(pos)]
   keep <- !is.na(pos) | (!has & !duplicated(g))
   first <- match(g, g)

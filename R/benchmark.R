@@ -280,9 +280,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                                 seed = 1, chunk.size = NULL) {
   call <- sys.call()
   started <- .now()
-  if (!is.numeric(seed) || is.object(seed) || length(seed) != 1L || !is.finite(seed) ||
-      seed != trunc(seed) || abs(seed) > 2147483647)
-    .toolkit_error(call, "'seed' must be a single whole number within the 32-bit range")
+  .check_seed(call, seed)
   if (!is.null(chunk.size) &&
       (!is.numeric(chunk.size) || length(chunk.size) != 1L || !is.finite(chunk.size) ||
        chunk.size < 1 || chunk.size != trunc(chunk.size)))
@@ -384,21 +382,15 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     .toolkit_error(call, sprintf("'signal' has position %d for sequence '%s' (row %d), outside 1 to its last base %d",
                                  pos[i], key[i], i, seqs$last.base[s[i]]))
   }
-  o <- order(s, pos, method = "radix")
-  n <- length(o)
-  dup <- which(s[o][-1L] == s[o][-n] & pos[o][-1L] == pos[o][-n])
-  if (length(dup))
-    .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
-                                 pos[o][dup[1L]], seqs$key[s[o][dup[1L]]]))
+  rows.of <- .signal_rows(call, s, pos, seqs$key)
   empty <- which(tabulate(s, seqs$nrow) == 0L)
   if (length(empty))
     .toolkit_error(call, sprintf("sequence '%s' of 'last.base' has no rows in 'signal'; give its signal, or leave it out of 'last.base'",
                                  seqs$key[empty[1L]]))
   keep <- setdiff(names(signal), "sequence")
-  cols <- lapply(keep, function(j) signal[[j]][o])
+  cols <- lapply(keep, function(j) signal[[j]])
   names(cols) <- keep
-  cols$position <- pos[o]
-  rows.of <- split(seq_len(n), structure(s[o], levels = seqs$key, class = "factor"))
+  cols$position <- pos
   lapply(rows.of, function(r) structure(lapply(cols, `[`, r), class = "data.frame",
                                         row.names = .set_row_names(length(r))))
 }
@@ -464,17 +456,26 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   out
 }
 
-# One L'Ecuyer-CMRG stream per sequence from the seed, made without
-# touching the session's random-number state.
-.sequence_streams <- function(seed, n) {
+# The session's random-number state (.Random.seed, or its absence) as it is
+# now, and a function that puts it back.
+.random_state_keeper <- function() {
   had <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
   old <- if (had) get(".Random.seed", envir = globalenv(), inherits = FALSE)
-  kind <- RNGkind()
-  on.exit({
-    suppressWarnings(do.call(RNGkind, as.list(kind)))
+  function() {
     if (had) assign(".Random.seed", old, envir = globalenv())
     else if (exists(".Random.seed", envir = globalenv(), inherits = FALSE))
       rm(".Random.seed", envir = globalenv())
+  }
+}
+
+# One L'Ecuyer-CMRG stream per sequence from the seed, made without
+# touching the session's random-number state.
+.sequence_streams <- function(seed, n) {
+  kind <- RNGkind()
+  restore <- .random_state_keeper()
+  on.exit({
+    suppressWarnings(do.call(RNGkind, as.list(kind)))
+    restore()
   })
   RNGkind("L'Ecuyer-CMRG", "Inversion", "Rejection")
   set.seed(as.integer(seed))
@@ -515,13 +516,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   m <- methods[[task$method]]
   par <- m$parameters
   k <- length(par)
-  had <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
-  old <- if (had) get(".Random.seed", envir = globalenv(), inherits = FALSE)
-  on.exit({
-    if (had) assign(".Random.seed", old, envir = globalenv())
-    else if (exists(".Random.seed", envir = globalenv(), inherits = FALSE))
-      rm(".Random.seed", envir = globalenv())
-  })
+  restore <- .random_state_keeper()
+  on.exit(restore())
   positions <- vector("list", k)
   seconds <- double(k)
   error <- rep(NA_character_, k)

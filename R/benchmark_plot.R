@@ -40,8 +40,6 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time"), ma
   # Errors name the call as the user wrote it, plot(...).
   call <- sys.call()
   call[[1L]] <- as.name("plot")
-  if (!is.character(what) || anyNA(what))
-    .toolkit_error(call, "'what' must be one of \"best\", \"parameters\", \"time\"")
   what <- .one_of(call, what, "what", c("best", "parameters", "time"))
   if (length(col) != 4L) .toolkit_error(call, "'col' must hold four colours")
   components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")

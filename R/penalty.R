@@ -165,9 +165,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   if (folds > n.seq)
     .toolkit_error(call, sprintf("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
                                  format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq))
-  if (!is.numeric(seed) || is.object(seed) || length(seed) != 1L || !is.finite(seed) ||
-      seed != trunc(seed) || abs(seed) > 2147483647)
-    .toolkit_error(call, "'seed' must be a single whole number within the 32-bit range")
+  .check_seed(call, seed)
   sorted <- sort(seqs, method = "radix")
   fold.of.seq <- integer(n.seq)
   fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)
@@ -343,12 +341,9 @@ detectionRates <- function(scores) {
   .need_columns(call, costs, "costs", c("sequence", keys, "cost"))
   .need_columns(call, table, "scores", c("sequence", keys, .score_columns))
   if (!nrow(table)) .toolkit_error(call, "'scores' has no rows; there is no penalty to choose")
-  for (k in keys) for (arg in c("costs", "scores")) {
-    v <- (if (arg == "costs") costs else table)[[k]]
-    if (!is.atomic(v) || is.null(v))
-      .toolkit_error(call, sprintf("'%s' column '%s' must be an atomic vector", arg, k))
-    if (anyNA(v))
-      .toolkit_error(call, sprintf("'%s' column '%s' has NA in row %d", arg, k, which(is.na(v))[1L]))
+  for (k in keys) {
+    .atomic_column(call, costs[[k]], "'costs'", k)
+    .atomic_column(call, table[[k]], "'scores'", k)
   }
   cost.seq <- .sequence_key(call, costs$sequence, "'costs'")
   score.seq <- .sequence_key(call, table$sequence, "'scores'")
@@ -428,7 +423,7 @@ detectionRates <- function(scores) {
   values <- vapply(.score_columns, function(j) as.double(table[[j]]), double(nrow(table)))
   if (!is.matrix(values)) values <- matrix(values, nrow = 1L, dimnames = list(NULL, .score_columns))
   selection <- .selection_path(group, as.double(size), as.double(cost[at]))
-  list(values = values, exponents = apply(values, 2L, .sum_exponent),
+  list(values = values, exponents = apply(values, 2L, .pow2_exponent),
        seq = score.seq, seq.value = table$sequence,
        methods = methods, group.method = method.id[g.first], group.seq = score.seq[g.first],
        selection = selection)
@@ -602,12 +597,6 @@ detectionRates <- function(scores) {
     pieces[[j - 1L]] <- pieces[[j - 1L]] + carry
   }
   rowSums(matrix(unlist(rev(pieces)), ncol = i))
-}
-
-# The exponent e of .exact_sums() for a column: every |x| < 2^e.
-.sum_exponent <- function(x) {
-  m <- if (length(x)) max(abs(x)) else 0
-  if (m == 0) 0 else floor(log2(m)) + 1
 }
 
 # Exact sums of x by group (integers 1..n.groups), each rounded once.

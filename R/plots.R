@@ -66,10 +66,7 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
   }
   if (length(col) != 4L) .toolkit_error(call, "'col' must hold four colours")
   at <- scores[[x]]
-  if (!is.atomic(at) || is.null(at))
-    .toolkit_error(call, sprintf("'scores' column '%s' must be an atomic vector", x))
-  if (anyNA(at))
-    .toolkit_error(call, sprintf("'scores' column '%s' has NA in row %d", x, which(is.na(at))[1L]))
+  .atomic_column(call, at, "'scores'", x)
   if (anyDuplicated(at))
     .toolkit_error(call, sprintf(
       "'scores' column '%s' has the value %s twice; plot one model path at a time",

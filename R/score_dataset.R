@@ -99,8 +99,6 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     .toolkit_error(call, "'guesses' is missing: give the table of guesses (columns sequence, position and the model columns)")
   if (base::missing(last.base))
     .toolkit_error(call, "'last.base' is missing: give the last base of every sequence (a table or a named vector)")
-  if (!is.character(missing) || length(missing) < 1L || anyNA(missing))
-    .toolkit_error(call, "'missing' must be one of \"warning\", \"error\", \"no.guesses\", \"drop\"")
   missing <- .one_of(call, missing, "missing", c("warning", "error", "no.guesses", "drop"))
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
     .toolkit_error(call, "'model' must name one or more distinct columns of 'guesses'")
@@ -212,7 +210,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # error.
 .one_of <- function(call, x, arg, choices) {
   if (identical(x, choices)) return(choices[1L])
-  if (length(x) != 1L || !x %in% choices)
+  if (!is.character(x) || length(x) != 1L || !x %in% choices)
     .toolkit_error(call, sprintf("'%s' must be one of %s", arg,
                                  paste0('"', choices, '"', collapse = ", ")))
   x
@@ -247,11 +245,15 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     lb <- last.base[["last.base"]]
   } else if (is.numeric(last.base) && !is.object(last.base) && !is.null(names(last.base))) {
     sequence <- names(last.base)
+    if (anyNA(sequence))
+      .toolkit_error(call, sprintf(
+        "'last.base' has no name (NA) for element %d: name every last base by its sequence",
+        which(is.na(sequence))[1L]))
     lb <- unname(last.base)
   } else {
     .toolkit_error(call, "'last.base' must be a data frame with columns 'sequence' and 'last.base', or a numeric vector named by sequence")
   }
-  key <- .sequence_key(call, sequence, if (is.data.frame(last.base)) "'last.base'" else NULL)
+  key <- .sequence_key(call, sequence, "'last.base'")
   lb <- .whole_numbers(call, lb, if (is.data.frame(last.base)) "'last.base' column 'last.base'"
                                  else "'last.base'")
   bad <- which(is.na(lb) | lb < 1L)
@@ -275,14 +277,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # positions included, which declare a model without guesses.
 .checked_positions <- function(call, df, arg, seqs, model.index, model.label, n.mod) {
   # Each distinct id is written out and looked up once.
-  x <- df[["sequence"]]
-  if (!is.atomic(x) || is.null(x))
-    .toolkit_error(call, sprintf("'%s' column 'sequence' must be an atomic vector", arg))
-  if (anyNA(x))
-    .toolkit_error(call, sprintf("'%s' column 'sequence' has NA in row %d", arg, which(is.na(x))[1L]))
-  u <- unique(x)
-  u.key <- .id_text(u)
-  u.at <- match(x, u)
+  ids <- .sequence_ids(call, df[["sequence"]], sprintf("'%s'", arg))
+  u.key <- ids$key
+  u.at <- ids$at
   s <- match(u.key, seqs$key)[u.at]
   key <- function(i) u.key[u.at[i]]
   where <- function(i) {

@@ -114,7 +114,8 @@
   # scores a sample of the others too, and if any total differs (R's
   # arithmetic not IEEE double on some platform), it scores them all. Only
   # these scorings' cells are laid out in full, at most .steps_max each.
-  total <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
+  unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
+  total <- unidentified
   by.steps <- n.breaks > 0L & n.breaks <= .steps_max
   steps <- min(max(c(0L, n.breaks[by.steps])), .steps_max)
   if (steps) {
@@ -132,12 +133,14 @@
       total[at] <- total[at] + cell.sum[step.of[at] + (k - 1)]
     }
   }
-  b.split <- .split_by(b.pos, b.seq, n.seq)
-  g.split <- .split_by(g.pos, g.sc, n.sc)
+  # A scoring's positions are one slice of each list: both are grouped, by
+  # sequence and by scoring.
+  b.before <- cumsum(c(0, nb.of.seq))
+  g.before <- cumsum(c(0, n.guesses))
   native <- function(r) {
     s <- sc.seq[r]
-    .C(.seamLoss_entry, b.split[[s]], n.breaks[r], g.split[[r]], n.guesses[r], last.base[s],
-       0)[[6L]]
+    .C(.seamLoss_entry, b.pos[b.before[s] + seq_len(nb.of.seq[s])], n.breaks[r],
+       g.pos[g.before[r] + seq_len(n.guesses[r])], n.guesses[r], last.base[s], 0)[[6L]]
   }
   for (r in which(n.breaks > .steps_max)) total[r] <- native(r)
   if (sample.check) {
@@ -151,7 +154,7 @@
 
   list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = false.positive,
        false.negative = false.negative, imprecision = imprecision,
-       guess.unidentified = ifelse(n.breaks == 0L, as.double(n.guesses), 0),
+       guess.unidentified = unidentified,
        total = total)
 }
 

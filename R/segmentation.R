@@ -97,14 +97,7 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   keys <- unique(seq.key)
   # The rows of every sequence, in order of position, from one sort of the
   # whole table rather than a scan of it per sequence.
-  seq.id <- match(seq.key, keys)
-  o <- order(seq.id, pos, method = "radix")
-  n <- length(o)
-  dup <- which(seq.id[o][-1L] == seq.id[o][-n] & pos[o][-1L] == pos[o][-n])
-  if (length(dup))
-    .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
-                                 pos[o][dup[1L]], keys[seq.id[o][dup[1L]]]))
-  rows.of <- split(o, structure(seq.id[o], levels = keys, class = "factor"))
+  rows.of <- .signal_rows(call, match(seq.key, keys), pos, keys)
   paths <- lapply(rows.of, function(rows) .binseg_path(y[rows], max.breaks))
   # Every sequence gets the models 0 to K; one whose path ends earlier
   # repeats its last (full) model, so that no (sequence, model) pair is
@@ -198,8 +191,22 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   list(splits = splits, cost = .times_pow2(cost, 2 * e))
 }
 
-# An exponent e such that y * 2^-e has its largest magnitude in [1/4, 1); 0
-# for a signal of zeros alone.
+# The rows of a signal table by sequence (seq.id, the place of each row's
+# sequence among keys), each in order of position, from one sort of the whole
+# table; a position given twice for one sequence is refused.
+.signal_rows <- function(call, seq.id, pos, keys) {
+  o <- order(seq.id, pos, method = "radix")
+  n <- length(o)
+  dup <- which(seq.id[o][-1L] == seq.id[o][-n] & pos[o][-1L] == pos[o][-n])
+  if (length(dup))
+    .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
+                                 pos[o][dup[1L]], keys[seq.id[o][dup[1L]]]))
+  split(o, structure(seq.id[o], levels = keys, class = "factor"))
+}
+
+# An exponent e such that y * 2^-e has its largest magnitude in [1/4, 1), so
+# every |y| < 2^e (the signal's scale here, a column's for .exact_sums()); 0
+# for zeros alone.
 .pow2_exponent <- function(y) {
   m <- if (length(y)) max(abs(y)) else 0
   if (m == 0) 0 else floor(log2(m)) + 1

@@ -28,21 +28,37 @@
   as.integer(x)
 }
 
+# A column of ids or labels: an atomic vector without NA. `what` names the
+# table as the message shows it ("'signal'").
+.atomic_column <- function(call, v, what, col) {
+  if (!is.atomic(v) || is.null(v))
+    .toolkit_error(call, sprintf("%s column '%s' must be an atomic vector", what, col))
+  if (anyNA(v))
+    .toolkit_error(call, sprintf("%s column '%s' has NA in row %d", what, col, which(is.na(v))[1L]))
+}
+
+# A seed as set.seed() takes it.
+.check_seed <- function(call, seed) {
+  if (!is.numeric(seed) || is.object(seed) || length(seed) != 1L || !is.finite(seed) ||
+      seed != trunc(seed) || abs(seed) > 2147483647)
+    .toolkit_error(call, "'seed' must be a single whole number within the 32-bit range")
+}
+
 # Sequences are matched by their text, so that a factor column in one table
 # and a character column in another, or the names of a vector, name the same
 # sequences. Numbers are written exactly (see .id_text()), so that ids that
 # differ only past 15 digits stay apart and 100000 meets the name "100000".
 .sequence_key <- function(call, x, arg) {
-  # arg NULL: the ids are the names of the vector 'last.base'.
-  if (!is.atomic(x) || is.null(x))
-    .toolkit_error(call, sprintf("%s column 'sequence' must be an atomic vector", arg))
-  if (anyNA(x))
-    .toolkit_error(call, if (is.null(arg))
-      sprintf("'last.base' has no name (NA) for element %d: name every last base by its sequence",
-              which(is.na(x))[1L])
-    else sprintf("%s column 'sequence' has NA in row %d", arg, which(is.na(x))[1L]))
+  id <- .sequence_ids(call, x, arg)
+  id$key[id$at]
+}
+
+# The same as the distinct ids, each written out once, and the place of
+# every row's id among them: key[at] is .sequence_key().
+.sequence_ids <- function(call, x, arg) {
+  .atomic_column(call, x, arg, "sequence")
   u <- unique(x)
-  .id_text(u)[match(x, u)]
+  list(key = .id_text(u), at = match(x, u))
 }
 
 # Ids and model values as text that tells every value apart and reads as it
