@@ -28,10 +28,14 @@ show <- function(df, digits = 4) print(format(df, digits = digits), row.names = 
 without <- strsplit(Sys.getenv("SEAMLOSS_DEMO_WITHOUT"), ",", fixed = TRUE)[[1L]]
 methods <- "binseg"
 not.compared <- character()
+# The parameter values a built-in method runs over by default.
+default_grid <- function(method) toString(segmenter(method)$parameters)
 optional <- list(
-  DNAcopy = list(method = "DNAcopy", what = "circular binary segmentation, undo.SD = 0, 0.5, 1, 2, 3",
+  DNAcopy = list(method = "DNAcopy",
+                 what = sprintf("circular binary segmentation, undo.SD = %s", default_grid("DNAcopy")),
                  how = "(Debian: apt-get install r-bioc-dnacopy)"),
-  changepoint = list(method = "PELT", what = "PELT, penalty m * log(n) for m = 0.5, 1, 2, 4, 8",
+  changepoint = list(method = "PELT",
+                     what = sprintf("PELT, penalty m * log(n) for m = %s", default_grid("PELT")),
                      how = "(CRAN: install.packages(\"changepoint\"))"))
 for (pkg in names(optional)) {
   o <- optional[[pkg]]
@@ -45,7 +49,7 @@ for (pkg in names(optional)) {
                 if (pkg %in% without) "" else paste0(" ", o$how)))
   }
 }
-cat("Binary segmentation (built in): penalty m * log(n) for m = 0.5, 1, 2, 4, 8\n\n")
+cat(sprintf("Binary segmentation (built in): penalty m * log(n) for m = %s\n\n", default_grid("binseg")))
 
 # 2. Every method at every parameter on every profile, scored.
 bench <- benchmarkSegmenters(p$signal, p$breaks, p$last.base, methods = methods, seed = 1)

@@ -21,6 +21,15 @@ const char *const status_messages[5] = {
     nullptr, "guess out of range", "duplicate guess", "break out of range",
     "duplicate break"};
 
+// The counts are 32-bit. A long vector is refused before it is copied, not
+// by R's length accessor after a copy of 8 GB or more. Allocates nothing.
+void refuse_long_vector(SEXP x, const char *name) {
+  const R_xlen_t n = Rf_xlength(x);
+  if (n > INT_MAX)
+    Rf_error("'%s' is a long vector of %.0f elements; one call takes at most %d positions",
+             name, static_cast<double>(n), INT_MAX);
+}
+
 }  // namespace
 
 extern "C" SEAMLOSS_API SEXP errorDetails_interface(SEXP breaks, SEXP guess, SEXP last_base) {
@@ -32,14 +41,8 @@ extern "C" SEAMLOSS_API SEXP errorDetails_interface(SEXP breaks, SEXP guess, SEX
   if (TYPEOF(guess) != INTSXP) Rf_error("'guess' must be an integer vector");
   if (TYPEOF(last_base) != INTSXP || Rf_xlength(last_base) < 1)
     Rf_error("'last_base' must be an integer vector of at least one element");
-  // The counts are 32-bit. A long vector is refused before it is copied,
-  // not by R's length accessor after a copy of 8 GB or more.
-  if (Rf_xlength(breaks) > INT_MAX)
-    Rf_error("'breaks' is a long vector of %.0f elements; one call takes at most %d positions",
-             static_cast<double>(Rf_xlength(breaks)), INT_MAX);
-  if (Rf_xlength(guess) > INT_MAX)
-    Rf_error("'guess' is a long vector of %.0f elements; one call takes at most %d positions",
-             static_cast<double>(Rf_xlength(guess)), INT_MAX);
+  refuse_long_vector(breaks, "breaks");
+  refuse_long_vector(guess, "guess");
 
   SEXP names = Rf_protect(Rf_allocVector(STRSXP, 8));
   for (int n = 0; n < 8; ++n) SET_STRING_ELT(names, n, Rf_mkChar(result_names[n]));

@@ -36,6 +36,23 @@ long_table <- function(study) {
   out
 }
 
+# The true breaks of a list sequence -> positions as the long table that
+# seamLossDataset() takes, the sequences in the order given; with no
+# sequences at all, an empty table of the same columns.
+truth_table <- function(truth, sequences) {
+  out <- do.call(rbind, lapply(sequences, function(s)
+    data.frame(sequence = rep(s, length(truth[[s]])), position = truth[[s]])))
+  if (is.null(out)) out <- data.frame(sequence = character(), position = integer())
+  out
+}
+
+# The positions asGuesses() gives for a single changepoint fit: its
+# changepoints mapped to bases by 'map', or one NA when it has none.
+cpt_positions <- function(fit, map = identity) {
+  i <- cp("cpts")(fit)
+  if (length(i)) as.integer(map(i)) else NA_integer_
+}
+
 # A piecewise-constant signal in unit noise: 'ends' are the indices of the
 # last point of each segment but the last, 'means' one per segment.
 piecewise_signal <- function(n, ends, means) {

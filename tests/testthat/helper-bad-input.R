@@ -114,12 +114,11 @@ bad_input_cases <- function() {
     rows[[length(rows) + 1L]] <<- list(route = route, name = paste(arg, name), arg = arg,
                                        make = make, call = call, expect = expect,
                                        message = message, long = long)
-  position_calls <- list(
-    seamLoss = list(breaks = quote(seamLoss(x, gss, lb)), guess = quote(seamLoss(pos, x, lb)),
-                    last.base = quote(seamLoss(pos, gss, x))),
-    errorDetails = list(breaks = quote(errorDetails(x, gss, lb)),
-                        guess = quote(errorDetails(pos, x, lb)),
-                        last.base = quote(errorDetails(pos, gss, x))))
+  # Both R functions take breaks, guess and last base in that order.
+  calls_of <- function(f) list(breaks = bquote(.(f)(x, gss, lb)), guess = bquote(.(f)(pos, x, lb)),
+                               last.base = bquote(.(f)(pos, gss, x)))
+  position_calls <- list(seamLoss = calls_of(quote(seamLoss)),
+                         errorDetails = calls_of(quote(errorDetails)))
   for (route in names(position_calls)) {
     for (arg in c("breaks", "guess")) {
       for (n in names(bad_position_values)) {

@@ -23,8 +23,7 @@ test_that("real DNAcopy fits, one sample and several, score as seamLoss() on the
   seqs <- as.vector(outer(chr, samples, function(k, s) paste(s, k, sep = ".")))
   truth <- setNames(rep(lapply(seq_along(chr), function(k) maploc[[k]][ends[[k]]]), 3), seqs)
   last.base <- setNames(rep(vapply(maploc, max, 0), 3), seqs)
-  truth.table <- do.call(rbind, lapply(seqs, function(s)
-    data.frame(sequence = rep(s, length(truth[[s]])), position = truth[[s]])))
+  truth.table <- truth_table(truth, seqs)
 
   CNA <- getExportedValue("DNAcopy", "CNA")
   segment <- getExportedValue("DNAcopy", "segment")
@@ -117,8 +116,7 @@ test_that("real changepoint fits score as seamLoss() on cpts() and the rows of c
   truth <- lapply(names(n), function(s) at[[s]][ends[[s]]])
   names(truth) <- names(n)
   last.base <- vapply(at, function(p) as.double(max(p)), 0)
-  truth.table <- do.call(rbind, lapply(names(n), function(s)
-    data.frame(sequence = rep(s, length(truth[[s]])), position = truth[[s]])))
+  truth.table <- truth_table(truth, names(n))
 
   # Single models: PELT for the mean, and for mean and variance.
   single <- lapply(y, function(v) list(
@@ -133,9 +131,7 @@ test_that("real changepoint fits score as seamLoss() on cpts() and the rows of c
   expect_identical(dataset_totals(scores, hand), hand$total)
   expect_gt(sum(hand$total), 0)
   # Without positions the indices are the positions.
-  expect_identical(asGuesses(single$C$pelt, sequence = "C")$position,
-                   if (length(cp("cpts")(single$C$pelt))) as.integer(cp("cpts")(single$C$pelt))
-                   else NA_integer_)
+  expect_identical(asGuesses(single$C$pelt, sequence = "C")$position, cpt_positions(single$C$pelt))
 
   # Whole paths: BinSeg with Q above the breaks found (NA padding, and on D,
   # too short for Q splits of 5 points, 0 padding), and SegNeigh.
@@ -281,9 +277,7 @@ test_that("random nested studies: the table as described, idempotent, scored as 
     }
     expect_identical(o(back), o(g))
     truth <- lapply(lb, function(n) sample.int(n - 1L, min(sample(0:4, 1), n - 1L)))
-    truth.table <- do.call(rbind, lapply(seqs, function(s)
-      data.frame(sequence = rep(s, length(truth[[s]])), position = truth[[s]])))
-    if (is.null(truth.table)) truth.table <- data.frame(sequence = character(), position = integer())
+    truth.table <- truth_table(truth, seqs)
     hand <- hand_totals(study, truth, lb)
     # Sequences whose paths are shorter have no rows for the larger models.
     expect_identical(dataset_totals(seamLossDataset(truth.table, g, lb, missing = "drop"), hand),
@@ -433,8 +427,7 @@ test_that("what changepoint fits are refused for", {
   for (k in cases) expect_error(eval(k[[1]]), k[[2]], fixed = TRUE)
   # Fits of several sequences, mapped each by its own positions.
   g <- asGuesses(list(s = b, t = list(short = short)), positions = list(s = 1:60 * 2, t = 1:40 * 3))
-  expect_identical(g$position[g$sequence == "t"],
-                   if (length(cp("cpts")(short))) as.integer(cp("cpts")(short) * 3) else NA_integer_)
+  expect_identical(g$position[g$sequence == "t"], cpt_positions(short, function(i) i * 3))
 })
 
 test_that("numeric sequence ids are written as seamLossDataset() matches them", {

@@ -88,8 +88,7 @@ test_that("every run is scored exactly as seamLoss() and errorDetails() score it
   ds <- seamLossDataset(d$breaks, guesses, d$last.base, model = c("method", "parameter"))
   bp <- b$by.parameter
   at <- match(paste(bp$method, bp$parameter), paste(ds$by.model$method, ds$by.model$parameter))
-  for (j in c("n.breaks", "n.guesses", "false.positive", "false.negative", "imprecision",
-              "guess.unidentified", "total"))
+  for (j in score_cols)
     expect_identical(bp[[j]], ds$by.model[[j]][at], info = j)
   expect_identical(bp$n.sequences, rep(4L, 6))
   expect_identical(bp$n.failed, rep(0L, 6))
@@ -108,8 +107,7 @@ test_that("binseg picks the model of least rss / sigma^2 + m log(n) k on the who
   m <- c(0, 0.5, 2, 8)
   b <- run_bench(list(binseg = segmenter("binseg", m)))
   for (s in d$last.base$sequence) {
-    one <- d$signal[d$signal$sequence == s, ]
-    one <- one[order(one$position), ]
+    one <- sequence_rows(d$signal, s)
     n <- nrow(one)
     path <- binarySegmentation(one, max.breaks = Inf, costs = TRUE)
     sigma <- stats::mad(diff(one$signal)) / sqrt(2)
@@ -140,8 +138,7 @@ test_that("each run starts from the substream of its sequence and parameter", {
   stream <- .Random.seed
   for (s in d$last.base$sequence) {
     stream <- parallel::nextRNGStream(stream)
-    one <- d$signal[d$signal$sequence == s, ]
-    one <- one[order(one$position), ]
+    one <- sequence_rows(d$signal, s)
     sub <- stream
     for (k in c(2, 5, 1)) {
       assign(".Random.seed", sub, envir = globalenv())
@@ -322,8 +319,7 @@ test_that("the built-in DNAcopy and PELT methods give positions of the signal", 
   again <- run_bench(list(DNAcopy = segmenter("DNAcopy", c(0, 1)), PELT = segmenter("PELT", 2)))
   expect_identical(without_seconds(again), without_seconds(b))
   # PELT by hand on sequence b.
-  one <- d$signal[d$signal$sequence == "b", ]
-  one <- one[order(one$position), ]
+  one <- sequence_rows(d$signal, "b")
   z <- one$signal / (stats::mad(diff(one$signal)) / sqrt(2))
   fit <- changepoint::cpt.mean(z, method = "PELT", penalty = "Manual", pen.value = 2 * log(30))
   expect_identical(run_guesses(b, "PELT", 2, "b"), one$position[changepoint::cpts(fit)])
@@ -337,8 +333,7 @@ test_that("fits returned by a method are read by asGuesses(), indices mapped to 
   frame_method <- function(signal, parameter) data.frame(position = signal$position[parameter])
   b <- run_bench(list(cpt = segmenter(cpt_method, 2), frame = segmenter(frame_method, 3)))
   expect_true(all(is.na(b$scores$error)))
-  one <- d$signal[d$signal$sequence == "b", ]
-  one <- one[order(one$position), ]
+  one <- sequence_rows(d$signal, "b")
   fit <- cpt_method(one, 2)
   expect_identical(run_guesses(b, "cpt", 2, "b"), one$position[changepoint::cpts(fit)])
   expect_identical(run_guesses(b, "frame", 3, "b"), 6L)
@@ -355,20 +350,20 @@ test_that("print, summary and the three plots", {
   expect_identical(s$times$n.runs, c(8L, 12L))
   expect_equal(s$times$seconds, c(sum(b$scores$seconds[1:8]), sum(b$scores$seconds[9:20])))
   expect_identical(nrow(s$failed), 0L)
-  grDevices::pdf(NULL)
-  on.exit(grDevices::dev.off())
-  expect_identical(plot(b), b$best)
-  drawn <- plot(b, "parameters", main = "all")
-  expect_identical(nrow(drawn), 5L)
-  expect_identical(plot(b, "time")$method, c("binseg", "k"))
-  expect_error(plot(b, "nope"), "'what' must be one of", class = "seamLoss_error")
-  expect_output(print(segmenter("binseg")), "built-in method \"binseg\", 5 parameter values")
-  # A method without parameters is one labelled value; values keep the
-  # order given.
-  b <- run_bench(list(binseg = segmenter("binseg", c(4, 1)),
-                      fixed = function(signal, parameter) signal$position[2L]))
-  drawn <- plot(b, "parameters")
-  expect_identical(drawn$parameter, c(4, 1, NA))
+  with_null_device({
+    expect_identical(plot(b), b$best)
+    drawn <- plot(b, "parameters", main = "all")
+    expect_identical(nrow(drawn), 5L)
+    expect_identical(plot(b, "time")$method, c("binseg", "k"))
+    expect_error(plot(b, "nope"), "'what' must be one of", class = "seamLoss_error")
+    expect_output(print(segmenter("binseg")), "built-in method \"binseg\", 5 parameter values")
+    # A method without parameters is one labelled value; values keep the
+    # order given.
+    b <- run_bench(list(binseg = segmenter("binseg", c(4, 1)),
+                        fixed = function(signal, parameter) signal$position[2L]))
+    drawn <- plot(b, "parameters")
+    expect_identical(drawn$parameter, c(4, 1, NA))
+  })
 })
 
 test_that("malformed methods and inputs are refused before anything runs", {

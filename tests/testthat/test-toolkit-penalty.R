@@ -2,9 +2,6 @@
 # error of every penalty against a brute force over a grid of penalties,
 # hand-worked hulls and ties, seeded folds, and the rates.
 
-score_cols <- c("n.breaks", "n.guesses", "false.positive", "false.negative", "imprecision",
-                "guess.unidentified", "total")
-
 # A random data set in one table: per method and sequence a few models, with
 # their cost and their scores. exact = TRUE draws sizes 0 to 2 and whole
 # costs (every breakpoint then a multiple of 1/2) and scores that are
@@ -424,11 +421,7 @@ test_that("rates: detections, precision, recall and F1 on hand-worked rows", {
 })
 
 test_that("plotPenaltyError() draws one or several methods and returns the least-error rows", {
-  draw <- function(...) {
-    grDevices::pdf(NULL)
-    on.exit(grDevices::dev.off())
-    plotPenaltyError(...)
-  }
+  draw <- function(...) with_null_device(plotPenaltyError(...))
   p <- simulatedProfiles
   path <- binarySegmentation(p$signal, max.breaks = 4, costs = TRUE)
   scores <- seamLossDataset(p$breaks, path$guesses, p$last.base)

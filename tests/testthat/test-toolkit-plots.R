@@ -1,12 +1,6 @@
 # The plot functions draw on any device without error and return what they
 # document.
 
-with_null_device <- function(expr) {
-  grDevices::pdf(NULL)
-  on.exit(grDevices::dev.off())
-  expr
-}
-
 test_that("plotModelPath() returns the row with least error", {
   path <- list(NULL, 50, c(50, 120), c(50, 90, 120), c(20, 50, 90, 120))
   scores <- seamLossModels(c(48, 125), path, 200)

@@ -221,8 +221,7 @@ test_that("at ordinary scale every shipped profile keeps the brute-force path", 
   p <- simulatedProfiles
   path <- binarySegmentation(p$signal, max.breaks = 6)
   for (s in p$last.base$sequence) {
-    one <- p$signal[p$signal$sequence == s, ]
-    one <- one[order(one$position), ]
+    one <- sequence_rows(p$signal, s)
     want <- brute_binseg(one$signal, 6)
     for (k in 1:6)
       expect_identical(path$position[path$sequence == s & path$model == k],
