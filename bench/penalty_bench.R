@@ -19,7 +19,6 @@ smoke <- "--smoke" %in% args
 lib <- opt("lib")
 out_dir <- opt("out")
 suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
-penaltyError <- get("penaltyError", envir = asNamespace("seamLoss"))
 
 set.seed(7)
 n.seq <- if (smoke) 50L else 10000L

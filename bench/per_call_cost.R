@@ -3,22 +3,23 @@
 # entry points looked up by name on every call, the variant that resolving
 # them once at load time replaced. Not a test: run it by hand on a quiet
 # machine.
-#   Rscript bench/per_call_cost.R [library with seamLoss installed]
+#   Rscript bench/per_call_cost.R --empty=PATH/bench_empty_call.so [--lib=RLIB]
+# The empty entry is the one CMake builds as bench_empty_call
+# (bench/empty_call.c); the package is loaded from RLIB.
 args <- commandArgs(TRUE)
-if (length(args)) .libPaths(c(args[1], .libPaths()))
+opt <- function(name, default = "") {
+  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
+  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
+}
+lib <- opt("lib")
+if (nzchar(lib)) .libPaths(c(lib, .libPaths()))
 suppressMessages(library(bench))
 library(seamLoss)
 ns <- asNamespace("seamLoss")
 
-# The floor: an empty .Call with three arguments, compiled here.
-dir <- tempfile("empty")
-dir.create(dir)
-writeLines(c("#include <Rinternals.h>",
-             "SEXP empty3(SEXP a, SEXP b, SEXP c) { (void)a; (void)b; (void)c; return R_NilValue; }"),
-           file.path(dir, "empty.c"))
-system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "-o", file.path(dir, "empty.so"),
-                                         file.path(dir, "empty.c")), stdout = FALSE)
-empty <- getNativeSymbolInfo("empty3", dyn.load(file.path(dir, "empty.so")))
+# The floor: an empty .Call with the same three arguments.
+empty <- getNativeSymbolInfo("bench_empty_call",
+                             dyn.load(opt("empty", "build/bench/bench_empty_call.so")))
 
 # The by-name variants: the package's own functions with the symbol objects
 # replaced by the entry names and PACKAGE.

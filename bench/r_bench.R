@@ -4,7 +4,7 @@
 #
 # Usage: Rscript bench/r_bench.R --out=DIR --empty=PATH/bench_empty_call.so
 #          [--lib=RLIB] [--smoke]
-# The package is loaded from RLIB (bench/install_package.sh puts it there).
+# The package is loaded from RLIB (bench/run.sh installs it there).
 # Writes DIR/r_timings.csv, DIR/r_memory.csv and DIR/r_check.csv.
 
 args <- commandArgs(trailingOnly = TRUE)
@@ -63,6 +63,18 @@ plain_status <- function(b, g, last_base) {
   status
 }
 
+# What both rivals give without matching anything: the status code alone
+# for failed checks, and every guess unidentified when there are no breaks;
+# NULL for valid lists with at least one break.
+plain_unmatched <- function(b, g, last_base) {
+  status <- plain_status(b, g, last_base)
+  if (status != 0) return(list(status = status))
+  if (length(b) == 0L)
+    return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(),
+                gu = rep(1, length(g))))
+  NULL
+}
+
 # The region of each sorted guess (k, a break's index), the guesses of each
 # region (count), and each guess's distance from its break (d), by the
 # library's divisions, for valid sorted lists with at least one break.
@@ -87,13 +99,10 @@ plain_matching <- function(b, g, last_base) {
 plain_components <- function(breaks, guess, last_base) {
   b <- sort(breaks)
   g <- sort(guess)
+  early <- plain_unmatched(b, g, last_base)
+  if (!is.null(early)) return(early)
   nb <- length(b)
   ng <- length(g)
-  status <- plain_status(b, g, last_base)
-  if (status != 0) return(list(status = status))
-  if (nb == 0L)
-    return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(),
-                gu = rep(1, ng)))
   m <- plain_matching(b, g, last_base)
   k <- m$k; count <- m$count; d <- m$d; above <- m$above
   same_next <- c(k[-1L] == k[-ng], FALSE)
@@ -107,17 +116,19 @@ plain_components <- function(breaks, guess, last_base) {
   list(status = 0, fp = pmax(count - 1, 0), fn = as.double(count == 0L),
        imp = imp, gu = numeric(ng))
 }
-
-# The total as base R adds it: sum() accumulates in long double, so the
-# total may differ from seamLoss's one-double-at-a-time sum in the last bits.
-plain_total <- function(breaks, guess, last_base) {
-  p <- plain_components(breaks, guess, last_base)
-  if (p$status != 0) return(-p$status)
-  sum((p$fp + p$fn) + p$imp) + sum(p$gu)
-}
+plain_unmatched <- compiler::cmpfun(plain_unmatched)
 plain_matching <- compiler::cmpfun(plain_matching)
 plain_components <- compiler::cmpfun(plain_components)
-plain_total <- compiler::cmpfun(plain_total)
+
+# A rival's total from its components, as base R adds it (minus the status
+# code for failed checks): sum() accumulates in long double, so the total may
+# differ from seamLoss's one-double-at-a-time sum in the last bits.
+total_of <- function(components) compiler::cmpfun(function(breaks, guess, last_base) {
+  p <- components(breaks, guess, last_base)
+  if (p$status != 0) return(-p$status)
+  sum((p$fp + p$fn) + p$imp) + sum(p$gu)
+})
+plain_total <- total_of(plain_components)
 
 # The strong plain-R rival: radix sorts, findInterval for the regions,
 # tabulate for the counts, and one radix order() by region and distance for
@@ -125,12 +136,10 @@ plain_total <- compiler::cmpfun(plain_total)
 strong_components <- function(breaks, guess, last_base) {
   b <- sort.int(breaks, method = "radix")
   g <- sort.int(guess, method = "radix")
+  early <- plain_unmatched(b, g, last_base)
+  if (!is.null(early)) return(early)
   nb <- length(b)
   ng <- length(g)
-  status <- plain_status(b, g, last_base)
-  if (status != 0) return(list(status = status))
-  if (nb == 0L)
-    return(list(status = 0, fp = numeric(), fn = numeric(), imp = numeric(), gu = rep(1, ng)))
   m <- plain_matching(b, g, last_base)
   k <- m$k; count <- m$count; d <- m$d; above <- m$above
   o <- order(k, d, method = "radix")
@@ -140,13 +149,8 @@ strong_components <- function(breaks, guess, last_base) {
   list(status = 0, fp = pmax(count - 1, 0), fn = as.double(count == 0L), imp = imp,
        gu = numeric(ng))
 }
-strong_total <- function(breaks, guess, last_base) {
-  p <- strong_components(breaks, guess, last_base)
-  if (p$status != 0) return(-p$status)
-  sum((p$fp + p$fn) + p$imp) + sum(p$gu)
-}
 strong_components <- compiler::cmpfun(strong_components)
-strong_total <- compiler::cmpfun(strong_total)
+strong_total <- total_of(strong_components)
 
 random_case <- function(n_breaks, n_guess, last_base) {
   list(breaks = sample.int(last_base - 1L, n_breaks),

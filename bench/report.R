@@ -96,8 +96,6 @@ if (have_r) {
 have_batch <- file.exists(file.path(raw, "batch.csv"))
 have_cross <- file.exists(file.path(raw, "r_crossover.csv"))
 have_large <- file.exists(file.path(raw, "r_large.csv"))
-have_penalty <- file.exists(file.path(raw, "penalty.csv"))
-have_runner <- file.exists(file.path(raw, "runner.csv"))
 
 # ---- plots --------------------------------------------------------------------
 png(file.path(out, "native_scaling.png"), width = 1400, height = 620, res = 120)
@@ -218,13 +216,12 @@ if (have_batch) {
            batch[q, "time / plain loop over seamLoss()"],
            as.numeric(batch[q, "time / plain loop over seamLoss()"]) <= 1.0)
 }
-if (have_penalty) {
-  pen <- read.csv(file.path(raw, "penalty.csv"))
-  for (i in seq_len(nrow(pen))) target(pen$target[i], pen$measured[i], pen$met[i])
-}
-if (have_runner) {
-  run <- read.csv(file.path(raw, "runner.csv"))
-  for (i in seq_len(nrow(run))) target(run$target[i], run$measured[i], run$met[i])
+# The penalty and runner benchmarks judge their own targets (target,
+# measured, met).
+for (csv in file.path(raw, c("penalty.csv", "runner.csv"))) {
+  if (!file.exists(csv)) next
+  own <- read.csv(csv)
+  for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])
 }
 
 # ---- the page ---------------------------------------------------------------

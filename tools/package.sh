@@ -9,11 +9,13 @@
 #   tools/package.sh build OUTDIR [--no-vignettes]
 #       Stages into OUTDIR/stage and runs R CMD build there; the tarball goes
 #       to OUTDIR and its path is the last line printed.
-#   tools/package.sh install LIB [--tarball FILE] [--makevars FILE]
-#       Installs into the library LIB: from FILE, or else from a fresh
-#       staged copy in a temporary folder. --makevars compiles with that
-#       user Makevars file (R_MAKEVARS_USER), e.g. a sanitizer build; the
-#       caller sets whatever else that build needs, such as LD_PRELOAD.
+#   tools/package.sh install LIB [--from PATH] [--makevars FILE]
+#       Installs into the library LIB: from PATH, a tarball or a folder that
+#       stage made (R builds in that folder, so install from it once), or
+#       else from a fresh staged copy in a temporary folder. --makevars
+#       compiles with that user Makevars file (R_MAKEVARS_USER), e.g. a
+#       sanitizer build; the caller sets whatever else that build needs,
+#       such as LD_PRELOAD.
 #
 # Nothing is ever built from the checkout itself, and nothing of an earlier
 # build reaches a stage: an in-place `R CMD INSTALL .` leaves src/*.o and
@@ -23,7 +25,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 die() { echo "package.sh: $*" >&2; exit 1; }
-usage() { sed -n '4,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '4,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 stage() {
   local dest=$1/seamLoss
@@ -73,18 +75,17 @@ build() {
 }
 
 install() {
-  local lib=$1 tarball= makevars=
+  local lib=$1 from= makevars=
   shift
   while [[ $# -gt 0 ]]; do
     case $1 in
-      --tarball) tarball=$2; shift 2 ;;
+      --from) from=$2; shift 2 ;;
       --makevars) makevars=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
       *) usage ;;
     esac
   done
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  local from=$tarball
   if [[ -z $from ]]; then
     stage "$work"
     from=$work/seamLoss

@@ -6,11 +6,12 @@
 #   --check  then open the home page, the reference index and the article in
 #            headless Chromium (tests/site/check_site.py); screenshots go to
 #            DEST-screenshots
-# The package is installed by tools/package.sh into a temporary library
-# first, so that the examples and the vignette run against the built
-# package; pkgdown reads a staged copy of the checkout, so nothing is
-# written into the checkout but DEST. Open DEST/index.html in a browser, or
-# serve it: python3 -m http.server -d site 8000 (then http://127.0.0.1:8000).
+# The checkout is staged by tools/package.sh, and the package installed from
+# that stage into a temporary library first, so that the examples and the
+# vignette run against the built package; pkgdown reads the same stage, so
+# nothing is written into the checkout but DEST. Open DEST/index.html in a
+# browser, or serve it: python3 -m http.server -d site 8000 (then
+# http://127.0.0.1:8000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 die() { echo "site: $*" >&2; exit 1; }
@@ -45,8 +46,8 @@ dest=$(cd "$dest" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-bash "$root/tools/package.sh" install "$work/lib"
 stage=$(bash "$root/tools/package.sh" stage "$work/stage" | tail -n 1)
+bash "$root/tools/package.sh" install "$work/lib" --from "$stage"
 # The vignette is rendered in a child R process, which must find the same
 # library.
 R_LIBS="$work/lib${R_LIBS:+:$R_LIBS}" Rscript --vanilla "$root/tools/site-build.R" \

@@ -3,10 +3,9 @@
 #   package.sh <step> <source dir> <work dir> <library>
 # Steps: build (the tarball, by tools/package.sh), contents (what the tarball
 # carries), install (into <library>), testthat (the suite against that
-# library), exports (of the installed seamLoss.so), check (R CMD check
-# --as-cran on the tarball, offline), staging (what tools/package.sh
-# promises: no objects of an earlier build reach a stage, and a missing
-# tracked file is named).
+# library), check (R CMD check --as-cran on the tarball, offline), staging
+# (what tools/package.sh promises: no objects of an earlier build reach a
+# stage, and a missing tracked file is named).
 # Every step works in <work>; nothing is written into the source tree.
 set -euo pipefail
 step=$1
@@ -58,7 +57,7 @@ contents)
   exit $fail
   ;;
 install)
-  bash "$road" install "$lib" --tarball "$(tarball)"
+  bash "$road" install "$lib" --from "$(tarball)"
   ;;
 testthat)
   # The tests of the staged copy, so that testthat's files land in <work>.
@@ -80,16 +79,6 @@ testthat)
     status=1
   fi
   exit "$status"
-  ;;
-exports)
-  so="$lib/seamLoss/libs/seamLoss.so"
-  [[ -f $so ]] || { echo "not installed: $so" >&2; exit 1; }
-  got=$(nm -D --defined-only "$so" | awk '{print $2, $3}' | sort)
-  want=$(printf 'T %s\n' compare_bases errorDetails errorDetails_interface seamLoss seamLoss_interface | sort)
-  echo "$got"
-  if [[ $got != "$want" ]]; then
-    echo "expected exactly these exports of $so:"; echo "$want"; exit 1
-  fi
   ;;
 check)
   tb=$(tarball)

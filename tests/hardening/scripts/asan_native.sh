@@ -17,7 +17,10 @@ quietly cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-O1 -g -fno-omit-frame-pointer $san" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" \
   -DSEAMLOSS_WERROR=ON -DSEAMLOSS_HARDENING_SUBBUILD=ON
-quietly cmake --build "$build" -j 2
+# Only what the tests below run: the native test programs and the library
+# that the .C test loads into R (tests/native/CMakeLists.txt).
+quietly cmake --build "$build" -j 2 \
+  --target native_cases native_random native_out_of_memory seamLoss
 # The library really is instrumented (a silently plain build would pass).
 nm -D "$build/seamLoss.so" | grep -q __asan_report || { echo "seamLoss.so not instrumented" >&2; exit 1; }
 
