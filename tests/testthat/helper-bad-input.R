@@ -1,7 +1,9 @@
 # The table of bad input: arguments that are not positions or not a last
 # base, handed to each R function that takes them, and to the .Call entry
 # directly; each must be refused with an R error whose message is given here
-# exactly, and leave the caller's objects as they were. testthat runs the
+# exactly and the class given here (the R functions' errors are
+# "seamLoss_error", those the .Call entry raises itself R's "simpleError"),
+# and leave the caller's objects as they were. testthat runs the
 # table in-process (test-bad-input.R); tests/hardening/r/bad_input.R sources
 # this file and runs the same rows in child R processes, so that a crash is
 # seen and named, and in one process under valgrind. The rows of route "raw"
@@ -105,7 +107,8 @@ bad_last_base_values <- list(
 # The rows: route (the function, ".Call" or "raw"), case name, the argument
 # that is bad, a function making the bad value x, a function making the call
 # on x (an unevaluated call in the variables x, pos, gss and lb), and what
-# must happen ("error" with the whole `message`, "value", or "record").
+# must happen ("error" with the whole `message` and a condition of `class`,
+# "value", or "record").
 bad_input_cases <- function() {
   rows <- list()
   # A long vector is not compared with its copy afterwards: identical()
@@ -113,7 +116,10 @@ bad_input_cases <- function() {
   add <- function(route, name, arg, make, call, expect, message = NA_character_, long = FALSE)
     rows[[length(rows) + 1L]] <<- list(route = route, name = paste(arg, name), arg = arg,
                                        make = make, call = call, expect = expect,
-                                       message = message, long = long)
+                                       message = message, long = long,
+                                       class = if (expect != "error") NA_character_
+                                               else if (route == ".Call") "simpleError"
+                                               else "seamLoss_error")
   # Both R functions take breaks, guess and last base in that order.
   calls_of <- function(f) list(breaks = bquote(.(f)(x, gss, lb)), guess = bquote(.(f)(pos, x, lb)),
                                last.base = bquote(.(f)(pos, gss, x)))
@@ -194,7 +200,8 @@ bad_input_cases <- function() {
 }
 
 # Runs one row in the calling process: the outcome ("value", "warning" or
-# "error"), its text, and whether the caller's objects are as they were.
+# "error"), its text, the classes of the condition (NA for a value), the
+# condition itself, and whether the caller's objects are as they were.
 run_bad_input_case <- function(row) {
   x <- row$make()
   pos <- bad_input_pos
@@ -205,9 +212,11 @@ run_bad_input_case <- function(row) {
   res <- tryCatch({
     v <- eval(row$call)
     v <- if (is.list(v) && !is.null(v$total)) v$total[1L] else unlist(v)[1:3]
-    list(outcome = "value", text = paste(format(v), collapse = " "))
-  }, warning = function(w) list(outcome = "warning", text = conditionMessage(w)),
-     error = function(e) list(outcome = "error", text = conditionMessage(e)))
+    list(outcome = "value", text = paste(format(v), collapse = " "), class = NA_character_)
+  }, warning = function(w) list(outcome = "warning", text = conditionMessage(w), class = class(w),
+                                condition = w),
+     error = function(e) list(outcome = "error", text = conditionMessage(e), class = class(e),
+                              condition = e))
   res$unchanged <- identical(list(pos, gss, lb), before) && (row$long || identical(x, x.before))
   res
 }

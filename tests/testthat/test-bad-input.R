@@ -10,7 +10,12 @@ test_that("bad arguments are refused with a message naming the argument", {
     res <- run_bad_input_case(row)
     info <- paste(row$route, row$name)
     expect_identical(res$outcome, row$expect, info = info)
-    if (row$expect == "error") expect_identical(res$text, row$message, info = info)
+    # The row ran once, with the caller's objects watched; its condition is
+    # signalled again for the refusal's checks. The R functions' errors are
+    # raised for the user's call (a .Call error's is the closure around it).
+    if (row$expect == "error" && res$outcome == "error")
+      expect_refusal(stop(res$condition), row$message, class = row$class,
+                     call = if (row$route != ".Call") row$route, exact = TRUE, info = info)
     expect_true(res$unchanged, info = info)
   }
 })
@@ -26,7 +31,8 @@ test_that("the extreme 32-bit values pass to the native scoring", {
                    model_total(model_details(top - 1, c(top - 2, top - 4), top)))
   expect_identical(errorDetails(c(top - 1, top - 3), top - 2, top),
                    model_details(c(top - 1, top - 3), top - 2, top))
-  expect_error(errorDetails(3, -top, 10), "guess out of range", fixed = TRUE)
-  expect_error(seamLoss(-top, NULL, 10), "break out of range", fixed = TRUE)
-  expect_error(seamLoss(3, 2, -top), "guess out of range", fixed = TRUE)
+  position_error <- c("seamLoss_position_error", "seamLoss_error")
+  expect_refusal(errorDetails(3, -top, 10), "guess out of range", class = position_error)
+  expect_refusal(seamLoss(-top, NULL, 10), "break out of range", class = position_error)
+  expect_refusal(seamLoss(3, 2, -top), "guess out of range", class = position_error)
 })

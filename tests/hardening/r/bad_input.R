@@ -2,7 +2,7 @@
 # rows in a child R process, so that a crash is seen as a crash (and pinned
 # to the row that caused it) instead of taking this script down with it.
 # Every row of the R functions and of the .Call entry must give its error,
-# word for word, and leave the caller's objects as they were. The rows that
+# word for word and of its class, and leave the caller's objects as they were. The rows that
 # misuse the bare-pointer .C entry (route "raw") each run in a child of their
 # own; .C hands the entry bare storage, which the entry cannot judge, so what
 # happens is recorded and printed, not required (the R functions are the
@@ -32,7 +32,8 @@ run_rows <- function(todo, out) {
     cat(k$route, " ", k$name, "\tSTARTED\n", sep = "", file = out, append = TRUE)
     r <- run_bad_input_case(k)
     cat(k$route, " ", k$name, "\t", r$outcome, "\t", if (r$unchanged) "unchanged" else "CHANGED",
-        "\t", gsub("[\t\n]", " ", r$text), "\n", sep = "", file = out, append = TRUE)
+        "\t", paste(r$class, collapse = " "), "\t", gsub("[\t\n]", " ", r$text), "\n", sep = "",
+        file = out, append = TRUE)
   }
 }
 
@@ -61,7 +62,7 @@ read_results <- function(out) {
   if (!file.exists(out)) return(list())
   lines <- strsplit(readLines(out), "\t", fixed = TRUE)
   res <- list()
-  for (l in lines) res[[l[1L]]] <- if (length(l) >= 4L) l[2:4] else c("CRASH", "", "")
+  for (l in lines) res[[l[1L]]] <- if (length(l) >= 5L) l[2:5] else c("CRASH", "", "", "")
   res
 }
 
@@ -81,7 +82,7 @@ for (route in unique(vapply(cases, `[[`, "", "route"))) {
       status <- run_child(route, out, as.character(i))
       r <- read_results(out)
       key <- paste(route, members[[i]]$name)
-      if (status != 0L) r[[key]] <- c("CRASH", "", sprintf("exit status %d", status))
+      if (status != 0L) r[[key]] <- c("CRASH", "", "", sprintf("exit status %d", status))
       results <- c(results, r)
     }
   } else {
@@ -93,17 +94,20 @@ for (route in unique(vapply(cases, `[[`, "", "route"))) {
   }
   for (k in members) {
     r <- results[[paste(route, k$name)]]
-    if (is.null(r)) r <- c("NOT RUN", "", "")
+    if (is.null(r)) r <- c("NOT RUN", "", "", "")
     table[[length(table) + 1L]] <- data.frame(route = route, case = k$name, outcome = r[1L],
-                                              caller = r[2L], message = substr(r[3L], 1L, 70L))
+                                              caller = r[2L], message = substr(r[4L], 1L, 70L))
     # Raw misuse of the bare-pointer .C interface is outside what any entry
     # can check: what happens is recorded (README.md lists it), not judged.
     if (k$expect == "record") next
+    # An error must be word for word, and of the row's class.
     ok <- identical(r[1L], k$expect) && identical(r[2L], "unchanged") &&
-      (k$expect != "error" || identical(r[3L], k$message))
-    if (!ok) failures <- c(failures, sprintf("%s %s: %s / %s / %s (expected %s%s)", route, k$name,
-                                             r[1L], r[2L], r[3L], k$expect,
-                                             if (is.na(k$message)) "" else paste0(": ", k$message)))
+      (k$expect != "error" || (identical(r[4L], k$message) &&
+                                 k$class %in% strsplit(r[3L], " ", fixed = TRUE)[[1L]]))
+    if (!ok) failures <- c(failures, sprintf("%s %s: %s / %s / %s / %s (expected %s%s)", route,
+                                             k$name, r[1L], r[2L], r[3L], r[4L], k$expect,
+                                             if (is.na(k$message)) ""
+                                             else paste0(" of class ", k$class, ": ", k$message)))
   }
 }
 
