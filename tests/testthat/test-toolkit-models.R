@@ -69,44 +69,48 @@ test_that("a sequence without breaks and an empty path work", {
 })
 
 test_that("errors name the model or the argument", {
-  expect_error(seamLossModels(c(3, 7), list(a = 3, b = c(4, 4)), 10),
-               "model 'b': duplicate guess: guess[1] and guess[2] are both 4; give each position once",
-               fixed = TRUE)
-  expect_error(seamLossModels(c(3, 7), list(a = 3, b = 4, c = 5, d = c(2, 10)), 10),
-               "model 'd': guess out of range: guess[2] is 10; positions lie from 1 to last.base - 1 = 9",
-               fixed = TRUE)
-  e <- tryCatch(seamLossModels(c(3, 7), list(3, c(0, 4)), 10), error = identity)
-  expect_s3_class(e, "seamLoss_position_error")
-  expect_identical(e[c("model", "index", "value")], list(model = "[[2]]", index = 1L, value = 0L))
-  expect_identical(conditionCall(e)[[1]], quote(seamLossModels))
-  expect_error(seamLossModels(c(3, 7), c(3, 4), 10),
-               "'guesses' must be a list of guess vectors", fixed = TRUE)
-  expect_error(seamLossModels(c(3, 7), data.frame(position = 3), 10),
-               "not a data frame (see seamLossDataset())", fixed = TRUE)
-  expect_error(seamLossModels(c(3, 7), list(1, "a"), 10),
-               "model [[2]]: 'guess' must be an integer or double vector, not a character vector",
-               fixed = TRUE)
-  # A missing last base is named as such, not blamed on the breaks.
-  expect_error(seamLossModels(c(10, 30), list(x = 12)),
-               "'last.base' is missing: give the index of the last base of the sequence",
-               fixed = TRUE)
+  position_error <- c("seamLoss_position_error", "seamLoss_error")
+  expect_refusals(list(
+    refusal(seamLossModels(c(3, 7), list(a = 3, b = c(4, 4)), 10),
+            "model 'b': duplicate guess: guess[1] and guess[2] are both 4; give each position once",
+            class = position_error,
+            fields = list(argument = "guess", status = 2L, index = 1:2, value = 4L, model = "b")),
+    refusal(seamLossModels(c(3, 7), list(a = 3, b = 4, c = 5, d = c(2, 10)), 10),
+            "model 'd': guess out of range: guess[2] is 10; positions lie from 1 to last.base - 1 = 9",
+            class = position_error, fields = list(model = "d")),
+    refusal(seamLossModels(c(3, 7), list(3, c(0, 4)), 10), "model [[2]]: guess out of range",
+            class = position_error, fields = list(model = "[[2]]", index = 1L, value = 0L)),
+    refusal(seamLossModels(c(3, 7), c(3, 4), 10), "'guesses' must be a list of guess vectors"),
+    refusal(seamLossModels(c(3, 7), data.frame(position = 3), 10),
+            "not a data frame (see seamLossDataset())"),
+    refusal(seamLossModels(c(3, 7), list(1, "a"), 10),
+            "model [[2]]: 'guess' must be an integer or double vector, not a character vector"),
+    # A missing last base is named as such, not blamed on the breaks.
+    refusal(seamLossModels(c(10, 30), list(x = 12)),
+            "'last.base' is missing: give the index of the last base of the sequence")),
+    call = "seamLossModels")
 })
 
 test_that("breaks and last.base are checked once, as theirs, even without models", {
+  position_error <- c("seamLoss_position_error", "seamLoss_error")
   cases <- list(
-    list(c(3, 70), list(), "break out of range: breaks[2] is 70; positions lie from 1 to last.base - 1 = 9"),
-    list(c(3, 70), list(a = 3), "break out of range: breaks[2] is 70"),
-    list(c(3, 3), list(a = 3, b = 4), "duplicate break: breaks[1] and breaks[2] are both 3"),
-    list("x", list(), "'breaks' must be an integer or double vector, not a character vector"),
-    list(c(3, 7), list(), "'last.base' must be a single whole number, not a character vector"),
-    list(c(3, 7), list(a = 3), "'last.base' must be a single whole number, not a fraction"))
-  lbs <- list(10, 10, 10, 10, "ten", 10.5)
-  for (i in seq_along(cases))
-    expect_error(seamLossModels(cases[[i]][[1]], cases[[i]][[2]], lbs[[i]]),
-                 cases[[i]][[3]], fixed = TRUE, info = paste("case", i))
+    refusal(seamLossModels(c(3, 70), list(), 10),
+            "break out of range: breaks[2] is 70; positions lie from 1 to last.base - 1 = 9",
+            class = position_error,
+            fields = list(argument = "breaks", status = 3L, index = 2L, value = 70L)),
+    refusal(seamLossModels(c(3, 70), list(a = 3), 10), "break out of range: breaks[2] is 70",
+            class = position_error),
+    refusal(seamLossModels(c(3, 3), list(a = 3, b = 4), 10),
+            "duplicate break: breaks[1] and breaks[2] are both 3", class = position_error,
+            fields = list(argument = "breaks", status = 4L, index = 1:2, value = 3L)),
+    refusal(seamLossModels("x", list(), 10),
+            "'breaks' must be an integer or double vector, not a character vector"),
+    refusal(seamLossModels(c(3, 7), list(), "ten"),
+            "'last.base' must be a single whole number, not a character vector"),
+    refusal(seamLossModels(c(3, 7), list(a = 3), 10.5),
+            "'last.base' must be a single whole number, not a fraction"))
   # The message is the user's call.
-  e <- tryCatch(seamLossModels(c(3, 70), list(), 10), error = identity)
-  expect_identical(conditionCall(e)[[1]], quote(seamLossModels))
+  expect_refusals(cases, call = "seamLossModels")
 })
 
 test_that("the batch scoring agrees with errorDetails() and seamLoss() on hard cases", {
