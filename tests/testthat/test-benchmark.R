@@ -369,48 +369,49 @@ test_that("print, summary and the three plots", {
 test_that("malformed methods and inputs are refused before anything runs", {
   d <- bench_data
   f <- function(signal, parameter) integer()
-  cases <- list(
-    list(list(methods = "nope"), "one of 'binseg', 'DNAcopy', 'PELT'; not 'nope'"),
-    list(list(methods = character()), "at least one method"),
-    list(list(methods = list()), "'methods' is empty"),
-    list(list(methods = segmenter(f)), "a single segmenter"),
-    list(list(methods = f), "not a function"),
-    list(list(methods = list(f)), "method 1 of 'methods' has no name"),
-    list(list(methods = list(a = "binseg", a = "binseg")), "two methods named 'a'"),
-    list(list(methods = list(a = 3)), "method 'a' of 'methods' must be the name of a built-in"),
-    list(list(methods = list(a = NULL)), "method 'a' of 'methods' must be.*not NULL"),
-    list(list(methods = list(a = function(x) 1)), "must take two arguments.*only 'x'"),
-    list(list(methods = list(a = list(fun = f, params = 1))), "elements 'fun' and 'parameters', not 'params'"),
-    list(list(methods = list(a = list(fun = f, parameters = c(1, 1)))), "hold the value 1 twice"),
-    list(list(methods = list(a = list(fun = f, parameters = numeric()))), "are empty"),
-    list(list(methods = list(a = list(fun = f, parameters = c(1, NA)))), "NA stands alone"),
-    list(list(methods = list(a = list(fun = f, parameters = list(1, 2)))), "must be a vector of numbers"),
-    list(list(methods = list(a = list(fun = f, parameters = c(1, Inf)))), "must be finite numbers"),
-    list(list(signal = as.list(d$signal)), "'signal' must be a data frame"),
-    list(list(signal = d$signal[c("sequence", "position")]), "missing: 'signal'"),
-    list(list(signal = transform(d$signal, signal = as.character(signal))), "column 'signal' must be numeric"),
-    list(list(signal = transform(d$signal, position = position + 0.5)), "whole numbers"),
-    list(list(signal = rbind(d$signal, data.frame(sequence = "z", position = 1, signal = 0))),
-         "rows for sequence 'z'.*no last base"),
-    list(list(signal = d$signal[d$signal$sequence != "c", ]), "sequence 'c' of 'last.base' has no rows in 'signal'"),
-    list(list(signal = rbind(d$signal, d$signal[1, ])), "twice for sequence"),
-    list(list(signal = rbind(d$signal, data.frame(sequence = "a", position = 46, signal = 0))),
-         "position 46 for sequence 'a'.*outside 1 to its last base 45"),
-    list(list(breaks = rbind(d$breaks, data.frame(sequence = "a", position = 45))), "'breaks' has position 45"),
-    list(list(last.base = 3), "'last.base' must be a data frame"),
-    list(list(seed = 1.5), "'seed' must be a single whole number"),
-    list(list(seed = NA), "'seed' must be a single whole number"),
-    list(list(chunk.size = 0), "'chunk.size' must be NULL or a single whole number")
-  )
-  base <- list(signal = d$signal, breaks = d$breaks, last.base = d$last.base,
-               methods = list(f = segmenter(f)))
-  for (case in cases) {
-    args <- base
-    args[names(case[[1]])] <- case[[1]]
-    e <- expect_error(do.call("benchmarkSegmenters", args), case[[2]], class = "seamLoss_error",
-                      info = case[[2]])
-    expect_identical(conditionCall(e)[[1]], as.name("benchmarkSegmenters"), info = case[[2]])
+  # benchmarkSegmenters() on good input but for the arguments given.
+  run <- function(...) {
+    args <- list(signal = d$signal, breaks = d$breaks, last.base = d$last.base,
+                 methods = list(f = segmenter(f)))
+    args[names(list(...))] <- list(...)
+    do.call("benchmarkSegmenters", args)
   }
-  expect_error(segmenter(1), "'fun' must be a function", class = "seamLoss_error")
-  expect_error(segmenter("nope"), "not 'nope'", class = "seamLoss_error")
+  cases <- list(
+    refusal(run(methods = "nope"), "one of 'binseg', 'DNAcopy', 'PELT'; not 'nope'"),
+    refusal(run(methods = character()), "at least one method"),
+    refusal(run(methods = list()), "'methods' is empty"),
+    refusal(run(methods = segmenter(f)), "a single segmenter"),
+    refusal(run(methods = f), "not a function"),
+    refusal(run(methods = list(f)), "method 1 of 'methods' has no name"),
+    refusal(run(methods = list(a = "binseg", a = "binseg")), "two methods named 'a'"),
+    refusal(run(methods = list(a = 3)), "method 'a' of 'methods' must be the name of a built-in"),
+    refusal(run(methods = list(a = NULL)), "method 'a' of 'methods' must be.*not NULL"),
+    refusal(run(methods = list(a = function(x) 1)), "must take two arguments.*only 'x'"),
+    refusal(run(methods = list(a = list(fun = f, params = 1))), "elements 'fun' and 'parameters', not 'params'"),
+    refusal(run(methods = list(a = list(fun = f, parameters = c(1, 1)))), "hold the value 1 twice"),
+    refusal(run(methods = list(a = list(fun = f, parameters = numeric()))), "are empty"),
+    refusal(run(methods = list(a = list(fun = f, parameters = c(1, NA)))), "NA stands alone"),
+    refusal(run(methods = list(a = list(fun = f, parameters = list(1, 2)))), "must be a vector of numbers"),
+    refusal(run(methods = list(a = list(fun = f, parameters = c(1, Inf)))), "must be finite numbers"),
+    refusal(run(signal = as.list(d$signal)), "'signal' must be a data frame"),
+    refusal(run(signal = d$signal[c("sequence", "position")]), "missing: 'signal'"),
+    refusal(run(signal = transform(d$signal, signal = as.character(signal))), "column 'signal' must be numeric"),
+    refusal(run(signal = transform(d$signal, position = position + 0.5)), "whole numbers"),
+    refusal(run(signal = rbind(d$signal, data.frame(sequence = "z", position = 1, signal = 0))),
+            "rows for sequence 'z'.*no last base"),
+    refusal(run(signal = d$signal[d$signal$sequence != "c", ]), "sequence 'c' of 'last.base' has no rows in 'signal'"),
+    refusal(run(signal = rbind(d$signal, d$signal[1, ])), "twice for sequence"),
+    refusal(run(signal = rbind(d$signal, data.frame(sequence = "a", position = 46, signal = 0))),
+            "position 46 for sequence 'a'.*outside 1 to its last base 45"),
+    refusal(run(breaks = rbind(d$breaks, data.frame(sequence = "a", position = 45))), "'breaks' has position 45"),
+    refusal(run(last.base = 3), "'last.base' must be a data frame"),
+    refusal(run(seed = 1.5), "'seed' must be a single whole number"),
+    refusal(run(seed = NA), "'seed' must be a single whole number"),
+    refusal(run(chunk.size = 0), "'chunk.size' must be NULL or a single whole number")
+  )
+  # Messages are patterns here, and raised as the user's call.
+  expect_refusals(cases, call = "benchmarkSegmenters", fixed = FALSE)
+  expect_refusals(list(
+    refusal(segmenter(1), "'fun' must be a function"),
+    refusal(segmenter("nope"), "not 'nope'")), call = "segmenter")
 })
