@@ -301,8 +301,7 @@ test_that("built-in methods whose package is missing are left out with a message
   expect_match(msgs[1], "DNAcopy is not installed, so the built-in method 'DNAcopy' is left out")
   expect_match(msgs[2], "changepoint is not installed, so the built-in method 'PELT' is left out")
   expect_identical(unique(b$scores$method), "binseg")
-  expect_error(suppressMessages(run_bench("PELT")), "no method is left to run",
-               class = "seamLoss_error")
+  expect_refusal(suppressMessages(run_bench("PELT")), "no method is left to run")
 })
 
 test_that("the built-in DNAcopy and PELT methods give positions of the signal", {
@@ -355,7 +354,7 @@ test_that("print, summary and the three plots", {
     drawn <- plot(b, "parameters", main = "all")
     expect_identical(nrow(drawn), 5L)
     expect_identical(plot(b, "time")$method, c("binseg", "k"))
-    expect_error(plot(b, "nope"), "'what' must be one of", class = "seamLoss_error")
+    expect_refusal(plot(b, "nope"), "'what' must be one of")
     expect_output(print(segmenter("binseg")), "built-in method \"binseg\", 5 parameter values")
     # A method without parameters is one labelled value; values keep the
     # order given.

@@ -72,8 +72,8 @@ test_that("the .Call entry is found by name and reads only the first element of 
                 PACKAGE = "seamLoss")
   expect_identical(more, one)
   expect_identical(one, errorDetails(c(7L, 3L), c(8L, 1L), 10L))
-  expect_error(.Call("errorDetails_interface", 3L, 4L, c(3L, 10L), PACKAGE = "seamLoss"),
-               "guess out of range", fixed = TRUE)
+  expect_refusal(.Call("errorDetails_interface", 3L, 4L, c(3L, 10L), PACKAGE = "seamLoss"),
+                 "guess out of range", class = "simpleError", exact = TRUE)
 })
 
 test_that("the .Call entry refuses what is not an integer vector, and an empty last_base", {
@@ -81,13 +81,13 @@ test_that("the .Call entry refuses what is not an integer vector, and an empty l
   guess <- c(TRUE, FALSE)
   kept <- deep_copy(list(breaks, guess))
   entry <- function(b, g, l) .Call("errorDetails_interface", b, g, l, PACKAGE = "seamLoss")
-  expect_error(entry(breaks, 2L, 10L), "'breaks' must be an integer vector", fixed = TRUE)
-  expect_error(entry(3L, guess, 10L), "'guess' must be an integer vector", fixed = TRUE)
-  expect_error(entry(3L, 2L, 10), "'last_base' must be an integer vector of at least one element",
-               fixed = TRUE)
-  expect_error(entry(3L, 2L, integer()),
-               "'last_base' must be an integer vector of at least one element", fixed = TRUE)
-  expect_error(entry(3L, 2L, NULL),
-               "'last_base' must be an integer vector of at least one element", fixed = TRUE)
+  # The entry's own errors are plain R errors, raised by the native code.
+  expect_refusals(list(
+    refusal(entry(breaks, 2L, 10L), "'breaks' must be an integer vector"),
+    refusal(entry(3L, guess, 10L), "'guess' must be an integer vector"),
+    refusal(entry(3L, 2L, 10), "'last_base' must be an integer vector of at least one element"),
+    refusal(entry(3L, 2L, integer()), "'last_base' must be an integer vector of at least one element"),
+    refusal(entry(3L, 2L, NULL), "'last_base' must be an integer vector of at least one element")),
+    class = "simpleError", exact = TRUE)
   expect_identical(list(breaks, guess), kept)
 })

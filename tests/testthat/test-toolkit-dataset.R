@@ -176,9 +176,8 @@ test_that("models are told apart by exact value, not by their printed form", {
   g$position <- c(10, 10, 20)
   expect_identical(seamLossDataset(b, g, c(s = 100))$by.model$n.guesses, c(2L, 1L))
   g$position <- c(100, 10, 20)
-  expect_error(seamLossDataset(b, g, c(s = 100)),
-               "'guesses' has position 100 for sequence 's', model '0.30000000000000004' (row 1), outside 1 to 99",
-               fixed = TRUE)
+  expect_refusal(seamLossDataset(b, g, c(s = 100)),
+                 "'guesses' has position 100 for sequence 's', model '0.30000000000000004' (row 1), outside 1 to 99")
   # 0 and -0 are one model; with several model columns each is matched by value.
   g <- data.frame(sequence = "s", method = c("a", "a", "b"), k = c(0, -0, 0),
                   position = c(10, 20, 30))
@@ -191,17 +190,16 @@ test_that("a named last.base vector is named as such in messages", {
   b <- data.frame(sequence = "a", position = 3)
   g <- data.frame(sequence = "a", model = 1, position = 4)
   # Anchored: the data-frame wording ends with the same words.
-  expect_error(seamLossDataset(b, g, c(a = 10.5)),
-               "^'last.base' must hold whole numbers within the 32-bit range, not 10[.]5$")
-  expect_error(seamLossDataset(b, g, data.frame(sequence = "a", last.base = 10.5)),
-               "'last.base' column 'last.base' must hold whole numbers", fixed = TRUE)
+  expect_refusal(seamLossDataset(b, g, c(a = 10.5)),
+                 "^'last.base' must hold whole numbers within the 32-bit range, not 10[.]5$", fixed = FALSE)
+  expect_refusal(seamLossDataset(b, g, data.frame(sequence = "a", last.base = 10.5)),
+                 "'last.base' column 'last.base' must hold whole numbers")
 })
 
 test_that("missing pairs: an error, quietly as no guesses, or left out", {
   t <- toy()
-  expect_error(seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "error"),
-               "3 (sequence, model) pairs have no row in 'guesses' (sequence 'b', model '0'; sequence 'c', model '0'; sequence 'c', model '1'); declare a model without guesses by a row whose position is NA",
-               fixed = TRUE)
+  expect_refusal(seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "error"),
+                 "3 (sequence, model) pairs have no row in 'guesses' (sequence 'b', model '0'; sequence 'c', model '0'; sequence 'c', model '1'); declare a model without guesses by a row whose position is NA")
   quiet <- expect_silent(seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "no.guesses"))
   dropped <- seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "drop")
   kept <- !quiet$by.sequence$missing
@@ -212,8 +210,8 @@ test_that("missing pairs: an error, quietly as no guesses, or left out", {
   expect_identical(dropped$by.model$n.missing, c(2L, 1L, 0L))
   expect_identical(dropped$by.model$total,
                    vapply(0:2, function(m) sum(bs$total[bs$model == m]), 0))
-  expect_error(seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "skip"),
-               "'missing' must be one of \"warning\", \"error\", \"no.guesses\", \"drop\"", fixed = TRUE)
+  expect_refusal(seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "skip"),
+                 "'missing' must be one of \"warning\", \"error\", \"no.guesses\", \"drop\"")
   # A declared model without guesses is not missing.
   g <- rbind(t$guesses, data.frame(sequence = c("b", "c", "c"), model = c(0L, 0L, 1L),
                                    position = NA))
@@ -230,8 +228,8 @@ test_that("sequence ids are matched by exact value and shown in full", {
   expect_identical(res$by.sequence$sequence, c(1e15 + 1, 1e15 + 2))
   expect_identical(res$by.sequence$total, c(0, seamLoss(7, 8, 20)))
   g$position[2] <- 20L
-  expect_error(seamLossDataset(b, g, lb),
-               "for sequence '1000000000000002', model '1' (row 2), outside 1 to 19", fixed = TRUE)
+  expect_refusal(seamLossDataset(b, g, lb),
+                 "for sequence '1000000000000002', model '1' (row 2), outside 1 to 19")
   # A number meets the name that writes it.
   res <- seamLossDataset(data.frame(sequence = 100000, position = 3L),
                          data.frame(sequence = 100000, model = 1L, position = 3L), c("100000" = 10))
@@ -242,18 +240,16 @@ test_that("model columns of any atomic type but raw, and pairs that fit", {
   t <- toy()
   g <- t$guesses
   g$model <- as.raw(g$model)
-  expect_error(seamLossDataset(t$breaks, g, t$last.base),
-               "'guesses' column 'model' must hold numbers, text, logical values or a factor naming the models, not raw bytes",
-               fixed = TRUE)
+  expect_refusal(seamLossDataset(t$breaks, g, t$last.base),
+                 "'guesses' column 'model' must hold numbers, text, logical values or a factor naming the models, not raw bytes")
   g$model <- factor(c("b", "c", "c", "b", "c", "c", "a"), levels = c("c", "b", "a"))
   res <- seamLossDataset(t$breaks, g, t$last.base, missing = "no.guesses")
   expect_identical(res$by.model$model, factor(c("c", "b", "a"), levels = c("c", "b", "a")))
   # 46341 sequences and 46341 models would make more pairs than a call scores.
   lb <- data.frame(sequence = seq_len(46341), last.base = 10L)
   g <- data.frame(sequence = 1L, model = seq_len(46341), position = NA)
-  expect_error(seamLossDataset(t$breaks[0, ], g, lb),
-               "46341 sequences and 46341 models make 2147488281 (sequence, model) pairs, more than the 2147483647 that one call scores",
-               fixed = TRUE)
+  expect_refusal(seamLossDataset(t$breaks[0, ], g, lb),
+                 "46341 sequences and 46341 models make 2147488281 (sequence, model) pairs, more than the 2147483647 that one call scores")
 })
 
 test_that("tables from data.table come back as plain data frames, safe to modify", {
@@ -317,13 +313,11 @@ test_that("missing arguments, unnamed last bases, and the sizes after pairs are 
   for (args in list(list(guesses = t$guesses, last.base = t$last.base),
                     list(breaks = t$breaks, last.base = t$last.base),
                     list(breaks = t$breaks, guesses = t$guesses))) {
-    e <- tryCatch(do.call(seamLossDataset, args), error = identity)
-    expect_s3_class(e, "seamLoss_error")
-    expect_match(conditionMessage(e), "^'(breaks|guesses|last.base)' is missing: give ")
+    expect_refusal(do.call(seamLossDataset, args), "^'(breaks|guesses|last.base)' is missing: give ",
+                   fixed = FALSE, info = paste("given", paste(names(args), collapse = ", ")))
   }
-  expect_error(seamLossDataset(t$breaks, t$guesses, setNames(c(40, 20, 9), c("a", NA, "c"))),
-               "'last.base' has no name (NA) for element 2: name every last base by its sequence",
-               fixed = TRUE)
+  expect_refusal(seamLossDataset(t$breaks, t$guesses, setNames(c(40, 20, 9), c("a", NA, "c"))),
+                 "'last.base' has no name (NA) for element 2: name every last base by its sequence")
   # Sequence b has rows only for models 1 and 2, c only for model 2: left
   # out, they still count in the sizes of the data set.
   g <- t$guesses[t$guesses$sequence != "b", ]

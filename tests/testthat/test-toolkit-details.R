@@ -71,6 +71,10 @@ test_that("a tie in distance goes to the lower guess, and empty inputs give empt
 })
 
 test_that("errors are those of errorDetails()", {
-  expect_error(breakDetails(c(3, 3), 4, 10), "duplicate break", fixed = TRUE)
-  expect_error(guessDetails(3, 10, 10), "guess out of range", fixed = TRUE)
+  expect_refusals(list(
+    refusal(breakDetails(c(3, 3), 4, 10), "duplicate break: breaks[1] and breaks[2] are both 3",
+            call = "breakDetails", fields = list(argument = "breaks", status = 4L)),
+    refusal(guessDetails(3, 10, 10), "guess out of range: guess[1] is 10", call = "guessDetails",
+            fields = list(argument = "guess", status = 1L))),
+    class = c("seamLoss_position_error", "seamLoss_error"))
 })

@@ -220,8 +220,8 @@ test_that("methods: one path each, by a method column or named columns", {
   expect_identical(res$method, rep(c("p", "q"), each = 3))
   expect_identical(res$total, c(2, 0, 1, 3, 3, 0))
   expect_identical(res$least.error, c(FALSE, TRUE, FALSE, FALSE, FALSE, TRUE))
-  expect_error(penaltyError(two(x$costs), two(x$scores), method = character()),
-               "'costs' has sequence 's', model '0' twice (rows 1 and 4)", fixed = TRUE)
+  expect_refusal(penaltyError(two(x$costs), two(x$scores), method = character()),
+                 "'costs' has sequence 's', model '0' twice (rows 1 and 4)")
   # A column named method that is the model itself groups nothing.
   w <- z <- one_sequence(c(4, 2, 1), 0:2)
   names(z$costs)[2] <- names(z$scores)[2] <- "method"
@@ -231,53 +231,46 @@ test_that("methods: one path each, by a method column or named columns", {
 
 test_that("malformed input is refused with a message that names the fault", {
   x <- one_sequence(c(3, 2, 0), 0:2)
-  expect_error(penaltyError(x$costs[-2, ], x$scores),
-               "'costs' has no row for 1 (sequence, model) pair of 'scores': sequence 's', model '1'",
-               fixed = TRUE)
-  expect_error(penaltyError(x$costs, x$scores[-3, ]),
-               "'scores' has no row for 1 (sequence, model) pair of 'costs': sequence 's', model '2'",
-               fixed = TRUE)
   many <- x$costs[rep(1, 5), ]
   many$model <- 11:15
-  expect_error(penaltyError(rbind(x$costs, many), x$scores),
-               "5 (sequence, model) pairs of 'costs': sequence 's', model '11'; sequence 's', model '12'; sequence 's', model '13'; and 2 more",
-               fixed = TRUE)
-  expect_error(penaltyError(x$costs[c(1:3, 2), ], x$scores),
-               "'costs' has sequence 's', model '1' twice (rows 2 and 4)", fixed = TRUE)
-  expect_error(penaltyError(x$costs, x$scores[c(1:3, 3), ]),
-               "'scores' has sequence 's', model '2' twice (rows 3 and 4)", fixed = TRUE)
-  for (bad in list(NA, Inf, -Inf, NaN, 1e308)) {
-    y <- x$costs
-    y$cost[2] <- bad
-    expect_error(penaltyError(y, x$scores), "for sequence 's', model '1' (row 2); costs must be finite",
-                 fixed = TRUE)
+  # A copy of the table df with `value` in column `col`, at `row` or in every row.
+  set <- function(df, col, value, row = seq_len(nrow(df))) {
+    df[[col]][row] <- value
+    df
   }
-  y <- x$costs
-  y$cost <- as.character(y$cost)
-  expect_error(penaltyError(y, x$scores), "'costs' column 'cost' must be numeric", fixed = TRUE)
-  expect_error(penaltyError(x$costs[-3], x$scores), "missing: 'cost'", fixed = TRUE)
-  expect_error(penaltyError(x$costs, x$scores[-9]), "missing: 'total'", fixed = TRUE)
-  expect_error(penaltyError(x$costs, list(x$scores)),
-               "'scores' must be the result of seamLossDataset() or its 'by.sequence' table",
-               fixed = TRUE)
-  expect_error(penaltyError(as.list(x$costs), x$scores), "'costs' must be a data frame",
-               fixed = TRUE)
-  expect_error(penaltyError(x$costs[0, ], x$scores[0, ]), "'scores' has no rows", fixed = TRUE)
-  y <- x$scores
-  y$n.guesses <- c(0, 1.5, 2)
-  expect_error(penaltyError(x$costs, y), "'scores' has n.guesses 1.5 for sequence 's', model '1' (row 2)",
-               fixed = TRUE)
-  y$n.guesses <- c(0, NA, 2)
-  expect_error(penaltyError(x$costs, y), "'scores' column 'n.guesses' must hold finite numbers",
-               fixed = TRUE)
-  y <- x$costs
-  y$model[1] <- NA
-  expect_error(penaltyError(y, x$scores), "'costs' column 'model' has NA in row 1", fixed = TRUE)
-  expect_error(penaltyError(x$costs, x$scores, model = "total"),
-               "cannot use the column name 'total'", fixed = TRUE)
-  expect_error(penaltyError(x$costs, x$scores, model = character()), "'model' must name", fixed = TRUE)
-  expect_error(penaltyError(x$costs, x$scores, method = NA_character_), "'method' must name",
-               fixed = TRUE)
+  expect_refusals(list(
+    refusal(penaltyError(x$costs[-2, ], x$scores),
+            "'costs' has no row for 1 (sequence, model) pair of 'scores': sequence 's', model '1'"),
+    refusal(penaltyError(x$costs, x$scores[-3, ]),
+            "'scores' has no row for 1 (sequence, model) pair of 'costs': sequence 's', model '2'"),
+    refusal(penaltyError(rbind(x$costs, many), x$scores),
+            "5 (sequence, model) pairs of 'costs': sequence 's', model '11'; sequence 's', model '12'; sequence 's', model '13'; and 2 more"),
+    refusal(penaltyError(x$costs[c(1:3, 2), ], x$scores),
+            "'costs' has sequence 's', model '1' twice (rows 2 and 4)"),
+    refusal(penaltyError(x$costs, x$scores[c(1:3, 3), ]),
+            "'scores' has sequence 's', model '2' twice (rows 3 and 4)"),
+    refusal(penaltyError(set(x$costs, "cost", as.character(x$costs$cost)), x$scores),
+            "'costs' column 'cost' must be numeric"),
+    refusal(penaltyError(x$costs[-3], x$scores), "missing: 'cost'"),
+    refusal(penaltyError(x$costs, x$scores[-9]), "missing: 'total'"),
+    refusal(penaltyError(x$costs, list(x$scores)),
+            "'scores' must be the result of seamLossDataset() or its 'by.sequence' table"),
+    refusal(penaltyError(as.list(x$costs), x$scores), "'costs' must be a data frame"),
+    refusal(penaltyError(x$costs[0, ], x$scores[0, ]), "'scores' has no rows"),
+    refusal(penaltyError(x$costs, set(x$scores, "n.guesses", c(0, 1.5, 2))),
+            "'scores' has n.guesses 1.5 for sequence 's', model '1' (row 2)"),
+    refusal(penaltyError(x$costs, set(x$scores, "n.guesses", c(0, NA, 2))),
+            "'scores' column 'n.guesses' must hold finite numbers"),
+    refusal(penaltyError(set(x$costs, "model", NA, 1), x$scores),
+            "'costs' column 'model' has NA in row 1"),
+    refusal(penaltyError(x$costs, x$scores, model = "total"), "cannot use the column name 'total'"),
+    refusal(penaltyError(x$costs, x$scores, model = character()), "'model' must name"),
+    refusal(penaltyError(x$costs, x$scores, method = NA_character_), "'method' must name")),
+    call = "penaltyError")
+  for (bad in list(NA, Inf, -Inf, NaN, 1e308))
+    expect_refusal(penaltyError(set(x$costs, "cost", bad, 2), x$scores),
+                   "for sequence 's', model '1' (row 2); costs must be finite", call = "penaltyError",
+                   info = paste("cost", bad))
   # Factors and characters name the same sequences and models.
   y <- x$costs
   y$sequence <- factor(y$sequence)
@@ -352,15 +345,15 @@ test_that("each fold's penalty lies in its training least-error interval and is 
   }
   x <- one_sequence(c(3, 2, 0), 0:2)
   for (bad in list(1, 2.5, NA, "3", c(2, 3)))
-    expect_error(penaltyCrossValidation(x$costs, x$scores, folds = bad),
-                 "'folds' must be a single whole number of 2 or more", fixed = TRUE)
-  expect_error(penaltyCrossValidation(x$costs, x$scores, folds = 2),
-               "'folds' is 2, more than the 1 sequence of 'scores'; use at most 1", fixed = TRUE)
+    expect_refusal(penaltyCrossValidation(x$costs, x$scores, folds = bad),
+                   "'folds' must be a single whole number of 2 or more")
+  expect_refusal(penaltyCrossValidation(x$costs, x$scores, folds = 2),
+                 "'folds' is 2, more than the 1 sequence of 'scores'; use at most 1")
   y <- rbind(x$costs, transform(x$costs, sequence = "t"))
   z <- rbind(x$scores, transform(x$scores, sequence = "t"))
   for (bad in list(NA, 1.5, 2^31, "1", 1:2))
-    expect_error(penaltyCrossValidation(y, z, folds = 2, seed = bad),
-                 "'seed' must be a single whole number within the 32-bit range", fixed = TRUE)
+    expect_refusal(penaltyCrossValidation(y, z, folds = 2, seed = bad),
+                   "'seed' must be a single whole number within the 32-bit range")
   expect_identical(penaltyCrossValidation(y, z, folds = 2, seed = -2147483647)$folds$fold %in% 1:2,
                    c(TRUE, TRUE))
 })
@@ -402,22 +395,19 @@ test_that("rates: detections, precision, recall and F1 on hand-worked rows", {
   pe <- detectionRates(penaltyError(costs, ds))
   expect_identical(pe$recall, (pe$n.breaks - pe$false.negative) / pe$n.breaks)
   # Tables that no scoring gives are refused.
-  expect_error(detectionRates(s[-3]), "'scores' must have the columns", fixed = TRUE)
+  expect_refusal(detectionRates(s[-3]), "'scores' must have the columns")
   bad <- s
   bad$false.negative[2] <- 3
-  expect_error(detectionRates(bad), "'scores' row 2 has 3 false negatives for 2 breaks", fixed = TRUE)
+  expect_refusal(detectionRates(bad), "'scores' row 2 has 3 false negatives for 2 breaks")
   bad <- s
   bad$n.guesses[2] <- 1L
-  expect_error(detectionRates(bad), "'scores' row 2 has 0 false negatives for 2 breaks and 1 guesses",
-               fixed = TRUE)
+  expect_refusal(detectionRates(bad), "'scores' row 2 has 0 false negatives for 2 breaks and 1 guesses")
   bad$n.guesses[2] <- 1.5
-  expect_error(detectionRates(bad), "'scores' column 'n.guesses' must hold whole numbers",
-               fixed = TRUE)
-  expect_error(detectionRates(list(by.model = s, 3)), "'scores' element 2 is not a data frame",
-               fixed = TRUE)
-  expect_error(detectionRates(list(by.model = s[-1])),
-               "'scores' element 'by.model' must have the columns", fixed = TRUE)
-  expect_error(detectionRates(NULL), "'scores' must be a data frame of scores", fixed = TRUE)
+  expect_refusal(detectionRates(bad), "'scores' column 'n.guesses' must hold whole numbers")
+  expect_refusal(detectionRates(list(by.model = s, 3)), "'scores' element 2 is not a data frame")
+  expect_refusal(detectionRates(list(by.model = s[-1])),
+                 "'scores' element 'by.model' must have the columns")
+  expect_refusal(detectionRates(NULL), "'scores' must be a data frame of scores")
 })
 
 test_that("plotPenaltyError() draws one or several methods and returns the least-error rows", {
@@ -439,12 +429,12 @@ test_that("plotPenaltyError() draws one or several methods and returns the least
   one$least.error <- TRUE
   expect_identical(draw(one[-1]), one[-1])
   # Tables that are no penalty path are refused.
-  expect_error(draw(pe[-1, ]), "from 0 to Inf end to end", fixed = TRUE)
-  expect_error(draw(pe[-2, ]), "from 0 to Inf end to end", fixed = TRUE)
+  expect_refusal(draw(pe[-1, ]), "from 0 to Inf end to end")
+  expect_refusal(draw(pe[-2, ]), "from 0 to Inf end to end")
   bad <- pe
   bad$least.error <- TRUE
-  expect_error(draw(bad), "must mark one interval of each method", fixed = TRUE)
-  expect_error(draw(pe[0, ]), "'errors' has no rows to plot", fixed = TRUE)
-  expect_error(draw(pe[-9]), "missing: 'total'", fixed = TRUE)
-  expect_error(draw(as.list(pe)), "'errors' must be a data frame", fixed = TRUE)
+  expect_refusal(draw(bad), "must mark one interval of each method")
+  expect_refusal(draw(pe[0, ]), "'errors' has no rows to plot")
+  expect_refusal(draw(pe[-9]), "missing: 'total'")
+  expect_refusal(draw(as.list(pe)), "'errors' must be a data frame")
 })

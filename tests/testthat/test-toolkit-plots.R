@@ -25,12 +25,11 @@ test_that("plotModelPath() returns the row with least error", {
 test_that("plotModelPath() refuses what it cannot draw", {
   scores <- seamLossModels(c(48, 125), list(NULL, 50, 60), 200)
   with_null_device({
-    expect_error(plotModelPath(scores[0, ]), "'scores' has no rows to plot", fixed = TRUE)
-    expect_error(plotModelPath(scores, x = "n.breaks"),
-                 "'scores' column 'n.breaks' has the value 2 twice; plot one model path at a time",
-                 fixed = TRUE)
-    expect_error(plotModelPath(scores[-8]), "missing: 'total'", fixed = TRUE)
-    expect_error(plotModelPath(as.list(scores)), "'scores' must be a data frame", fixed = TRUE)
+    expect_refusal(plotModelPath(scores[0, ]), "'scores' has no rows to plot")
+    expect_refusal(plotModelPath(scores, x = "n.breaks"),
+                   "'scores' column 'n.breaks' has the value 2 twice; plot one model path at a time")
+    expect_refusal(plotModelPath(scores[-8]), "missing: 'total'")
+    expect_refusal(plotModelPath(as.list(scores)), "'scores' must be a data frame")
   })
 })
 
@@ -101,18 +100,15 @@ test_that("plotSequence() returns the detail tables, with or without signal", {
     }
   }
   with_null_device({
-    expect_error(plotSequence(40, 41, 100, signal = y[-1]),
-                 "'signal' must hold one value per base, 100 values (or give 'positions', the base of each value), not 99",
-                 fixed = TRUE)
+    expect_refusal(plotSequence(40, 41, 100, signal = y[-1]),
+                   "'signal' must hold one value per base, 100 values (or give 'positions', the base of each value), not 99")
     # Errors of the scoring name the user's call, not the inner one.
-    for (f in list(plotSequence, breakDetails, guessDetails)) {
-      e <- tryCatch(f(40, 100, 100), error = identity)
-      expect_s3_class(e, "seamLoss_position_error")
-      expect_match(conditionMessage(e), "^guess out of range: guess\\[1\\] is 100")
-      expect_false(identical(conditionCall(e)[[1]], quote(errorDetails)))
-    }
-    expect_identical(conditionCall(tryCatch(breakDetails(40, "a", 100), error = identity))[[1]],
-                     quote(breakDetails))
+    for (f in c("plotSequence", "breakDetails", "guessDetails"))
+      expect_refusal(do.call(f, list(40, 100, 100)), "^guess out of range: guess\\[1\\] is 100",
+                     class = c("seamLoss_position_error", "seamLoss_error"), call = f, fixed = FALSE,
+                     fields = list(argument = "guess", status = 1L, index = 1L, value = 100L))
+    expect_refusal(breakDetails(40, "a", 100), "'guess' must be an integer or double vector",
+                   call = "breakDetails")
   })
 })
 
@@ -127,14 +123,13 @@ test_that("plotSequence() draws a signal at given positions, in any type, and an
     # An all-NA signal draws nothing and warns of nothing.
     expect_silent(plotSequence(40, 41, 100, signal = rep(NA_real_, 100)))
     expect_silent(plotSequence(40, 41, 100, signal = rep(2, 100), type = "b"))
-    expect_error(plotSequence(40, 41, 100, signal = y, positions = at), "'positions' must be bases from 1 to last.base = 100",
-                 fixed = TRUE)
-    expect_error(plotSequence(40, 41, 1000, signal = y, positions = at[-1]),
-                 "'positions' must give the base of each value of 'signal': 60 values, not 59", fixed = TRUE)
-    expect_error(plotSequence(40, 41, 100, positions = 1:3),
-                 "'positions' gives the bases of 'signal', which is missing", fixed = TRUE)
-    expect_error(plotSequence(40, 41, 100, type = "h"), "'type' must be one of", fixed = TRUE)
-    expect_error(plotSequence(40, 41, 100, legend = NA), "'legend' must be TRUE or FALSE", fixed = TRUE)
+    expect_refusal(plotSequence(40, 41, 100, signal = y, positions = at), "'positions' must be bases from 1 to last.base = 100")
+    expect_refusal(plotSequence(40, 41, 1000, signal = y, positions = at[-1]),
+                   "'positions' must give the base of each value of 'signal': 60 values, not 59")
+    expect_refusal(plotSequence(40, 41, 100, positions = 1:3),
+                   "'positions' gives the bases of 'signal', which is missing")
+    expect_refusal(plotSequence(40, 41, 100, type = "h"), "'type' must be one of")
+    expect_refusal(plotSequence(40, 41, 100, legend = NA), "'legend' must be TRUE or FALSE")
   })
 })
 
@@ -143,16 +138,13 @@ test_that("plotModelPath() refuses totals and flags it cannot draw, with what is
   with_null_device({
     bad <- scores
     bad$total[2] <- NA
-    expect_error(plotModelPath(bad), "'scores' column 'total' must be finite numbers; row 2 holds NA",
-                 fixed = TRUE)
+    expect_refusal(plotModelPath(bad), "'scores' column 'total' must be finite numbers; row 2 holds NA")
     bad$total <- NA_real_
-    expect_error(plotModelPath(bad), "'scores' column 'total' must be finite numbers; row 1 holds NA",
-                 fixed = TRUE)
+    expect_refusal(plotModelPath(bad), "'scores' column 'total' must be finite numbers; row 1 holds NA")
     bad$total <- as.character(scores$total)
-    expect_error(plotModelPath(bad), "'scores' column 'total' must be numbers, not values of type character",
-                 fixed = TRUE)
-    expect_error(plotModelPath(scores, legend = NA), "'legend' must be TRUE or FALSE", fixed = TRUE)
-    expect_error(plotModelPath(scores, legend = "yes"), "'legend' must be TRUE or FALSE", fixed = TRUE)
-    expect_error(plotModelPath(scores, even = 1), "'even' must be TRUE or FALSE", fixed = TRUE)
+    expect_refusal(plotModelPath(bad), "'scores' column 'total' must be numbers, not values of type character")
+    expect_refusal(plotModelPath(scores, legend = NA), "'legend' must be TRUE or FALSE")
+    expect_refusal(plotModelPath(scores, legend = "yes"), "'legend' must be TRUE or FALSE")
+    expect_refusal(plotModelPath(scores, even = 1), "'even' must be TRUE or FALSE")
   })
 })

@@ -55,14 +55,12 @@ test_that("the path has the long format of seamLossDataset()", {
 
 test_that("malformed signals are refused", {
   sig <- data.frame(sequence = "s", position = 1:4, signal = c(1, 2, NA, 3))
-  expect_error(binarySegmentation(sig), "'signal' column 'signal' must be finite numbers without NA",
-               fixed = TRUE)
+  expect_refusal(binarySegmentation(sig), "'signal' column 'signal' must be finite numbers without NA")
   sig$signal[3] <- 0
-  expect_error(binarySegmentation(sig, -1), "'max.breaks' must be a single whole number of 0 or more",
-               fixed = TRUE)
+  expect_refusal(binarySegmentation(sig, -1), "'max.breaks' must be a single whole number of 0 or more")
   sig$position[4] <- 3L
-  expect_error(binarySegmentation(sig), "'signal' has position 3 twice for sequence 's'", fixed = TRUE)
-  expect_error(binarySegmentation(sig[-3]), "missing: 'signal'", fixed = TRUE)
+  expect_refusal(binarySegmentation(sig), "'signal' has position 3 twice for sequence 's'")
+  expect_refusal(binarySegmentation(sig[-3]), "missing: 'signal'")
 })
 
 test_that("max.breaks = Inf, or beyond the integers, is the whole path", {
@@ -76,8 +74,8 @@ test_that("max.breaks = Inf, or beyond the integers, is the whole path", {
   expect_identical(binarySegmentation(sig, 2^31), whole)
   expect_identical(binarySegmentation(sig, 1e10), whole)
   for (bad in list(-Inf, NaN, 2.5, c(1, 2), "3"))
-    expect_error(binarySegmentation(sig, bad),
-                 "'max.breaks' must be a single whole number of 0 or more, or Inf", fixed = TRUE)
+    expect_refusal(binarySegmentation(sig, bad),
+                   "'max.breaks' must be a single whole number of 0 or more, or Inf")
 })
 
 test_that("a signal without rows gives the documented columns without rows", {
@@ -91,8 +89,7 @@ test_that("a signal without rows gives the documented columns without rows", {
 
 test_that("a position NA is refused, naming the column and the row", {
   sig <- data.frame(sequence = "s", position = c(1:9, NA), signal = c(rep(0, 5), rep(5, 5)))
-  expect_error(binarySegmentation(sig, 3), "'signal' column 'position' has NA in row 10",
-               fixed = TRUE)
+  expect_refusal(binarySegmentation(sig, 3), "'signal' column 'position' has NA in row 10")
 })
 
 # The residual sum of squares of y cut after the data points `ends`, each
@@ -213,8 +210,7 @@ test_that("costs = TRUE gives both tables; anything else but a flag is refused",
   expect_identical(empty$costs, data.frame(sequence = character(), model = integer(),
                                            cost = double()))
   for (bad in list(NA, "yes", c(TRUE, FALSE), 1))
-    expect_error(binarySegmentation(p$signal, 2, costs = bad), "'costs' must be TRUE or FALSE",
-                 fixed = TRUE)
+    expect_refusal(binarySegmentation(p$signal, 2, costs = bad), "'costs' must be TRUE or FALSE")
 })
 
 test_that("at ordinary scale every shipped profile keeps the brute-force path", {
