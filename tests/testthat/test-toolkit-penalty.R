@@ -395,19 +395,23 @@ test_that("rates: detections, precision, recall and F1 on hand-worked rows", {
   pe <- detectionRates(penaltyError(costs, ds))
   expect_identical(pe$recall, (pe$n.breaks - pe$false.negative) / pe$n.breaks)
   # Tables that no scoring gives are refused.
-  expect_refusal(detectionRates(s[-3]), "'scores' must have the columns")
-  bad <- s
-  bad$false.negative[2] <- 3
-  expect_refusal(detectionRates(bad), "'scores' row 2 has 3 false negatives for 2 breaks")
-  bad <- s
-  bad$n.guesses[2] <- 1L
-  expect_refusal(detectionRates(bad), "'scores' row 2 has 0 false negatives for 2 breaks and 1 guesses")
-  bad$n.guesses[2] <- 1.5
-  expect_refusal(detectionRates(bad), "'scores' column 'n.guesses' must hold whole numbers")
-  expect_refusal(detectionRates(list(by.model = s, 3)), "'scores' element 2 is not a data frame")
-  expect_refusal(detectionRates(list(by.model = s[-1])),
-                 "'scores' element 'by.model' must have the columns")
-  expect_refusal(detectionRates(NULL), "'scores' must be a data frame of scores")
+  # The table s with `value` in row 2 of column `col`.
+  row2 <- function(col, value) {
+    bad <- s
+    bad[[col]][2] <- value
+    bad
+  }
+  expect_refusals(list(
+    refusal(detectionRates(s[-3]), "'scores' must have the columns"),
+    refusal(detectionRates(row2("false.negative", 3)),
+            "'scores' row 2 has 3 false negatives for 2 breaks"),
+    refusal(detectionRates(row2("n.guesses", 1L)),
+            "'scores' row 2 has 0 false negatives for 2 breaks and 1 guesses"),
+    refusal(detectionRates(row2("n.guesses", 1.5)), "'scores' column 'n.guesses' must hold whole numbers"),
+    refusal(detectionRates(list(by.model = s, 3)), "'scores' element 2 is not a data frame"),
+    refusal(detectionRates(list(by.model = s[-1])), "'scores' element 'by.model' must have the columns"),
+    refusal(detectionRates(NULL), "'scores' must be a data frame of scores")),
+    call = "detectionRates")
 })
 
 test_that("plotPenaltyError() draws one or several methods and returns the least-error rows", {
@@ -429,12 +433,13 @@ test_that("plotPenaltyError() draws one or several methods and returns the least
   one$least.error <- TRUE
   expect_identical(draw(one[-1]), one[-1])
   # Tables that are no penalty path are refused.
-  expect_refusal(draw(pe[-1, ]), "from 0 to Inf end to end")
-  expect_refusal(draw(pe[-2, ]), "from 0 to Inf end to end")
-  bad <- pe
-  bad$least.error <- TRUE
-  expect_refusal(draw(bad), "must mark one interval of each method")
-  expect_refusal(draw(pe[0, ]), "'errors' has no rows to plot")
-  expect_refusal(draw(pe[-9]), "missing: 'total'")
-  expect_refusal(draw(as.list(pe)), "'errors' must be a data frame")
+  marked <- transform(pe, least.error = TRUE)
+  expect_refusals(list(
+    refusal(draw(pe[-1, ]), "from 0 to Inf end to end"),
+    refusal(draw(pe[-2, ]), "from 0 to Inf end to end"),
+    refusal(draw(marked), "must mark one interval of each method"),
+    refusal(draw(pe[0, ]), "'errors' has no rows to plot"),
+    refusal(draw(pe[-9]), "missing: 'total'"),
+    refusal(draw(as.list(pe)), "'errors' must be a data frame")),
+    call = "plotPenaltyError")
 })

@@ -25,11 +25,13 @@ test_that("plotModelPath() returns the row with least error", {
 test_that("plotModelPath() refuses what it cannot draw", {
   scores <- seamLossModels(c(48, 125), list(NULL, 50, 60), 200)
   with_null_device({
-    expect_refusal(plotModelPath(scores[0, ]), "'scores' has no rows to plot")
-    expect_refusal(plotModelPath(scores, x = "n.breaks"),
-                   "'scores' column 'n.breaks' has the value 2 twice; plot one model path at a time")
-    expect_refusal(plotModelPath(scores[-8]), "missing: 'total'")
-    expect_refusal(plotModelPath(as.list(scores)), "'scores' must be a data frame")
+    expect_refusals(list(
+      refusal(plotModelPath(scores[0, ]), "'scores' has no rows to plot"),
+      refusal(plotModelPath(scores, x = "n.breaks"),
+              "'scores' column 'n.breaks' has the value 2 twice; plot one model path at a time"),
+      refusal(plotModelPath(scores[-8]), "missing: 'total'"),
+      refusal(plotModelPath(as.list(scores)), "'scores' must be a data frame")),
+      call = "plotModelPath")
   })
 })
 
@@ -123,28 +125,38 @@ test_that("plotSequence() draws a signal at given positions, in any type, and an
     # An all-NA signal draws nothing and warns of nothing.
     expect_silent(plotSequence(40, 41, 100, signal = rep(NA_real_, 100)))
     expect_silent(plotSequence(40, 41, 100, signal = rep(2, 100), type = "b"))
-    expect_refusal(plotSequence(40, 41, 100, signal = y, positions = at), "'positions' must be bases from 1 to last.base = 100")
-    expect_refusal(plotSequence(40, 41, 1000, signal = y, positions = at[-1]),
-                   "'positions' must give the base of each value of 'signal': 60 values, not 59")
-    expect_refusal(plotSequence(40, 41, 100, positions = 1:3),
-                   "'positions' gives the bases of 'signal', which is missing")
-    expect_refusal(plotSequence(40, 41, 100, type = "h"), "'type' must be one of")
-    expect_refusal(plotSequence(40, 41, 100, legend = NA), "'legend' must be TRUE or FALSE")
+    expect_refusals(list(
+      refusal(plotSequence(40, 41, 100, signal = y, positions = at),
+              "'positions' must be bases from 1 to last.base = 100"),
+      refusal(plotSequence(40, 41, 1000, signal = y, positions = at[-1]),
+              "'positions' must give the base of each value of 'signal': 60 values, not 59"),
+      refusal(plotSequence(40, 41, 100, positions = 1:3),
+              "'positions' gives the bases of 'signal', which is missing"),
+      refusal(plotSequence(40, 41, 100, type = "h"), "'type' must be one of"),
+      refusal(plotSequence(40, 41, 100, legend = NA), "'legend' must be TRUE or FALSE")),
+      call = "plotSequence")
   })
 })
 
 test_that("plotModelPath() refuses totals and flags it cannot draw, with what is wrong", {
   scores <- seamLossModels(c(48, 125), list(NULL, 50, c(50, 120)), 200)
   with_null_device({
-    bad <- scores
-    bad$total[2] <- NA
-    expect_refusal(plotModelPath(bad), "'scores' column 'total' must be finite numbers; row 2 holds NA")
-    bad$total <- NA_real_
-    expect_refusal(plotModelPath(bad), "'scores' column 'total' must be finite numbers; row 1 holds NA")
-    bad$total <- as.character(scores$total)
-    expect_refusal(plotModelPath(bad), "'scores' column 'total' must be numbers, not values of type character")
-    expect_refusal(plotModelPath(scores, legend = NA), "'legend' must be TRUE or FALSE")
-    expect_refusal(plotModelPath(scores, legend = "yes"), "'legend' must be TRUE or FALSE")
-    expect_refusal(plotModelPath(scores, even = 1), "'even' must be TRUE or FALSE")
+    # The scores with these totals.
+    totals <- function(total) {
+      bad <- scores
+      bad$total <- total
+      bad
+    }
+    expect_refusals(list(
+      refusal(plotModelPath(totals(replace(scores$total, 2, NA))),
+              "'scores' column 'total' must be finite numbers; row 2 holds NA"),
+      refusal(plotModelPath(totals(NA_real_)),
+              "'scores' column 'total' must be finite numbers; row 1 holds NA"),
+      refusal(plotModelPath(totals(as.character(scores$total))),
+              "'scores' column 'total' must be numbers, not values of type character"),
+      refusal(plotModelPath(scores, legend = NA), "'legend' must be TRUE or FALSE"),
+      refusal(plotModelPath(scores, legend = "yes"), "'legend' must be TRUE or FALSE"),
+      refusal(plotModelPath(scores, even = 1), "'even' must be TRUE or FALSE")),
+      call = "plotModelPath")
   })
 })

@@ -54,13 +54,15 @@ test_that("the path has the long format of seamLossDataset()", {
 })
 
 test_that("malformed signals are refused", {
-  sig <- data.frame(sequence = "s", position = 1:4, signal = c(1, 2, NA, 3))
-  expect_refusal(binarySegmentation(sig), "'signal' column 'signal' must be finite numbers without NA")
-  sig$signal[3] <- 0
-  expect_refusal(binarySegmentation(sig, -1), "'max.breaks' must be a single whole number of 0 or more")
-  sig$position[4] <- 3L
-  expect_refusal(binarySegmentation(sig), "'signal' has position 3 twice for sequence 's'")
-  expect_refusal(binarySegmentation(sig[-3]), "missing: 'signal'")
+  sig <- data.frame(sequence = "s", position = 1:4, signal = c(1, 2, 0, 3))
+  twice <- transform(sig, position = c(1:3, 3L))
+  expect_refusals(list(
+    refusal(binarySegmentation(transform(sig, signal = c(1, 2, NA, 3))),
+            "'signal' column 'signal' must be finite numbers without NA"),
+    refusal(binarySegmentation(sig, -1), "'max.breaks' must be a single whole number of 0 or more"),
+    refusal(binarySegmentation(twice), "'signal' has position 3 twice for sequence 's'"),
+    refusal(binarySegmentation(twice[-3]), "missing: 'signal'")),
+    call = "binarySegmentation")
 })
 
 test_that("max.breaks = Inf, or beyond the integers, is the whole path", {
