@@ -2,12 +2,13 @@
 # rows in a child R process, so that a crash is seen as a crash (and pinned
 # to the row that caused it) instead of taking this script down with it.
 # Every row of the R functions and of the .Call entry must give its error,
-# word for word and of its class, and leave the caller's objects as they were. The rows that
-# misuse the bare-pointer .C entry (route "raw") each run in a child of their
-# own; .C hands the entry bare storage, which the entry cannot judge, so what
-# happens is recorded and printed, not required (the R functions are the
-# supported road). Wrong storage types and counts beyond the vectors corrupt
-# memory there, so even the caller's objects are not safe on that road.
+# word for word and of its class, and leave the caller's objects as they
+# were. The rows that misuse the bare-pointer .C entry (route "raw") each run
+# in a child of their own; .C hands the entry bare storage, which the entry
+# cannot judge, so what happens is recorded and printed, not required (the R
+# functions are the supported road). Wrong storage types and counts beyond
+# the vectors corrupt memory there, so even the caller's objects are not safe
+# on that road.
 #
 # Run as: SEAMLOSS_RLIB=<library holding seamLoss> Rscript bad_input.R
 # (children inherit the environment, e.g. LD_PRELOAD for the sanitized run).
