@@ -52,13 +52,25 @@ expect_refusal <- function(code, message, class = "seamLoss_error", call = NULL,
 # cannot stop the table, its message, and any other argument of
 # expect_refusal() (class, call, fields, fixed, exact) that this row needs.
 refusal <- function(code, message, ...)
-  list(code = substitute(code), message = message, checks = list(...))
+  list(code = substitute(code), message = message, checks = refusal_checks(...))
+
+# The checks of a row, or shared by a table, by name; a misspelt one would
+# otherwise check nothing.
+refusal_checks <- function(...) {
+  checks <- list(...)
+  known <- c("class", "call", "fields", "fixed", "exact")
+  bad <- setdiff(names(checks), known)
+  if (length(checks) && (is.null(names(checks)) || !all(nzchar(names(checks))) || length(bad)))
+    stop("a refusal's checks are named ", paste0("'", known, "'", collapse = ", "),
+         if (length(bad)) paste0("; not ", paste0("'", bad, "'", collapse = ", ")))
+  checks
+}
 
 # Checks each row of a table of refusal() rows, evaluated in `env`; `...`
 # are checks that every row shares (such as call = "asGuesses"), which a
 # row's own replace. A failure names the row by its number and its call.
 expect_refusals <- function(rows, ..., env = parent.frame()) {
-  shared <- list(...)
+  shared <- refusal_checks(...)
   for (i in seq_along(rows)) {
     r <- rows[[i]]
     a <- shared
