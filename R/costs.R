@@ -29,6 +29,12 @@
 #' the sum is that of the same segments, so the order changes at most the
 #' last bit.
 #'
+#' The runs of [benchmarkSegmenters()] are a model path per method:
+#' `segmentationCosts(b$guesses, signal, model = c("method", "parameter"))`,
+#' with the scores of the same guesses, lets [penaltyError()] choose each
+#' method's penalty on its own runs (it takes the `method` column for the
+#' method).
+#'
 #' @param guesses A data frame of guesses in the long format of
 #'   [seamLossDataset()]: columns `sequence`, `position` and the columns
 #'   named by `model`, one row per guess; a row with position `NA` declares
@@ -154,8 +160,9 @@ segmentationCosts <- function(guesses, signal, model = "model") {
   rows.by.pair <- split(seq_along(pair), factor(pair.of, levels = seq_along(first)))
 
   cost <- double(length(first))
-  for (s in unique(g.seq[first])) {
-    pairs <- which(g.seq[first] == s)
+  pairs.of <- split(seq_along(first), factor(g.seq[first], levels = unique(g.seq[first])))
+  for (pairs in pairs.of) {
+    s <- g.seq[first][pairs[1L]]
     rows <- rows.of[[in.signal[s]]]
     # Breaks as indices of the sequence's data points in order of position:
     # a guess at p comes after the last data point at or before p.

@@ -114,7 +114,8 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
       if (model) {
         others <- setdiff(names(df), c("sequence", "position"))
         if (length(others))
-          w <- paste0(w, ", ", .model_label(lapply(df[others], function(v) v[[i]])))
+          w <- paste0(w, ", ", .model_label(lapply(stats::setNames(others, others),
+                                                   function(m) df[[m]][[i]])))
       }
       sprintf("%s (row %d)", w, i)
     }
@@ -140,7 +141,7 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
     # probes.
     group <- if (model) {
       others <- setdiff(names(df), c("sequence", "position"))
-      paste(s, .combination_id(lapply(df[others], function(v) v)), sep = "\r")
+      paste(s, .combination_id(lapply(others, function(m) df[[m]])), sep = "\r")
     } else as.character(s)
     keep <- which(!is.na(index))
     same <- keep[duplicated(data.frame(group[keep], index[keep]))]

@@ -70,6 +70,12 @@ end (the order of a path of nested models, as binary segmentation makes
 it); any other model lists its segments from left to right. Either way
 the sum is that of the same segments, so the order changes at most the
 last bit.
+
+The runs of \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} are a model path per method:
+\code{segmentationCosts(b$guesses, signal, model = c("method", "parameter"))},
+with the scores of the same guesses, lets \code{\link[=penaltyError]{penaltyError()}} choose each
+method's penalty on its own runs (it takes the \code{method} column for the
+method).
 }
 \examples{
 p <- simulatedProfiles

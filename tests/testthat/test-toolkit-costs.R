@@ -31,6 +31,10 @@ test_that("the costs of binarySegmentation()'s guesses are its own costs, bit fo
     path <- binarySegmentation(p$signal, max.breaks = mb, costs = TRUE)
     expect_identical(segmentationCosts(path$guesses, p$signal), path$costs)
   }
+  if (requireNamespace("data.table", quietly = TRUE)) {
+    dt <- getExportedValue("data.table", "as.data.table")
+    expect_identical(segmentationCosts(dt(path$guesses), dt(p$signal)), path$costs)
+  }
   set.seed(17)
   for (r in 1:60) {
     sig <- random_signal()

@@ -96,3 +96,15 @@ test_that("positions that probes cannot place are refused, named", {
   # Guesses of two models may share a gap.
   expect_identical(probeIndices(probes, NULL, gs(c(12, 15), model = 1:2))$guesses$position, c(1L, 1L))
 })
+
+test_that("a data.table is read as a plain data frame would be", {
+  skip_if_not_installed("data.table")
+  probes <- data.frame(sequence = "a", position = c(10, 20, 30))
+  g <- data.frame(sequence = "a", method = c("x", "x", "y"), parameter = c(1, 1, 2),
+                  position = c(12, 25, 12))
+  dt <- getExportedValue("data.table", "as.data.table")
+  expect_identical(probeIndices(dt(probes), NULL, dt(g)), probeIndices(probes, NULL, g))
+  g$position[2] <- 15
+  expect_error(probeIndices(probes, NULL, dt(g)),
+               "model \\(method = 'x', parameter = '1'\\) in the same gap", class = "seamLoss_error")
+})
