@@ -1,0 +1,248 @@
+#' Cost of every model of any segmenter, for choosing its penalty
+#'
+#' The cost of a model of one sequence is the residual sum of squares of
+#' the piecewise-constant mean fit between its guesses: the signal is cut at
+#' the guessed breaks, and each segment's squared differences from its own
+#' mean are summed, then the segments' sums. These are the costs that
+#' [binarySegmentation()] gives with `costs = TRUE`, for the guesses of any
+#' method (changepoint's or DNAcopy's paths, a method of your own), so that
+#' [penaltyError()] and [penaltyCrossValidation()] choose that method's
+#' penalty as they choose binary segmentation's.
+#'
+#' A guess at position `p` ends a segment at the last data point at or
+#' before base `p`: the data points at positions up to `p` lie before the
+#' break, those after `p` beyond it. A guess at a data point's position (as
+#' [binarySegmentation()], [asGuesses()] of DNAcopy fits and of changepoint
+#' fits with their `positions` give them) ends the segment at that point; a
+#' guess between two data points cuts between them.
+#'
+#' The arithmetic is that of [binarySegmentation()], so that on its own
+#' guesses the costs are the same to the last bit: the signal of each
+#' sequence is scaled by the same power of two, each segment's sum is taken
+#' around the segment's own mean (`sum((v - mean(v))^2)`), and the segments'
+#' sums are added in the order in which binary segmentation keeps its
+#' segments. Models are taken by increasing number of guesses; a model that
+#' adds one guess to a model with one guess fewer lists that model's
+#' segments with the one it cuts taken out and its two pieces added at the
+#' end (the order of a path of nested models, as binary segmentation makes
+#' it); any other model lists its segments from left to right. Either way
+#' the sum is that of the same segments, so the order changes at most the
+#' last bit.
+#'
+#' The runs of [benchmarkSegmenters()] are a model path per method:
+#' `segmentationCosts(b$guesses, signal, model = c("method", "parameter"))`,
+#' with the scores of the same guesses, lets [penaltyError()] choose each
+#' method's penalty on its own runs (it takes the `method` column for the
+#' method).
+#'
+#' @param guesses A data frame of guesses in the long format of
+#'   [seamLossDataset()]: columns `sequence`, `position` and the columns
+#'   named by `model`, one row per guess; a row with position `NA` declares
+#'   a model without guesses.
+#' @param signal A data frame with columns `sequence`, `position` and
+#'   `signal` (finite numbers), as [binarySegmentation()] takes it: the
+#'   signal that the guesses segment. Positions must be unique within a
+#'   sequence.
+#' @param model The names of the columns of `guesses` that identify a
+#'   model, as for [seamLossDataset()] (for a benchmark's runs, say,
+#'   `c("method", "parameter")`).
+#' @return A data frame with one row per (sequence, model) pair of
+#'   `guesses`: `sequence`, the `model` columns (of the type they have in
+#'   `guesses`) and `cost` (double); sequences in the order they first
+#'   appear in `guesses`, and within a sequence the models sorted by the
+#'   `model` columns. This is the `costs` table of [penaltyError()]. On
+#'   the guesses of [binarySegmentation()] it is [identical()] to the
+#'   `costs` that `binarySegmentation(costs = TRUE)` returns.
+#'
+#'   A cost too large for a double (signals beyond about `1e154`) is `Inf`.
+#'
+#'   Malformed input stops the call with an error of class `seamLoss_error`
+#'   that names the table, the row, the sequence and the model: a sequence
+#'   of `guesses` without signal, a position that is not a whole number, or
+#'   a guess that leaves a segment without data points (before the first
+#'   data point, at or after the last, or a second guess between the same
+#'   two data points). Such a guess cannot come from a segmenter of this
+#'   signal; map the guesses to the data points first.
+#' @seealso [penaltyError()] and [penaltyCrossValidation()], which take the
+#'   result; [asGuesses()] to make the guess table from a segmenter's
+#'   output.
+#' @export
+#' @examples
+#' p <- simulatedProfiles
+#' # Binary segmentation's own costs, from its guesses alone:
+#' path <- binarySegmentation(p$signal, max.breaks = 4, costs = TRUE)
+#' identical(segmentationCosts(path$guesses, p$signal), path$costs)
+#'
+#' # Any guesses: two models of one sequence by hand.
+#' one <- p$signal[p$signal$sequence == "sample1.chr1", ]
+#' g <- data.frame(sequence = "sample1.chr1", model = c(1, 2, 2),
+#'                 position = c(98, 98, 209))
+#' segmentationCosts(g, one)
+#'
+#' # changepoint's PELT over a few penalties, its penalty chosen exactly.
+#' if (requireNamespace("changepoint", quietly = TRUE)) {
+#'   seqs <- unique(p$signal$sequence)
+#'   fits <- lapply(seqs, function(s) {
+#'     y <- p$signal$signal[p$signal$sequence == s]
+#'     at <- p$signal$position[p$signal$sequence == s]
+#'     do.call(rbind, lapply(c(5, 10, 20, 40), function(pen) {
+#'       fit <- changepoint::cpt.mean(y / sd(diff(y)) * sqrt(2), method = "PELT",
+#'                                    penalty = "Manual", pen.value = pen)
+#'       asGuesses(fit, sequence = s, model = pen, positions = at)
+#'     }))
+#'   })
+#'   pelt <- do.call(rbind, fits)
+#'   scores <- seamLossDataset(p$breaks, pelt, p$last.base)
+#'   errors <- penaltyError(segmentationCosts(pelt, p$signal), scores)
+#'   errors[errors$least.error, ]
+#' }
+segmentationCosts <- function(guesses, signal, model = "model") {
+  call <- sys.call()
+  if (!is.data.frame(guesses))
+    .toolkit_error(call, "'guesses' must be a data frame with columns 'sequence', 'position' and the model columns")
+  if (!is.data.frame(signal))
+    .toolkit_error(call, "'signal' must be a data frame with columns 'sequence', 'position' and 'signal'")
+  if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
+    .toolkit_error(call, "'model' must name one or more distinct columns of 'guesses'")
+  clash <- intersect(model, c("sequence", "position", "cost"))
+  if (length(clash))
+    .toolkit_error(call, sprintf("'model' cannot use the column name %s, which the result uses",
+                                 .quote_list(clash)))
+  .need_columns(call, guesses, "guesses", c("sequence", "position", model))
+  .need_columns(call, signal, "signal", c("sequence", "position", "signal"))
+
+  # The signal, checked as binarySegmentation() checks it.
+  y <- signal[["signal"]]
+  if (!is.numeric(y) || is.object(y) || anyNA(y) || any(!is.finite(y)))
+    .toolkit_error(call, "'signal' column 'signal' must be finite numbers without NA")
+  pos <- .whole_numbers(call, signal[["position"]], "'signal' column 'position'")
+  if (anyNA(pos))
+    .toolkit_error(call, sprintf("'signal' column 'position' has NA in row %d",
+                                 which(is.na(pos))[1L]))
+  sig.key <- .sequence_key(call, signal[["sequence"]], "'signal'")
+  sig.keys <- unique(sig.key)
+  rows.of <- .signal_rows(call, match(sig.key, sig.keys), pos, sig.keys)
+
+  # The models, as seamLossDataset() tells them apart: by exact value,
+  # sorted by the model columns in radix order.
+  mcols <- lapply(model, function(m) guesses[[m]])
+  names(mcols) <- model
+  for (m in model) {
+    v <- mcols[[m]]
+    if (!is.atomic(v) || is.null(v) || is.raw(v) || is.complex(v) || !is.null(dim(v)))
+      .toolkit_error(call, sprintf(
+        "'guesses' column '%s' must be a vector of numbers, text, logical values or a factor naming the models",
+        m))
+    if (anyNA(v))
+      .toolkit_error(call, sprintf("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L]))
+  }
+  model.id <- .combination_id(mcols)
+  g.ids <- .sequence_ids(call, guesses[["sequence"]], "'guesses'")
+  g.seq <- g.ids$at
+  g.pos <- .whole_numbers(call, guesses[["position"]], "'guesses' column 'position'")
+  in.signal <- match(g.ids$key, sig.keys)
+  where <- function(i) sprintf("sequence '%s', %s (row %d)", g.ids$key[g.seq[i]],
+                               .model_label(lapply(mcols, `[`, i)), i)
+  unknown <- which(is.na(in.signal[g.seq]))
+  if (length(unknown))
+    .toolkit_error(call, sprintf(
+      "'guesses' has a guess for %s, but 'signal' has no data for that sequence",
+      where(unknown[1L])))
+
+  # One row per (sequence, model) pair: sequences in order of first
+  # appearance, models sorted within each.
+  pair <- (g.seq - 1) * max(model.id, 0L) + model.id
+  first <- which(!duplicated(pair))
+  if (length(first))
+    first <- first[do.call(order, c(list(g.seq[first]), unname(lapply(mcols, `[`, first)),
+                                    method = "radix"))]
+  pair.of <- match(pair, pair[first])
+  rows.by.pair <- split(seq_along(pair), factor(pair.of, levels = seq_along(first)))
+
+  cost <- double(length(first))
+  pairs.of <- split(seq_along(first), factor(g.seq[first], levels = unique(g.seq[first])))
+  for (pairs in pairs.of) {
+    s <- g.seq[first][pairs[1L]]
+    rows <- rows.of[[in.signal[s]]]
+    # Breaks as indices of the sequence's data points in order of position:
+    # a guess at p comes after the last data point at or before p.
+    at <- lapply(pairs, function(k) {
+      r <- rows.by.pair[[k]]
+      r <- r[!is.na(g.pos[r])]
+      t <- findInterval(g.pos[r], pos[rows])
+      bad <- which(t < 1L | t >= length(rows) | duplicated(t))
+      if (length(bad)) {
+        i <- r[bad[1L]]
+        msg <- if (t[bad[1L]] < 1L)
+          sprintf("lies before the first data point (position %d)", pos[rows][1L])
+        else if (t[bad[1L]] >= length(rows))
+          sprintf("lies at or after the last data point (position %d)", pos[rows][length(rows)])
+        else sprintf("lies between the same two data points (positions %d and %d) as the guess in row %d",
+                     pos[rows][t[bad[1L]]], pos[rows][t[bad[1L]] + 1L], r[match(t[bad[1L]], t)])
+        .toolkit_error(call, sprintf(
+          "'guesses' has position %d for %s, which %s: it leaves a segment without data; give guesses that cut the signal between data points",
+          g.pos[i], where(i), msg))
+      }
+      sort.int(t)
+    })
+    cost[pairs] <- .path_costs(y[rows], at)
+  }
+  out <- c(list(sequence = guesses[["sequence"]][first]),
+           lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v }),
+           list(cost = cost))
+  structure(out, class = "data.frame", row.names = .set_row_names(length(first)))
+}
+
+# The residual sums of squares of the models of one sequence (y, in order of
+# position), each model given as its sorted break indices (a break t ends a
+# segment at data point t), with the arithmetic of .binseg_path(): the same
+# scaling, each segment's sum around its own mean, and the segments added in
+# binary segmentation's order where a model extends one with a break fewer.
+.path_costs <- function(y, at) {
+  n <- length(y)
+  e <- .pow2_exponent(y)
+  y <- .times_pow2(y, -e)
+  rss <- function(first, last) {
+    v <- y[first:last]
+    sum((v - mean.default(v))^2)
+  }
+  size <- lengths(at)
+  cost <- double(length(at))
+  # The segments of the models already done, by size, for the models one
+  # guess larger to extend.
+  done <- new.env(parent = emptyenv())
+  for (k in order(size, method = "radix")) {
+    t <- at[[k]]
+    if (!length(t)) {
+      seg <- list(breaks = t, first = 1L, last = n, rss = rss(1L, n))
+      cost[k] <- seg$rss
+    } else {
+      from <- NULL
+      for (p in done[[as.character(size[k] - 1L)]])
+        if (all(p$breaks %in% t)) {
+          from <- p
+          break
+        }
+      if (!is.null(from)) {
+        cut <- t[!t %in% from$breaks]
+        i <- which(from$first <= cut & cut < from$last)
+        seg <- list(breaks = t,
+                    first = c(from$first[-i], from$first[i], cut + 1L),
+                    last = c(from$last[-i], cut, from$last[i]),
+                    rss = c(from$rss[-i], rss(from$first[i], cut), rss(cut + 1L, from$last[i])))
+      } else {
+        first <- c(1L, t + 1L)
+        last <- c(t, n)
+        seg <- list(breaks = t, first = first, last = last,
+                    rss = vapply(seq_along(first), function(j) rss(first[j], last[j]), 0))
+      }
+      cost[k] <- sum(seg$rss)
+    }
+    key <- as.character(size[k])
+    done[[key]] <- c(done[[key]], list(seg))
+    # Models two guesses smaller are not extended any more.
+    old <- as.character(size[k] - 2L)
+    if (!is.null(done[[old]])) rm(list = old, envir = done)
+  }
+  .times_pow2(cost, 2 * e)
+}

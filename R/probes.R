@@ -1,0 +1,170 @@
+#' Score on probes instead of bases
+#'
+#' Maps true breaks and guesses from bases to the indices of a table of
+#' probes (the data points of an array, or any measurements at scattered
+#' positions), so that a segmentation can be scored on probes as well as
+#' on bases, and the two compared.
+#'
+#' On bases, the imprecision of a guess is its distance from the break
+#' relative to the bases of the break's region: where probes are sparse, a
+#' guess four probes off can be a small fraction of a region of millions of
+#' bases, and where they are dense a single probe can be a large one. On
+#' probe indices every probe counts as one step, however far apart the
+#' probes lie. Score on bases when the position itself is what matters
+#' (a breakpoint to be found in the genome, a date) and the probes cover
+#' the sequence evenly; score on probes when the data cannot place a break
+#' more finely than between two probes and their spacing is uneven, so that
+#' a method is judged on what the data let it see. The counts (false
+#' positives and negatives, unidentified guesses) rarely change between
+#' the two; imprecision does.
+#'
+#' @section The mapping:
+#' The probes of each sequence are numbered 1 to `n` in order of position.
+#' A position `p` becomes the number of probes at positions up to `p`: a
+#' break at a probe's position (which ends a segment at that probe, as for
+#' [seamLoss()]) becomes that probe's index, and a position between two
+#' probes becomes the index of the probe before it, since it falls in the
+#' same gap between probes `i` and `i + 1`. So every position from probe
+#' `i` up to the base before probe `i + 1` maps to `i`, and a position at
+#' or after the last probe maps to `n`. The last base of each sequence is
+#' `n + 1`, so that the indices 1 to `n` are all valid positions.
+#'
+#' A position before the first probe of its sequence has no probe before it
+#' and is refused, as are two true breaks, or two guesses of one model, in
+#' the same gap between probes (probes cannot tell them apart): the error
+#' names the table, the row, the sequence and (for guesses) the model.
+#'
+#' @param probes A data frame with columns `sequence` and `position` (the
+#'   base of each probe, whole numbers, unique within a sequence), one row
+#'   per probe; other columns are ignored, so a signal table will do.
+#' @param breaks A data frame of the true breaks, with columns `sequence`
+#'   and `position`, as [seamLossDataset()] takes it; or `NULL`.
+#' @param guesses A data frame of guesses with columns `sequence`,
+#'   `position` and any others (the model columns), as [seamLossDataset()]
+#'   takes it; a position `NA` stays `NA`. Or `NULL`.
+#' @return A list of:
+#'   \describe{
+#'     \item{breaks, guesses}{the tables given (or `NULL`), as plain data
+#'       frames, with `position` replaced by the probe index (integer) and
+#'       every other column as it was.}
+#'     \item{last.base}{a data frame with columns `sequence` and
+#'       `last.base`, the number of probes plus 1, one row per sequence of
+#'       `probes` in the order they first appear.}
+#'     \item{probes}{`probes` in order of sequence (as above) and position,
+#'       with the column `index`, each probe's index, added.}
+#'   }
+#'   Pass `breaks`, `guesses` and `last.base` to [seamLossDataset()] to
+#'   score on probes. Every sequence of `breaks` and `guesses` must have
+#'   probes.
+#' @seealso [seamLossDataset()] to score the result; the vignette's
+#'   real-data article, `vignette("real-data", package = "seamLoss")`.
+#' @export
+#' @examples
+#' # Probes at scattered bases of one sequence; the break lies in the gap
+#' # between the probes at 400 and 5000, the guess one probe later.
+#' probes <- data.frame(sequence = "chr1",
+#'                      position = c(10, 200, 400, 5000, 5100, 5200, 9000))
+#' breaks <- data.frame(sequence = "chr1", position = 2000)
+#' guesses <- data.frame(sequence = "chr1", model = 1, position = 5000)
+#' on <- probeIndices(probes, breaks, guesses)
+#' on$breaks
+#' on$guesses
+#' on$last.base
+#' # One probe late: 1 of the 4 probe steps above the break on probes, ...
+#' seamLossDataset(on$breaks, on$guesses, on$last.base)$by.model$imprecision
+#' # ... 3000 of the 7999 bases above it on bases.
+#' seamLossDataset(breaks, guesses, c(chr1 = 10000))$by.model$imprecision
+probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
+  call <- sys.call()
+  if (!is.data.frame(probes))
+    .toolkit_error(call, "'probes' must be a data frame with columns 'sequence' and 'position'")
+  .need_columns(call, probes, "probes", c("sequence", "position"))
+  for (arg in c("breaks", "guesses")) {
+    df <- get(arg)
+    if (!is.null(df) && !is.data.frame(df))
+      .toolkit_error(call, sprintf("'%s' must be a data frame with columns 'sequence' and 'position', or NULL",
+                                   arg))
+    if (!is.null(df)) .need_columns(call, df, arg, c("sequence", "position"))
+  }
+  pos <- .whole_numbers(call, probes[["position"]], "'probes' column 'position'")
+  if (anyNA(pos))
+    .toolkit_error(call, sprintf("'probes' column 'position' has NA in row %d", which(is.na(pos))[1L]))
+  ids <- .sequence_ids(call, probes[["sequence"]], "'probes'")
+  keys <- ids$key
+  o <- order(ids$at, pos, method = "radix")
+  n <- length(o)
+  dup <- which(ids$at[o][-1L] == ids$at[o][-n] & pos[o][-1L] == pos[o][-n])
+  if (length(dup))
+    .toolkit_error(call, sprintf(
+      "'probes' has position %d twice for sequence '%s' (rows %d and %d): give each probe once, averaging or dropping repeated probes first",
+      pos[o][dup[1L]], keys[ids$at[o][dup[1L]]], min(o[dup[1L]], o[dup[1L] + 1L]),
+      max(o[dup[1L]], o[dup[1L] + 1L])))
+  by.seq <- split(pos[o], factor(ids$at[o], levels = seq_along(keys)))
+  n.probes <- lengths(by.seq, use.names = FALSE)
+  sequence <- probes[["sequence"]][match(seq_along(keys), ids$at)]
+  if (is.factor(sequence)) sequence <- as.character(sequence)
+
+  to_index <- function(df, arg, model) {
+    if (is.null(df)) return(NULL)
+    d.ids <- .sequence_ids(call, df[["sequence"]], sprintf("'%s'", arg))
+    s <- match(d.ids$key, keys)[d.ids$at]
+    p <- .whole_numbers(call, df[["position"]], sprintf("'%s' column 'position'", arg))
+    where <- function(i) {
+      w <- sprintf("sequence '%s'", d.ids$key[d.ids$at[i]])
+      if (model) {
+        others <- setdiff(names(df), c("sequence", "position"))
+        if (length(others))
+          w <- paste0(w, ", ", .model_label(lapply(stats::setNames(others, others),
+                                                   function(m) df[[m]][[i]])))
+      }
+      sprintf("%s (row %d)", w, i)
+    }
+    unknown <- which(is.na(s))
+    if (length(unknown))
+      .toolkit_error(call, sprintf("'%s' has a position for %s, but 'probes' has no probes for that sequence",
+                                   arg, where(unknown[1L])))
+    if (!model && anyNA(p))
+      .toolkit_error(call, sprintf("'%s' has position NA for %s", arg, where(which(is.na(p))[1L])))
+    index <- rep(NA_integer_, length(p))
+    for (k in unique(s)) {
+      r <- which(s == k & !is.na(p))
+      index[r] <- findInterval(p[r], by.seq[[k]])
+    }
+    before <- which(!is.na(index) & index < 1L)
+    if (length(before)) {
+      i <- before[1L]
+      .toolkit_error(call, sprintf(
+        "'%s' has position %d for %s, before the first probe of the sequence (position %d): no probe index holds it",
+        arg, p[i], where(i), by.seq[[s[i]]][1L]))
+    }
+    # Two positions of one sequence (and model) in the same gap between
+    # probes.
+    group <- if (model) {
+      others <- setdiff(names(df), c("sequence", "position"))
+      paste(s, .combination_id(lapply(others, function(m) df[[m]])), sep = "\r")
+    } else as.character(s)
+    keep <- which(!is.na(index))
+    same <- keep[duplicated(data.frame(group[keep], index[keep]))]
+    if (length(same)) {
+      i <- same[1L]
+      j <- keep[group[keep] == group[i] & index[keep] == index[i]][1L]
+      gap <- by.seq[[s[i]]][index[i] + 0:1]
+      .toolkit_error(call, sprintf(
+        "'%s' has positions %d (row %d) and %d (row %d) for %s in the same gap between probes (%s): on probes they are one position; give one of them",
+        arg, p[j], j, p[i], i, sub(" \\(row [0-9]+\\)$", "", where(i)),
+        if (is.na(gap[2L])) sprintf("at or after the last probe, at %d", gap[1L])
+        else sprintf("from the probe at %d to the one at %d", gap[1L], gap[2L])))
+    }
+    out <- as.data.frame(df, stringsAsFactors = FALSE)
+    out$position <- index
+    out
+  }
+  probes <- as.data.frame(probes, stringsAsFactors = FALSE)[o, , drop = FALSE]
+  probes$index <- sequence(n.probes)
+  row.names(probes) <- NULL
+  list(breaks = to_index(breaks, "breaks", FALSE),
+       guesses = to_index(guesses, "guesses", TRUE),
+       last.base = data.frame(sequence = sequence, last.base = n.probes + 1L,
+                              stringsAsFactors = FALSE),
+       probes = probes)
+}
