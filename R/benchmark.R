@@ -703,10 +703,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   # No model of k breaks beats the model without any once the penalty
   # alone, step * k, exceeds its whole cost: the path need go no further.
   reach <- if (step > 0) floor(rss0 / sigma2 / step) else n - 1
-  path <- .binseg_path(y, min(n - 1, reach))
-  k <- seq_along(path$cost) - 1L
-  chosen <- k[which.min(path$cost / sigma2 + step * k)]
-  signal$position[sort.int(path$splits[seq_len(chosen)])]
+  signal$position[sort.int(.binseg_choose(y, sigma2, step, min(n - 1, reach)))]
 }
 
 .dnacopy_method <- function(signal, parameter) {
