@@ -5,7 +5,11 @@
 #' the mean. Starting from one segment per sequence, each step splits the
 #' segment whose best split lowers the sum of squared errors the most. The
 #' model with `k` breaks is the set of splits after `k` steps, so the models
-#' are nested.
+#' are nested. Of splits that lower it equally, the leftmost in a segment
+#' wins, and between segments the one made first (the left piece of a split
+#' before its right piece). A step costs the length of the segment it
+#' splits, not the number of segments made so far, so whole paths of long
+#' signals are quick.
 #'
 #' A break at position `p` ends a segment at the data point at base `p`: the
 #' next segment starts at the next data point. These are the positions that
@@ -24,7 +28,11 @@
 #'   Positions must be unique within a sequence.
 #' @param max.breaks The largest number of breaks, a single whole number of 0
 #'   or more, or `Inf` for the whole path. A sequence of `n` data points has
-#'   at most `n - 1` breaks.
+#'   at most `n - 1` breaks. The guess table of a path grows with the square
+#'   of its breaks (model `k` has `k` rows): a `max.breaks` whose table
+#'   would hold more rows than a data frame can, or need more memory than the
+#'   system has available, is refused before any path is followed, with the
+#'   size it would need and the largest `max.breaks` that fits.
 #' @param costs If `TRUE`, the result is a list of the guesses and the cost of
 #'   every model (see Value); if `FALSE`, the guesses alone.
 #' @return With `costs = FALSE`, a data frame in the long format that
