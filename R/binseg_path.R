@@ -31,31 +31,33 @@
   K <- as.integer(min(max.breaks, n - 1))
   K <- max(K, 0L)
   m <- 2L * K + 1L
-  # Each segment's sum of squares around its own mean: a difference of
-  # cumulative sums would lose the digits that a signal far from zero keeps.
-  seg_rss <- function(first, last) {
-    v <- y[first:last]
-    sum((v - mean.default(v))^2)
-  }
-  ss <- if (rss) double(m) else NULL
-  if (rss && n) ss[1L] <- seg_rss(1L, n)
+  seg_rss <- function(first, last) .seg_rss(y, first, last)
+  stopping <- !is.null(penalty)
+  ss <- if (rss || stopping) double(m) else NULL
+  if (length(ss) && n) ss[1L] <- seg_rss(1L, n)
   out <- list(splits = integer(), ss = ss, split.id = integer(), n.steps = 0L)
   if (K < 1L) return(out)
   csum <- c(0, cumsum(y))
+  # The best split of first..last and its gain, the fall in the sum of
+  # squares from splitting after t (the first t of largest gain): for t in
+  # first..last - 1, n1 = t - first + 1 points on the left, n2 = last - t on
+  # the right, their sums s1 and s2 from the cumulative sums. n1 + n2 is the
+  # same for every t and is divided by once as a number.
   best_split <- function(first, last) {
     if (last <= first) return(c(NA, -Inf))
-    t <- first:(last - 1L)
-    n1 <- t - first + 1
-    n2 <- last - t
-    s1 <- csum[t + 1L] - csum[first]
-    s2 <- csum[last + 1L] - csum[t + 1L]
-    # The fall in the sum of squares from splitting after t.
-    gain <- (s1 / n1 - s2 / n2)^2 * n1 * n2 / (n1 + n2)
+    len <- last - first
+    n1 <- as.double(seq_len(len))
+    n2 <- len:1
+    ct <- csum[(first + 1L):last]
+    s1 <- ct - csum[first]
+    s2 <- csum[last + 1L] - ct
+    gain <- (s1 / n1 - s2 / n2)^2 * n1 * n2 / (len + 1)
     i <- which.max(gain)
-    c(t[i], gain[i])
+    c(first - 1L + i, gain[i])
   }
   no.split <- c(NA, -Inf)
-  B <- max(32L, as.integer(ceiling(sqrt(m))))
+  # A step scans the blocks' maxima once and about four blocks.
+  B <- max(32L, as.integer(ceiling(sqrt(m) / 2)))
   n.blocks <- (m - 1L) %/% B + 1L
   gain <- rep(-Inf, n.blocks * B)
   block.max <- rep(-Inf, n.blocks)
@@ -70,16 +72,23 @@
   block.max[1L] <- cand[2L]
   splits <- integer(K)
   split.id <- integer(K)
-  stopping <- !is.null(penalty)
   if (stopping) {
     sigma2 <- penalty$sigma2
     step <- penalty$step
     approx <- ss[1L]
     p.min <- approx / sigma2
-    # The costs followed here are running sums in double, a little off the
-    # exact ones; `margin` bounds that difference in penalised units, with
-    # room to spare.
-    margin <- (K + 16) * 2^-44 * (ss[1L] / sigma2 + step * K)
+    # The costs followed here are the first cost less the gains so far,
+    # which the segments' own sums of squares are not taken for. They are a
+    # little off the exact costs. Every |y| < 1, so each cumulative sum is
+    # off by at most E (n additions of long doubles below n, then one
+    # rounding to double); a gain, (s1 / n1 - s2 / n2)^2 n1 n2 / (n1 + n2)
+    # with both means below 1, by at most 4 E + n E^2 and its own rounding;
+    # an exact cost, and the running sum, by a few n roundings of the first
+    # cost. `margin` bounds the whole difference in penalised units, twice
+    # over.
+    E <- n^2 * 2^-64 + n * 2^-52
+    margin <- 2 * ((K + 1) * (4 * E + n * E^2) + 16 * (K + n + 1) * 2^-52 * ss[1L]) / sigma2 +
+      2^-40 * (ss[1L] / sigma2 + step * K)
     approx.p <- double(K + 1L)
     approx.p[1L] <- p.min
   }
@@ -87,7 +96,8 @@
   for (k in seq_len(K)) {
     b <- which.max(block.max)
     lo <- (b - 1L) * B
-    i <- lo + which.max(gain[lo + seq_len(B)])
+    i <- lo + which.max(gain[(lo + 1L):(lo + B)])
+    g.i <- gain[i]
     t <- at[i]
     f <- first[i]
     l <- last[i]
@@ -107,17 +117,17 @@
     at[j + 1L] <- as.integer(z[1L])
     gain[j + 1L] <- z[2L]
     gain[i] <- -Inf
-    block.max[b] <- max(gain[(b - 1L) * B + seq_len(B)])
+    block.max[b] <- max(gain[(lo + 1L):(lo + B)])
     b1 <- (j - 1L) %/% B + 1L
-    if (b1 != b) block.max[b1] <- max(gain[(b1 - 1L) * B + seq_len(B)])
+    if (b1 != b) block.max[b1] <- max(gain[((b1 - 1L) * B + 1L):(b1 * B)])
     b2 <- j %/% B + 1L
-    if (b2 != b1 && b2 != b) block.max[b2] <- max(gain[(b2 - 1L) * B + seq_len(B)])
+    if (b2 != b1 && b2 != b) block.max[b2] <- max(gain[((b2 - 1L) * B + 1L):(b2 * B)])
     if (rss) {
       if (t > f) ss[j] <- seg_rss(f, t)
       if (l > t + 1L) ss[j + 1L] <- seg_rss(t + 1L, l)
     }
     if (stopping) {
-      approx <- approx - ss[i] + ss[j] + ss[j + 1L]
+      approx <- approx - g.i
       p <- approx / sigma2 + step * k
       approx.p[k + 1L] <- p
       if (p < p.min) p.min <- p
@@ -136,8 +146,19 @@
   if (stopping) {
     out$approx.p <- approx.p[seq_len(steps + 1L)]
     out$margin <- margin
+    out$first <- first
+    out$last <- last
   }
   out
+}
+
+# A segment's sum of squares around its own mean: a difference of
+# cumulative sums would lose the digits that a signal far from zero keeps. A
+# piece of one data point has 0 (the mean of one number is that number).
+.seg_rss <- function(y, first, last) {
+  if (last <= first) return(0)
+  v <- y[first:last]
+  sum((v - mean.default(v))^2)
 }
 
 # The exact cost of the models with 0 to walk$n.steps splits (`models`:
@@ -223,11 +244,14 @@
   exact_p <- function(walk, models)
     .times_pow2(.binseg_exact_costs(walk, models), 2 * e) / sigma2 + step * models
   if (is.finite(sigma2.s) && sigma2.s > 0 && is.finite(step)) {
-    walk <- .binseg_walk(ys, max.breaks, rss = TRUE,
+    walk <- .binseg_walk(ys, max.breaks, rss = FALSE,
                          penalty = list(sigma2 = sigma2.s, step = step))
     ap <- walk$approx.p
-    if (all(is.finite(ap))) {
+    if (all(is.finite(ap)) && is.finite(walk$margin)) {
       near <- which(ap <= min(ap) + 2 * walk$margin) - 1L
+      # The sums of squares of the segments those models are made of.
+      ids <- seq_len(2L * max(near) + 1L)[-1L]
+      walk$ss[ids] <- vapply(ids, function(i) .seg_rss(ys, walk$first[i], walk$last[i]), 0)
       k <- near[which.min(exact_p(walk, near))]
       return(walk$splits[seq_len(k)])
     }
