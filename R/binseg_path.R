@@ -7,8 +7,8 @@
 # 2k + 1 (the right one). Each segment keeps its best split and its gain;
 # a split retires its segment (its gain becomes -Inf) and adds its two
 # pieces. The next split is the live segment of largest gain, found through
-# the largest gain of each block of ids, so a step looks at one block's
-# maxima and one block rather than at every segment.
+# the largest gain of each block of ids, so a step looks at the blocks'
+# maxima and a few blocks rather than at every segment.
 #
 # Ties: within a segment the first (leftmost) split of largest gain wins;
 # between segments of equal gain the one made first wins (so the left piece
@@ -190,21 +190,13 @@
   if (!length(ss)) return(cost)
   cost[1L] <- ss[1L]
   if (K < 1L) return(cost)
-  live <- double(length(ss))
-  live[1L] <- ss[1L]
   # The vector summed grows by doubling, so that each step sums at most
-  # twice the segments made so far.
-  size <- 1L
+  # twice the segments made so far (the ones not yet made are 0 too).
+  part <- ss[1L]
   for (k in seq_len(K)) {
-    live[walk$split.id[k]] <- 0
-    live[2L * k] <- ss[2L * k]
-    live[2L * k + 1L] <- ss[2L * k + 1L]
-    if (2L * k + 1L > size) {
-      size <- min(length(ss), 2L * (2L * k + 1L))
-      part <- live[seq_len(size)]
-    } else {
-      part[walk$split.id[k]] <- 0
-    }
+    if (2L * k + 1L > length(part))
+      part <- c(part, double(min(length(ss), 4L * k + 2L) - length(part)))
+    part[walk$split.id[k]] <- 0
     part[2L * k] <- ss[2L * k]
     part[2L * k + 1L] <- ss[2L * k + 1L]
     cost[k + 1L] <- sum(part)
