@@ -7,9 +7,9 @@
 #' model with `k` breaks is the set of splits after `k` steps, so the models
 #' are nested. Of splits that lower it equally, the leftmost in a segment
 #' wins, and between segments the one made first (the left piece of a split
-#' before its right piece). A step costs the length of the segment it
-#' splits, not the number of segments made so far, so whole paths of long
-#' signals are quick.
+#' before its right piece). A step costs about the length of the segment it
+#' splits, not the number of segments made so far, so long paths are quick
+#' to follow (their table, which grows with the square of the breaks, is not).
 #'
 #' A break at position `p` ends a segment at the data point at base `p`: the
 #' next segment starts at the next data point. These are the positions that

@@ -66,9 +66,9 @@ segment whose best split lowers the sum of squared errors the most. The
 model with \code{k} breaks is the set of splits after \code{k} steps, so the models
 are nested. Of splits that lower it equally, the leftmost in a segment
 wins, and between segments the one made first (the left piece of a split
-before its right piece). A step costs the length of the segment it
-splits, not the number of segments made so far, so whole paths of long
-signals are quick.
+before its right piece). A step costs about the length of the segment it
+splits, not the number of segments made so far, so long paths are quick
+to follow (their table, which grows with the square of the breaks, is not).
 }
 \details{
 A break at position \code{p} ends a segment at the data point at base \code{p}: the
