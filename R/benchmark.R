@@ -13,8 +13,10 @@
 #'     number of data points and `sigma` the noise estimate
 #'     `mad(diff(signal)) / sqrt(2)` (the standard deviation when that is 0).
 #'     The parameter is the multiplier `m`; by default `c(0.5, 1, 2, 4, 8)`.
-#'     The path is followed as far as any model can win, so the choice is
-#'     exact over all numbers of breaks. Needs no other package.}
+#'     The path is followed as far as any model can win: it stops once the
+#'     penalty of one more break alone exceeds the least penalised cost
+#'     found so far, so the choice is exact over all numbers of breaks.
+#'     Needs no other package.}
 #'   \item{`"DNAcopy"`}{circular binary segmentation, DNAcopy's `segment()`
 #'     at its default `alpha`, with the probes at the positions of the
 #'     signal. The parameter is `undo.SD` (splits are undone when the means
@@ -703,10 +705,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   # No model of k breaks beats the model without any once the penalty
   # alone, step * k, exceeds its whole cost: the path need go no further.
   reach <- if (step > 0) floor(rss0 / sigma2 / step) else n - 1
-  path <- .binseg_path(y, min(n - 1, reach))
-  k <- seq_along(path$cost) - 1L
-  chosen <- k[which.min(path$cost / sigma2 + step * k)]
-  signal$position[sort.int(path$splits[seq_len(chosen)])]
+  signal$position[sort.int(.binseg_choose(y, sigma2, step, min(n - 1, reach)))]
 }
 
 .dnacopy_method <- function(signal, parameter) {

@@ -5,7 +5,11 @@
 #' the mean. Starting from one segment per sequence, each step splits the
 #' segment whose best split lowers the sum of squared errors the most. The
 #' model with `k` breaks is the set of splits after `k` steps, so the models
-#' are nested.
+#' are nested. Of splits that lower it equally, the leftmost in a segment
+#' wins, and between segments the one made first (the left piece of a split
+#' before its right piece). A step costs about the length of the segment it
+#' splits, not the number of segments made so far, so long paths are quick
+#' to follow (their table, which grows with the square of the breaks, is not).
 #'
 #' A break at position `p` ends a segment at the data point at base `p`: the
 #' next segment starts at the next data point. These are the positions that
@@ -24,7 +28,11 @@
 #'   Positions must be unique within a sequence.
 #' @param max.breaks The largest number of breaks, a single whole number of 0
 #'   or more, or `Inf` for the whole path. A sequence of `n` data points has
-#'   at most `n - 1` breaks.
+#'   at most `n - 1` breaks. The guess table of a path grows with the square
+#'   of its breaks (model `k` has `k` rows): a `max.breaks` whose table
+#'   would hold more rows than a data frame can, or need more memory than the
+#'   system has available, is refused before any path is followed, with the
+#'   size it would need and the largest `max.breaks` that fits.
 #' @param costs If `TRUE`, the result is a list of the guesses and the cost of
 #'   every model (see Value); if `FALSE`, the guesses alone.
 #' @return With `costs = FALSE`, a data frame in the long format that
@@ -98,7 +106,8 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   # The rows of every sequence, in order of position, from one sort of the
   # whole table rather than a scan of it per sequence.
   rows.of <- .signal_rows(call, match(seq.key, keys), pos, keys)
-  paths <- lapply(rows.of, function(rows) .binseg_path(y[rows], max.breaks))
+  .binseg_check_size(call, lengths(rows.of, use.names = FALSE), max.breaks)
+  paths <- lapply(rows.of, function(rows) .binseg_path(y[rows], max.breaks, costs))
   # Every sequence gets the models 0 to K; one whose path ends earlier
   # repeats its last (full) model, so that no (sequence, model) pair is
   # missing from the table.
@@ -127,68 +136,6 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   list(guesses = guesses,
        costs = data.frame(sequence = signal$sequence[rep(first, each = n.models)],
                           model = model, cost = as.double(cost), stringsAsFactors = FALSE))
-}
-
-# The path of least-squares binary segmentation: `splits`, the split points
-# in the order they are found (element k is the index of the last data point
-# before the k-th split), and `cost`, the residual sum of squares of the
-# models with 0, 1, ... splits. Each segment keeps its best split and gain,
-# so a step only looks again at the two pieces it just made. max.breaks may
-# be a double as large as Inf: the path stops at n - 1 splits anyway.
-#
-# The signal is scaled by a power of two first. With its largest magnitude
-# below 1, no cumulative sum or gain can overflow (and none underflows for a
-# tiny signal), and since such a scaling is exact, every gain is the
-# unscaled one times the same power of four: the splits are those of the
-# unscaled signal whenever its arithmetic would have stayed finite.
-.binseg_path <- function(y, max.breaks) {
-  n <- length(y)
-  e <- .pow2_exponent(y)
-  y <- .times_pow2(y, -e)
-  max.breaks <- as.integer(min(max.breaks, n - 1))
-  # Each segment's sum of squares around its own mean: a difference of
-  # cumulative sums would lose the digits that a signal far from zero keeps.
-  rss <- function(first, last) {
-    v <- y[first:last]
-    sum((v - mean.default(v))^2)
-  }
-  cost <- double(max(max.breaks, 0L) + 1L)
-  if (n) cost[1L] <- rss(1L, n)
-  if (max.breaks < 1L) return(list(splits = integer(), cost = .times_pow2(cost, 2 * e)))
-  csum <- c(0, cumsum(y))
-  best_split <- function(first, last) {
-    if (last <= first) return(c(NA, -Inf))
-    t <- first:(last - 1L)
-    n1 <- t - first + 1
-    n2 <- last - t
-    s1 <- csum[t + 1L] - csum[first]
-    s2 <- csum[last + 1L] - csum[t + 1L]
-    # The fall in the sum of squares from splitting after t.
-    gain <- (s1 / n1 - s2 / n2)^2 * n1 * n2 / (n1 + n2)
-    i <- which.max(gain)
-    c(t[i], gain[i])
-  }
-  seg.first <- 1L
-  seg.last <- n
-  cand <- best_split(1L, n)
-  seg.split <- cand[1L]
-  seg.gain <- cand[2L]
-  seg.rss <- cost[1L]
-  splits <- integer(max.breaks)
-  for (k in seq_len(max.breaks)) {
-    i <- which.max(seg.gain)
-    t <- as.integer(seg.split[i])
-    splits[k] <- t
-    a <- best_split(seg.first[i], t)
-    b <- best_split(t + 1L, seg.last[i])
-    seg.rss <- c(seg.rss[-i], rss(seg.first[i], t), rss(t + 1L, seg.last[i]))
-    seg.first <- c(seg.first[-i], seg.first[i], t + 1L)
-    seg.last <- c(seg.last[-i], t, seg.last[i])
-    seg.split <- c(seg.split[-i], a[1L], b[1L])
-    seg.gain <- c(seg.gain[-i], a[2L], b[2L])
-    cost[k + 1L] <- sum(seg.rss)
-  }
-  list(splits = splits, cost = .times_pow2(cost, 2 * e))
 }
 
 # The rows of a signal table by sequence (seq.id, the place of each row's

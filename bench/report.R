@@ -218,7 +218,7 @@ if (have_batch) {
 }
 # The penalty and runner benchmarks judge their own targets (target,
 # measured, met).
-for (csv in file.path(raw, c("penalty.csv", "runner.csv"))) {
+for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv"))) {
   if (!file.exists(csv)) next
   own <- read.csv(csv)
   for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])
@@ -428,6 +428,15 @@ if (file.exists(file.path(raw, "penalty.md"))) {
       " costs fall with random bumps, the rows of the two tables in different orders.")
   add("")
   add(readLines(file.path(raw, "penalty.md")))
+  add("")
+}
+if (file.exists(file.path(raw, "binseg.md"))) {
+  add("## 4b. Binary segmentation at scale")
+  add("")
+  add("bench/binseg_bench.R: the built-in binseg method (its path followed while a larger model",
+      " can still win) and binarySegmentation() on one long sequence, time and peak R memory.")
+  add("")
+  add(readLines(file.path(raw, "binseg.md")))
   add("")
 }
 if (file.exists(file.path(raw, "runner.md"))) {

@@ -64,6 +64,9 @@ Rscript "$root/bench/batch_bench.R" $smoke --out="$raw" --lib="$build/rlib"
 echo "bench: penalties"
 Rscript "$root/bench/penalty_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
 
+echo "bench: binary segmentation at scale"
+Rscript "$root/bench/binseg_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
+
 echo "bench: benchmark runner (sequential and two workers)"
 Rscript "$root/bench/runner_bench.R" $smoke --out="$raw" --lib="$build/rlib"
 

@@ -14,7 +14,11 @@ Positions must be unique within a sequence.}
 
 \item{max.breaks}{The largest number of breaks, a single whole number of 0
 or more, or \code{Inf} for the whole path. A sequence of \code{n} data points has
-at most \code{n - 1} breaks.}
+at most \code{n - 1} breaks. The guess table of a path grows with the square
+of its breaks (model \code{k} has \code{k} rows): a \code{max.breaks} whose table
+would hold more rows than a data frame can, or need more memory than the
+system has available, is refused before any path is followed, with the
+size it would need and the largest \code{max.breaks} that fits.}
 
 \item{costs}{If \code{TRUE}, the result is a list of the guesses and the cost of
 every model (see Value); if \code{FALSE}, the guesses alone.}
@@ -60,7 +64,11 @@ data set without any other package: least-squares binary segmentation of
 the mean. Starting from one segment per sequence, each step splits the
 segment whose best split lowers the sum of squared errors the most. The
 model with \code{k} breaks is the set of splits after \code{k} steps, so the models
-are nested.
+are nested. Of splits that lower it equally, the leftmost in a segment
+wins, and between segments the one made first (the left piece of a split
+before its right piece). A step costs about the length of the segment it
+splits, not the number of segments made so far, so long paths are quick
+to follow (their table, which grows with the square of the breaks, is not).
 }
 \details{
 A break at position \code{p} ends a segment at the data point at base \code{p}: the

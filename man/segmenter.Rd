@@ -55,8 +55,10 @@ the residual sum of squares of the model with \code{k} breaks, \code{n} the
 number of data points and \code{sigma} the noise estimate
 \code{mad(diff(signal)) / sqrt(2)} (the standard deviation when that is 0).
 The parameter is the multiplier \code{m}; by default \code{c(0.5, 1, 2, 4, 8)}.
-The path is followed as far as any model can win, so the choice is
-exact over all numbers of breaks. Needs no other package.}
+The path is followed as far as any model can win: it stops once the
+penalty of one more break alone exceeds the least penalised cost
+found so far, so the choice is exact over all numbers of breaks.
+Needs no other package.}
 \item{\code{"DNAcopy"}}{circular binary segmentation, DNAcopy's \code{segment()}
 at its default \code{alpha}, with the probes at the positions of the
 signal. The parameter is \code{undo.SD} (splits are undone when the means

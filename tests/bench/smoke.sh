@@ -3,7 +3,7 @@
 # outputs into OUT. It checks that each program runs, exits with status 0
 # and writes what the report reads; speed is never checked.
 # Usage: smoke.sh STEP SOURCE_DIR BUILD_DIR OUT RLIB
-#   STEP: native | memory | r | batch | penalty | runner | report; RLIB holds the installed package
+#   STEP: native | memory | r | batch | penalty | binseg | runner | report; RLIB holds the installed package
 set -euo pipefail
 step=$1 src=$2 build=$3 out=$4 rlib=$5
 mkdir -p "$out/raw"
@@ -34,6 +34,10 @@ case $step in
   penalty)
     Rscript "$src/bench/penalty_bench.R" --smoke --out="$out/raw" --lib="$rlib" >/dev/null
     expect "$out/raw/penalty.csv" '^"penaltyError' ;;
+  binseg)
+    Rscript "$src/bench/binseg_bench.R" --smoke --out="$out/raw" --lib="$rlib" >/dev/null
+    expect "$out/raw/binseg.md" '^\| binseg method, parameter 0\.5 \| 2e\+03 \| [0-9.]+ s \| [0-9.]+x \|'
+    expect "$out/raw/binseg.csv" '^"target","measured","met"' ;;
   batch)
     Rscript "$src/bench/batch_bench.R" --smoke --out="$out/raw" --lib="$rlib"
     expect "$out/raw/batch.csv" '.' ;;

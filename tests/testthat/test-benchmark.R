@@ -414,3 +414,15 @@ test_that("malformed methods and inputs are refused before anything runs", {
     refusal(segmenter(1), "'fun' must be a function"),
     refusal(segmenter("nope"), "not 'nope'")), call = "segmenter")
 })
+
+test_that("binseg chooses the first implementation's model, on its whole bounded path", {
+  set.seed(22)
+  for (r in 1:150) {
+    n <- sample(c(1:4, 10L, 40L, 150L, 400L), 1L)
+    y <- random_binseg_signal(n)
+    sig <- data.frame(position = seq_len(n) * 3L, signal = y)
+    for (p in c(0, 0.5, 1, 2, 4, 8))
+      expect_identical(seamLoss:::.binseg_method(sig, p), sig$position[reference_binseg_method(y, p)],
+                       info = sprintf("run %d, n = %d, parameter %g", r, n, p))
+  }
+})

@@ -226,3 +226,55 @@ test_that("at ordinary scale every shipped profile keeps the brute-force path", 
                        one$position[want[[k + 1L]]], info = sprintf("%s, model %d", s, k))
   }
 })
+
+test_that("the path is the first implementation's, split for split and cost for cost", {
+  set.seed(21)
+  for (r in 1:300) {
+    n <- sample(c(1:5, 8L, 20L, 60L, 200L), 1L)
+    y <- random_binseg_signal(n)
+    K <- sample(c(0, 1, 2, 5, 30, Inf), 1L)
+    want <- reference_binseg_path(y, K)
+    info <- sprintf("run %d, n = %d, max.breaks = %s", r, n, K)
+    expect_identical(seamLoss:::.binseg_path(y, K), want, info = info)
+    expect_identical(seamLoss:::.binseg_path(y, K, costs = FALSE)$splits, want$splits, info = info)
+  }
+})
+
+test_that("of equal gains, the leftmost split of a segment and the segment made first win", {
+  # Splitting after 3 or after 4 gains the same; the leftmost, 3, wins. Then
+  # 1..3 and 5..7 both gain 0 at their first split: 1..3, made first, is
+  # split before 5..7 (the right piece of the second split).
+  sig <- data.frame(sequence = "s", position = 1:7, signal = c(0, 0, 0, 1, 0, 0, 0))
+  path <- binarySegmentation(sig, max.breaks = 4)
+  expect_identical(lapply(split(path$position, path$model), function(p) p[!is.na(p)]),
+                   list(`0` = integer(), `1` = 3L, `2` = 3:4, `3` = c(1L, 3L, 4L),
+                        `4` = c(1L, 3L, 4L, 5L)))
+})
+
+test_that("a max.breaks whose table cannot fit is refused before any path is followed", {
+  long <- data.frame(sequence = "a", position = 1:70000, signal = rep(0:1, 35000))
+  for (mb in list(Inf, 66000)) {
+    err <- tryCatch(binarySegmentation(long, mb), error = identity)
+    expect_s3_class(err, "seamLoss_error")
+    expect_match(conditionMessage(err), sprintf(
+      "'max.breaks = %s'.* needs a guess table of %s rows .*more than a data frame holds", 
+      if (is.infinite(mb)) "Inf" else "66000",
+      sprintf("%.0f", seamLoss:::.binseg_rows(70000, min(mb, 69999)))))
+    # The max.breaks it offers fits, one more does not.
+    offer <- as.numeric(sub(".*give max.breaks = ([0-9]+) or less.*", "\\1",
+                            conditionMessage(err)))
+    expect_lte(seamLoss:::.binseg_rows(70000, offer), .Machine$integer.max)
+    expect_gt(seamLoss:::.binseg_rows(70000, offer + 1), min(.Machine$integer.max,
+                                                           seamLoss:::.available_memory() / 40))
+  }
+  # The rows counted are those the table has.
+  n <- c(1, 2, 5, 12)
+  sig <- data.frame(sequence = rep(letters[1:4], n), position = sequence(n), signal = rnorm(sum(n)))
+  for (K in c(0, 3, 11))
+    expect_identical(nrow(binarySegmentation(sig, K)), as.integer(seamLoss:::.binseg_rows(n, K)))
+  # Against the memory: 1 MB holds 26214 rows of 40 bytes.
+  check <- function(K) seamLoss:::.binseg_check_size(quote(f()), c(100, 300), K, available = 2^20)
+  expect_error(check(Inf), "more than the 1 MB of memory available; give max.breaks = [0-9]+ or less",
+               class = "seamLoss_error")
+  expect_silent(check(60))
+})
