@@ -414,7 +414,7 @@ for (shape in names(shapes)) {
         skip[[fun]] <- "not run: the size before failed"
       }
       rows[[length(rows) + 1L]] <- row
-      message(sprintf("scale_bench: %s %s %s: %s", shape, fun, format(n, big.mark = ","),
+      message(sprintf("scale_bench: %s %s %s: %s", shape, fun, format(n, big.mark = ",", scientific = FALSE),
                       if (row$status == "ok") sprintf("%.2f s, peak %.0f MB", row$seconds, row$peak.mb)
                       else row$status))
     }
