@@ -216,9 +216,9 @@ if (have_batch) {
            batch[q, "time / plain loop over seamLoss()"],
            as.numeric(batch[q, "time / plain loop over seamLoss()"]) <= 1.0)
 }
-# The penalty and runner benchmarks judge their own targets (target,
+# The penalty, runner and scale benchmarks judge their own targets (target,
 # measured, met).
-for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv"))) {
+for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "scale_targets.csv"))) {
   if (!file.exists(csv)) next
   own <- read.csv(csv)
   for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])
@@ -482,5 +482,16 @@ if (have_r) {
                      `expected: .C's 2 copies` = expect_c, `plain R` = mw$plain_R,
                      check.names = FALSE)
   table_md(mtab)
+}
+if (file.exists(file.path(raw, "scale.md"))) {
+  add("## 7. Scale")
+  add("")
+  add("bench/scale_bench.R: the batch functions as a study grows (longer sequences, more",
+      " sequences, more models, models labelled per sequence), each shape at a few sizes, each",
+      " measurement in a child process of its own: time, peak memory and the growth per doubling,",
+      " against the native floor, a plain loop over seamLoss() and data.table grouping.")
+  add("")
+  add(readLines(file.path(raw, "scale.md")))
+  add("")
 }
 writeLines(md, file.path(out, "results.md"))

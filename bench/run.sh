@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes bench/results/results.md and the plots
 # bench/results/*.png (raw outputs go to bench/results/raw/, not committed).
-# Takes about 10 minutes. Machines are shared: every figure in the table is
+# Takes about 20 minutes (the scale benchmark about 10 of them). Machines are shared: every figure in the table is
 # a median over repetitions, and every target is a ratio of two benchmarks of
 # the same run.
 # Usage: bash bench/run.sh [--smoke]   (--smoke: tiny sizes, into a temp dir)
@@ -66,6 +66,9 @@ Rscript "$root/bench/penalty_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/
 
 echo "bench: binary segmentation at scale"
 Rscript "$root/bench/binseg_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
+
+echo "bench: scale (each measurement in a child process)"
+Rscript "$root/bench/scale_bench.R" ${smoke:+--quick} --out="$raw" --lib="$build/rlib"
 
 echo "bench: benchmark runner (sequential and two workers)"
 Rscript "$root/bench/runner_bench.R" $smoke --out="$raw" --lib="$build/rlib"

@@ -3,7 +3,7 @@
 # outputs into OUT. It checks that each program runs, exits with status 0
 # and writes what the report reads; speed is never checked.
 # Usage: smoke.sh STEP SOURCE_DIR BUILD_DIR OUT RLIB
-#   STEP: native | memory | r | batch | penalty | binseg | runner | report; RLIB holds the installed package
+#   STEP: native | memory | r | batch | penalty | binseg | runner | scale | report; RLIB holds the installed package
 set -euo pipefail
 step=$1 src=$2 build=$3 out=$4 rlib=$5
 mkdir -p "$out/raw"
@@ -45,10 +45,16 @@ case $step in
     Rscript "$src/bench/runner_bench.R" --smoke --out="$out/raw" --lib="$rlib"
     expect "$out/raw/runner.csv" '^"benchmarkSegmenters\(\), 20 profiles .*wall time with 2 workers'
     expect "$out/raw/runner.md" 'Results identical under both plans \(but for the seconds\): yes' ;;
+  scale)
+    Rscript "$src/bench/scale_bench.R" --quick --out="$out/raw" --lib="$rlib"
+    expect "$out/raw/scale.csv" '^"sequences","seamLossDataset",40,[0-9]+,[0-9]+,'
+    expect "$out/raw/scale.csv" '^"per_sequence","data.table",20,'
+    expect "$out/raw/scale.md" '^### cross_validation' ;;
   report)
     Rscript "$src/bench/report.R" --raw="$out/raw" --out="$out" --command="bench smoke"
     expect "$out/results.md" '^## 1\. Native'
     expect "$out/results.md" '^## 5\. Benchmark runner'
+    expect "$out/results.md" '^## 7\. Scale'
     test -s "$out/native_scaling.png" ;;
   *) echo "smoke: unknown step $step" >&2; exit 2 ;;
 esac

@@ -1,0 +1,565 @@
+# Scale: how the time and the memory of the batch functions grow as a study
+# grows longer sequences, more sequences, more models, or models labelled
+# per sequence, each shape at a few sizes. Every measurement runs in a child
+# R process of its own under a virtual-memory limit, so that its peak
+# resident memory is its own and a size that cannot fit fails there, not on
+# the machine.
+#
+# Usage: Rscript bench/scale_bench.R --lib=RLIB [--out=DIR] [--quick] [--mem-limit-gb=8]
+#                                    [--only=SHAPE,...]
+#        Rscript bench/scale_bench.R --lib=RLIB --profile=SHAPE:FUNCTION:SIZE [--out=DIR]
+# Writes DIR/scale.csv (one row per shape, function and size), DIR/scale.md
+# (the tables, with the growth per doubling and the ratios to the floor) and
+# DIR/scale_targets.csv (target, measured, met), which bench/report.R puts
+# in the targets table. --quick runs tiny sizes once, to check that the
+# script works; its numbers say nothing. --profile runs one measurement under
+# Rprof and prints (and writes to DIR/scale_profile_SHAPE_FUNCTION_SIZE.txt)
+# the top functions by self and by total time, and the top source lines
+# when the package was installed with R_KEEP_PKG_SOURCE=yes.
+#
+# What is measured, in the child, after the inputs are made and gc() has run:
+#   seconds  elapsed time of the call, the median of 3 runs when one run
+#            takes under a second (else one run)
+#   peak MB  the growth of resident memory during the first run: VmHWM after
+#            it minus VmRSS before it, the high-water mark reset beforehand
+#            through /proc/self/clear_refs (the same as /usr/bin/time's
+#            maximum RSS, less the baseline of R and the loaded inputs)
+#   heap MB  R's own account: gc()'s "max used" after the run minus "used"
+#            before it (R's heap only; what native code mallocs is not in it)
+#   input MB, result MB  object.size() of the input tables and of the result
+
+args <- commandArgs(trailingOnly = TRUE)
+opt <- function(name, default = "") {
+  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
+  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
+}
+quick <- "--quick" %in% args
+lib <- opt("lib")
+out_dir <- opt("out", "bench/results/raw")
+child <- opt("child")
+profile <- opt("profile")
+self <- normalizePath(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1]))
+
+# ---- the shapes ----------------------------------------------------------------
+# Each shape: what it is, its sizes (the number that doubles), the functions
+# run on it, and a function that makes its input at a size.
+shapes <- list(
+  small = list(
+    what = "n sequences x 20 nested models (batch_bench's data set)",
+    sizes = c(250, 500, 1000), quick = c(10, 20),
+    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+  sequences = list(
+    what = "many sequences: n sequences of 1,000 to 10,000 bases, 0 to 8 breaks, x 50 nested models (1,226 guess rows each)",
+    sizes = c(2500, 5000, 10000, 16313), quick = c(20, 40),
+    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+  models = list(
+    what = "many models: 100 sequences of 50,000 to 100,000 bases, 0 to 50 breaks, x n models of 0 to 20 random guesses",
+    sizes = c(250, 500, 1000), quick = c(5, 10),
+    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+  long = list(
+    what = "long sequences: 20 sequences of n bases, n / 100 breaks, x 5 models of n / 300, 2n / 300, ... 5n / 300 random guesses",
+    sizes = c(250000, 5e5, 1e6), quick = c(5000, 10000),
+    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+  per_sequence = list(
+    what = "per-sequence labels: n sequences x 5 nested models labelled by each sequence's own penalty values (a double per sequence and model), missing = \"drop\"",
+    sizes = c(1250, 2500, 5000, 10000), quick = c(10, 20),
+    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+  one_sequence = list(
+    what = "seamLossModels(): one sequence of 1e6 bases, 1,000 breaks, n models of 100 random guesses",
+    sizes = c(1000, 2000, 4000), quick = c(10, 20),
+    funs = c("seamLossModels", "floor", "plain_loop")),
+  penalty = list(
+    what = "penaltyError(): n sequences x 100 nested models (n x 100 rows in each table, rows of the cost table shuffled)",
+    sizes = c(1000, 10000, 1e5), quick = c(20, 40),
+    funs = "penaltyError"),
+  cross_validation = list(
+    what = "penaltyCrossValidation(), 5 folds: n sequences x 50 nested models",
+    sizes = c(25000, 50000, 1e5), quick = c(20, 40),
+    funs = "penaltyCrossValidation"))
+
+ids_of <- function(n) sprintf("s%06d", seq_len(n))
+
+# A data set of n sequences with a nested path of n.mod models each (model
+# 0 is one row with position NA, model k holds the first k guesses of the
+# path), in long format.
+nested_set <- function(n.seq, n.mod, len.range, max.breaks) {
+  ids <- ids_of(n.seq)
+  len <- sample(len.range[1]:len.range[2], n.seq, replace = TRUE)
+  nb <- sample(0:max.breaks, n.seq, replace = TRUE)
+  true <- lapply(seq_len(n.seq), function(s) sort(sample.int(len[s] - 1L, nb[s])))
+  path <- vapply(len, function(n) sample.int(n - 1L, n.mod - 1L), integer(n.mod - 1L))
+  path <- matrix(path, nrow = n.mod - 1L)
+  k <- rep.int(seq_len(n.mod - 1L), seq_len(n.mod - 1L))
+  within <- sequence(seq_len(n.mod - 1L))
+  per <- length(k) + 1L
+  list(breaks = data.frame(sequence = rep(ids, nb), position = unlist(true)),
+       guesses = data.frame(sequence = rep(ids, each = per), model = rep.int(c(0L, k), n.seq),
+                            position = as.vector(rbind(NA_integer_, path[within, , drop = FALSE]))),
+       last.base = data.frame(sequence = ids, last.base = len))
+}
+
+# Models as separate draws: model m of sequence s holds a random number of
+# random guesses (a row with position NA when it holds none).
+random_set <- function(n.seq, n.mod, len, n.breaks, n.guesses) {
+  ids <- ids_of(n.seq)
+  true <- lapply(seq_len(n.seq), function(s) sort(sample.int(len[s] - 1L, n.breaks[s])))
+  rows <- lapply(seq_len(n.seq), function(s) {
+    k <- n.guesses[[s]]
+    pos <- unlist(lapply(k, function(kk) if (kk) sample.int(len[s] - 1L, kk) else NA_integer_))
+    data.frame(sequence = ids[s], model = rep.int(seq_len(n.mod), pmax(k, 1L)), position = pos)
+  })
+  list(breaks = data.frame(sequence = rep(ids, n.breaks), position = unlist(true)),
+       guesses = do.call(rbind, rows),
+       last.base = data.frame(sequence = ids, last.base = len))
+}
+
+# The cost and score tables of n sequences x n.mod nested models, as
+# penalty_bench.R makes them: costs falling along each path with random
+# bumps, so that the hulls skip some models.
+penalty_set <- function(n.seq, n.mod) {
+  ids <- ids_of(n.seq)
+  sequence <- rep(ids, each = n.mod)
+  model <- rep.int(seq_len(n.mod) - 1L, n.seq)
+  scale <- rep(sample(1:50, n.seq, replace = TRUE), each = n.mod)
+  step <- matrix(rexp(n.seq * n.mod) * scale, nrow = n.mod)
+  # The cost of model m is the sum of the steps from m on, per sequence.
+  cost <- as.vector(apply(step, 2L, function(x) rev(cumsum(rev(x))))) + runif(n.seq * n.mod, 0, 5)
+  n.breaks <- rep(sample(0:8, n.seq, replace = TRUE), each = n.mod)
+  fp <- pmax(model - n.breaks, 0) + rbinom(n.seq * n.mod, 1, 0.1)
+  fn <- pmax(n.breaks - model, 0)
+  imp <- runif(n.seq * n.mod) * (model > 0)
+  costs <- data.frame(sequence = sequence, model = model, cost = cost)
+  scores <- data.frame(sequence = sequence, model = model, n.breaks = n.breaks, n.guesses = model,
+                       false.positive = as.double(fp), false.negative = as.double(fn),
+                       imprecision = imp, guess.unidentified = as.double((n.breaks == 0) * model),
+                       total = fp + fn + imp + (n.breaks == 0) * model)
+  list(costs = costs[sample(nrow(costs)), ], scores = scores)
+}
+
+make_input <- function(shape, n) {
+  set.seed(21)
+  switch(shape,
+    small = nested_set(n, 20L, c(200L, 5000L), 8L),
+    sequences = nested_set(n, 50L, c(1000L, 10000L), 8L),
+    models = {
+      n.seq <- if (quick) 5L else 100L
+      len <- sample(50000:100000, n.seq, replace = TRUE)
+      random_set(n.seq, n, len, sample(0:50, n.seq, replace = TRUE),
+                 lapply(seq_len(n.seq), function(s) sample(0:20, n, replace = TRUE)))
+    },
+    long = random_set(20L, 5L, rep.int(as.integer(n), 20L), rep.int(as.integer(n %/% 100), 20L),
+                      rep(list(as.integer(round(n * (1:5) / 300))), 20L)),
+    per_sequence = {
+      d <- nested_set(n, 5L, c(1000L, 10000L), 8L)
+      # Each (sequence, model) pair gets a penalty value of its own.
+      penalty <- round(runif(n * 5), 9)
+      s <- match(d$guesses$sequence, d$last.base$sequence)
+      d$guesses$model <- penalty[(s - 1L) * 5L + d$guesses$model + 1L]
+      d
+    },
+    one_sequence = list(breaks = sort(sample.int(999999L, 1000L)),
+                        guesses = lapply(seq_len(n), function(m) sample.int(999999L, 100L)),
+                        last.base = 1000000L),
+    penalty = penalty_set(n, 100L),
+    cross_validation = penalty_set(n, 50L))
+}
+
+# ---- the rivals of seamLossDataset() -------------------------------------------
+# The native floor: the .C entry in a tight loop on integer vectors split
+# beforehand, one per sequence (breaks) and one per (sequence, model) pair
+# present (guesses, NA rows left out). The split is the least R can do to
+# get there: one radix order by sequence and model, runs, and split() with a
+# factor put together directly. It is timed apart from the loop, and counted
+# on the floor's side.
+split_int <- function(x, g, n) split(x, structure(g, levels = as.character(seq_len(n)), class = "factor"))
+floor_split <- function(d) {
+  lb <- d$last.base
+  s.b <- match(d$breaks$sequence, lb$sequence)
+  s.g <- match(d$guesses$sequence, lb$sequence)
+  o <- order(s.g, d$guesses$model, method = "radix")
+  s.o <- s.g[o]
+  m.o <- d$guesses$model[o]
+  n <- length(o)
+  new <- c(TRUE, s.o[-1L] != s.o[-n] | m.o[-1L] != m.o[-n])
+  grp <- cumsum(new)
+  pos <- as.integer(d$guesses$position)[o]
+  keep <- !is.na(pos)
+  list(b = split_int(as.integer(d$breaks$position), s.b, nrow(lb)),
+       g = split_int(pos[keep], grp[keep], grp[n]),
+       seq = s.o[new], last = as.integer(lb$last.base))
+}
+floor_loop <- function(sp) {
+  entry <- seamLoss:::.seamLoss_entry
+  b <- sp$b
+  g <- sp$g
+  s <- sp$seq
+  last <- sp$last
+  nb <- lengths(b, use.names = FALSE)
+  ng <- lengths(g, use.names = FALSE)
+  total <- double(length(g))
+  for (i in seq_along(g)) {
+    k <- s[i]
+    total[i] <- .C(entry, b[[k]], nb[k], g[[i]], ng[i], last[k], 0)[[6L]]
+  }
+  total
+}
+
+# What a user writes without the toolkit: the tables split by sequence,
+# each sequence's guesses split by model, and seamLoss() once per pair.
+plain_loop <- function(d) {
+  lb <- d$last.base
+  f.b <- factor(d$breaks$sequence, levels = lb$sequence)
+  f.g <- factor(d$guesses$sequence, levels = lb$sequence)
+  b <- split(d$breaks$position, f.b)
+  gp <- split(d$guesses$position, f.g)
+  gm <- split(d$guesses$model, f.g)
+  last <- lb$last.base
+  out <- vector("list", nrow(lb))
+  for (s in seq_len(nrow(lb))) {
+    per <- split(gp[[s]], gm[[s]])
+    out[[s]] <- vapply(per, function(x) seamLoss(b[[s]], x[!is.na(x)], last[s]), 0,
+                       USE.NAMES = FALSE)
+  }
+  unlist(out, use.names = FALSE)
+}
+
+# data.table grouping by sequence and model, seamLoss() per group; the
+# guesses are a data.table already (made with the input, not timed).
+dt_group <- function(d, g) {
+  lb <- d$last.base
+  b <- split(d$breaks$position, factor(d$breaks$sequence, levels = lb$sequence))
+  last <- lb$last.base
+  g[, s := match(sequence, lb$sequence)]
+  g[, list(total = seamLoss(b[[s]], position[!is.na(position)], last[s])), by = list(s, model)]$total
+}
+
+# One function on one input: the call to time, and the totals it gives (for
+# the check that every function of a shape scores the same).
+runner <- function(shape, fun, d) {
+  if (shape == "one_sequence") {
+    return(switch(fun,
+      seamLossModels = function() seamLossModels(d$breaks, d$guesses, d$last.base),
+      floor = function() {
+        entry <- seamLoss:::.seamLoss_entry
+        b <- d$breaks
+        nb <- length(b)
+        last <- d$last.base
+        vapply(d$guesses, function(g) .C(entry, b, nb, g, length(g), last, 0)[[6L]], 0)
+      },
+      plain_loop = function() vapply(d$guesses, function(g) seamLoss(d$breaks, g, d$last.base), 0)))
+  }
+  switch(fun,
+    seamLossDataset = function() seamLossDataset(d$breaks, d$guesses, d$last.base,
+                                                 missing = if (shape == "per_sequence") "drop" else "warning"),
+    floor = function() floor_loop(floor_split(d)),
+    plain_loop = function() plain_loop(d),
+    data.table = function() dt_group(d, d$dt),
+    penaltyError = function() penaltyError(d$costs, d$scores),
+    penaltyCrossValidation = function() penaltyCrossValidation(d$costs, d$scores, folds = 5, seed = 1))
+}
+totals_of <- function(res) {
+  if (is.numeric(res)) return(res)
+  if (inherits(res, "seamLossDataset")) return(res$by.sequence$total)
+  if (!is.null(res$overall)) return(res$overall$total)
+  res$total
+}
+rows_in <- function(shape, d) {
+  if (shape == "one_sequence") return(sum(lengths(d$guesses)))
+  if (!is.null(d$costs)) return(nrow(d$costs))
+  nrow(d$guesses)
+}
+
+# ---- a child: one measurement --------------------------------------------------
+status_kb <- function(field) {
+  line <- grep(paste0("^", field, ":"), readLines("/proc/self/status"), value = TRUE)
+  as.numeric(strsplit(trimws(sub(".*:", "", line)), " +")[[1]][1])
+}
+measure <- function(shape, fun, n, input, prof_file = NULL) {
+  suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
+  d <- if (nzchar(input)) readRDS(input) else make_input(shape, n)
+  if (fun == "data.table") {
+    suppressPackageStartupMessages(library(data.table))
+    d$dt <- as.data.table(d$guesses)
+  }
+  input_mb <- as.numeric(object.size(d[setdiff(names(d), "dt")])) / 2^20
+  # The rivals byte-compiled beforehand, as the package's functions are, so
+  # that the first run does not time (or count the memory of) the compiler.
+  for (f in c("floor_split", "floor_loop", "plain_loop", "dt_group", "split_int"))
+    assign(f, compiler::cmpfun(get(f)), envir = globalenv())
+  run <- runner(shape, fun, d)
+  split_s <- loop_s <- NA_real_
+  if (fun == "floor" && shape != "one_sequence") {
+    run <- function() {
+      t0 <- proc.time()[["elapsed"]]
+      sp <- floor_split(d)
+      t1 <- proc.time()[["elapsed"]]
+      total <- floor_loop(sp)
+      split_s <<- c(split_s, t1 - t0)
+      loop_s <<- c(loop_s, proc.time()[["elapsed"]] - t1)
+      total
+    }
+  }
+  invisible(gc())
+  reset <- tryCatch({ cat("5", file = "/proc/self/clear_refs"); TRUE }, error = function(e) FALSE)
+  rss0 <- status_kb("VmRSS")
+  heap0 <- sum(gc(reset = TRUE)[, 2L])
+  if (!is.null(prof_file)) Rprof(prof_file, interval = 0.005, line.profiling = TRUE)
+  t <- system.time(res <- suppressWarnings(run()))[["elapsed"]]
+  if (!is.null(prof_file)) Rprof(NULL)
+  peak_mb <- (status_kb("VmHWM") - if (reset) rss0 else 0) / 1024
+  heap_mb <- sum(gc()[, 6L]) - heap0
+  times <- t
+  if (is.null(prof_file) && !quick && t < 1) for (i in 1:2)
+    times <- c(times, system.time(suppressWarnings(run()))[["elapsed"]])
+  totals <- totals_of(res)
+  data.frame(shape = shape, fun = fun, size = n, rows.in = rows_in(shape, d),
+             rows.out = length(totals), seconds = stats::median(times), runs = length(times),
+             split.s = stats::median(split_s, na.rm = TRUE), loop.s = stats::median(loop_s, na.rm = TRUE),
+             peak.mb = peak_mb, peak.baseline = if (reset) "VmRSS before the call" else "none (clear_refs refused)",
+             heap.mb = heap_mb, input.mb = input_mb,
+             result.mb = as.numeric(object.size(res)) / 2^20,
+             checksum = sum(totals), status = "ok")
+}
+
+# The inputs of a shape at a size are made once, in a process of their own,
+# and read by each function's child: reading them leaves little free heap
+# behind, which would otherwise hide part of a call's peak from the resident
+# memory (R keeps freed pages).
+make <- opt("make")
+if (nzchar(make)) {
+  spec <- strsplit(make, ":", fixed = TRUE)[[1]]
+  saveRDS(make_input(spec[1], as.numeric(spec[2])), opt("input"), compress = FALSE)
+  quit(save = "no")
+}
+if (nzchar(child)) {
+  spec <- strsplit(child, ":", fixed = TRUE)[[1]]
+  row <- measure(spec[1], spec[2], as.numeric(spec[3]), opt("input"))
+  write.csv(row, opt("result"), row.names = FALSE)
+  quit(save = "no")
+}
+if (nzchar(profile)) {
+  spec <- strsplit(profile, ":", fixed = TRUE)[[1]]
+  f <- tempfile(fileext = ".Rprof")
+  row <- measure(spec[1], spec[2], as.numeric(spec[3]), "", prof_file = f)
+  p <- summaryRprof(f)
+  # Source lines are named where the package was installed with its
+  # sources kept (R_KEEP_PKG_SOURCE=yes).
+  l <- summaryRprof(f, lines = "show")
+  text <- c(sprintf("Rprof of %s on shape %s at size %s: %.2f s, peak %.0f MB above the baseline",
+                    spec[2], spec[1], spec[3], row$seconds, row$peak.mb), "",
+            "By self time (top 15):", capture.output(print(utils::head(p$by.self, 15))), "",
+            "By total time (top 25):", capture.output(print(utils::head(p$by.total, 25))), "",
+            "Source lines by self time (top 15):", capture.output(print(utils::head(l$by.self, 15))))
+  writeLines(text)
+  dir.create(out_dir, recursive = TRUE, showWarnings = FALSE)
+  writeLines(text, file.path(out_dir, sprintf("scale_profile_%s_%s_%s.txt", spec[1], spec[2], spec[3])))
+  quit(save = "no")
+}
+
+# ---- the parent: every shape, function and size, each in a child ----------------
+dir.create(out_dir, recursive = TRUE, showWarnings = FALSE)
+limit_gb <- as.numeric(opt("mem-limit-gb", "8"))
+only <- opt("only")
+if (nzchar(only)) shapes <- shapes[strsplit(only, ",", fixed = TRUE)[[1]]]
+# A function whose run at one size took longer than this is not run at the
+# next: the bench stays within minutes whatever today's code does.
+time_cap <- 90
+child_timeout <- 300
+rows <- list()
+started <- Sys.time()
+rscript <- shQuote(file.path(R.home("bin"), "Rscript"))
+# Runs this script in a child under the memory limit and a timeout; returns
+# the exit status, the seconds it took and the lines of its error output.
+run_child <- function(what) {
+  err_file <- tempfile(fileext = ".txt")
+  cmd <- sprintf("ulimit -v %.0f; exec timeout %d %s --vanilla %s %s --lib=%s%s",
+                 limit_gb * 2^20, child_timeout, rscript, shQuote(self), what, shQuote(lib),
+                 if (quick) " --quick" else "")
+  t0 <- Sys.time()
+  code <- system2("bash", c("-c", shQuote(cmd)), stdout = FALSE, stderr = err_file)
+  list(code = code, wall = as.numeric(difftime(Sys.time(), t0, units = "secs")),
+       err = readLines(err_file, warn = FALSE))
+}
+failure <- function(r) {
+  why <- grep("cannot allocate|Error|Killed", r$err, value = TRUE)
+  why <- if (r$code == 124L) sprintf("timed out after %d s", child_timeout)
+         else if (length(why)) trimws(gsub("\\s+", " ", why[1])) else sprintf("exit status %d", r$code)
+  sprintf("failed after %.0f s under a %g GB limit: %s", r$wall, limit_gb, why)
+}
+for (shape in names(shapes)) {
+  sh <- shapes[[shape]]
+  sizes <- if (quick) sh$quick else sh$sizes
+  skip <- setNames(rep("", length(sh$funs)), sh$funs)
+  for (n in sizes) {
+    size <- format(n, scientific = FALSE)
+    input <- tempfile(fileext = ".rds")
+    made <- if (all(nzchar(skip))) NULL
+            else run_child(sprintf("--make=%s:%s --input=%s", shape, size, shQuote(input)))
+    for (fun in sh$funs) {
+      if (nzchar(skip[[fun]]) || made$code != 0L) {
+        rows[[length(rows) + 1L]] <- data.frame(
+          shape = shape, fun = fun, size = n,
+          status = if (nzchar(skip[[fun]])) skip[[fun]] else paste("input:", failure(made)))
+        next
+      }
+      res_file <- tempfile(fileext = ".csv")
+      r <- run_child(sprintf("--child=%s:%s:%s --input=%s --result=%s", shape, fun, size,
+                             shQuote(input), shQuote(res_file)))
+      if (r$code == 0L && file.exists(res_file)) {
+        row <- read.csv(res_file)
+        if (row$seconds > time_cap)
+          skip[[fun]] <- sprintf("not run: %s s at the size before", format(row$seconds, digits = 3))
+      } else {
+        row <- data.frame(shape = shape, fun = fun, size = n, status = failure(r))
+        skip[[fun]] <- "not run: the size before failed"
+      }
+      rows[[length(rows) + 1L]] <- row
+      message(sprintf("scale_bench: %s %s %s: %s", shape, fun, format(n, big.mark = ",", scientific = FALSE),
+                      if (row$status == "ok") sprintf("%.2f s, peak %.0f MB", row$seconds, row$peak.mb)
+                      else row$status))
+    }
+    unlink(input)
+  }
+}
+all_cols <- unique(unlist(lapply(rows, names)))
+tab <- do.call(rbind, lapply(rows, function(r) {
+  for (col in setdiff(all_cols, names(r))) r[[col]] <- NA
+  r[all_cols]
+}))
+tab <- tab[order(match(tab$shape, names(shapes)),
+                 mapply(function(s, f) match(f, shapes[[s]]$funs), tab$shape, tab$fun), tab$size), ]
+rownames(tab) <- NULL
+# Every function of a shape must give the same totals at a size (summed: the
+# functions give them in different orders).
+agree <- vapply(seq_len(nrow(tab)), function(i) {
+  same <- tab$shape == tab$shape[i] & tab$size == tab$size[i] & tab$status == "ok"
+  if (tab$status[i] != "ok") return(NA)
+  isTRUE(all.equal(tab$checksum[i], tab$checksum[same][1], tolerance = 1e-9))
+}, NA)
+tab$agrees <- agree
+if (any(agree %in% FALSE))
+  stop("scale_bench: functions of one shape gave different totals: ",
+       paste(unique(paste(tab$shape, tab$size)[agree %in% FALSE]), collapse = ", "))
+
+# The growth from one size to the next, per doubling of the size:
+# (value at the larger / value at the smaller) ^ (1 / log2(size ratio)).
+# 1 is constant, 2 linear in the size, 4 quadratic. Not shown from values
+# too small to measure a growth by (under 10 ms, under 5 MB).
+growth <- function(col, least) {
+  g <- rep(NA_real_, nrow(tab))
+  for (i in seq_len(nrow(tab))) {
+    prev <- which(tab$shape == tab$shape[i] & tab$fun == tab$fun[i] & tab$size < tab$size[i] &
+                    tab$status == "ok")
+    if (tab$status[i] != "ok" || !length(prev)) next
+    j <- prev[which.max(tab$size[prev])]
+    if (tab[[col]][j] >= least && tab[[col]][i] > 0)
+      g[i] <- (tab[[col]][i] / tab[[col]][j])^(1 / log2(tab$size[i] / tab$size[j]))
+  }
+  g
+}
+tab$time.growth <- growth("seconds", 0.01)
+tab$peak.growth <- growth("peak.mb", 5)
+floor_of <- function(i, col) {
+  j <- which(tab$shape == tab$shape[i] & tab$size == tab$size[i] & tab$fun == "floor" & tab$status == "ok")
+  if (length(j)) tab[[col]][j] else NA_real_
+}
+tab$vs.floor <- vapply(seq_len(nrow(tab)), function(i) tab$seconds[i] / floor_of(i, "seconds"), 0)
+tab$vs.floor.loop <- vapply(seq_len(nrow(tab)), function(i) {
+  l <- floor_of(i, "loop.s")
+  if (is.na(l)) floor_of(i, "seconds") else l
+}, 0)
+tab$vs.floor.loop <- tab$seconds / tab$vs.floor.loop
+write.csv(tab, file.path(out_dir, "scale.csv"), row.names = FALSE)
+
+# ---- the page and the targets ---------------------------------------------------
+f2 <- function(x, d = 2) ifelse(is.na(x), "", formatC(x, format = "f", digits = d))
+fs <- function(x) ifelse(is.na(x), "", formatC(signif(x, 3), format = "fg", digits = 3, flag = "#"))
+fn <- function(x) format(x, big.mark = ",", scientific = FALSE, trim = TRUE)
+page <- c(
+  sprintf("Made by `Rscript bench/scale_bench.R%s` in %.1f minutes; every measurement in a child R process under `ulimit -v` of %g GB.",
+          if (quick) " --quick" else "", as.numeric(difftime(Sys.time(), started, units = "mins")), limit_gb),
+  "Seconds: the median of 3 runs under a second, else one run. Peak MB: the growth of resident memory during the call (VmHWM after it minus VmRSS before it, the high-water mark reset through /proc/self/clear_refs after the inputs were made). Heap MB: R's gc() max used minus used before. Growth: the factor per doubling of the size from the size before (2 = linear, 4 = quadratic; not shown from under 10 ms or 5 MB). The floor is the `.C` entry in a loop on vectors split beforehand, the split counted with it (split s + loop s); `/ floor` divides by that whole, `/ loop` by the loop alone. Every function of a shape gave the same totals at every size.",
+  "")
+for (shape in unique(tab$shape)) {
+  s <- tab[tab$shape == shape, ]
+  page <- c(page, sprintf("### %s: %s", shape, shapes[[shape]]$what), "",
+            "| function | n | rows in | rows out | seconds | growth | peak MB | growth | heap MB | input MB | result MB | split s + loop s | / floor | / loop | note |",
+            "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+  for (i in seq_len(nrow(s))) {
+    r <- s[i, ]
+    if (r$status != "ok") {
+      page <- c(page, sprintf("| %s | %s |  |  |  |  |  |  |  |  |  |  |  |  | %s |", r$fun, fn(r$size), r$status))
+      next
+    }
+    page <- c(page, sprintf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |  |",
+                            r$fun, fn(r$size), fn(r$rows.in), fn(r$rows.out), fs(r$seconds), f2(r$time.growth),
+                            fs(r$peak.mb), f2(r$peak.growth), fs(r$heap.mb), fs(r$input.mb), fs(r$result.mb),
+                            if (is.na(r$split.s)) "" else sprintf("%s + %s", fs(r$split.s), fs(r$loop.s)),
+                            if (r$fun == "floor") "" else f2(r$vs.floor),
+                            if (r$fun == "floor") "" else f2(r$vs.floor.loop)))
+  }
+  page <- c(page, "")
+}
+
+targets <- data.frame(target = character(), measured = character(), met = logical())
+target <- function(what, measured, ok) targets[nrow(targets) + 1L, ] <<- list(what, measured, if (quick) NA else ok)
+at <- function(shape, fun, size = NULL) {
+  i <- which(tab$shape == shape & tab$fun == fun)
+  if (is.null(size)) size <- max(tab$size[i])
+  tab[i[tab$size[i] == size], ]
+}
+if (!quick) {
+  big <- function(shape, fun) at(shape, fun, max(shapes[[shape]]$sizes))
+  r <- big("sequences", "seamLossDataset")
+  if (nrow(r)) {
+    if (r$status == "ok") {
+      k <- r$peak.mb / (r$input.mb + r$result.mb)
+      target(sprintf("seamLossDataset(), %s guess rows: peak memory <= 3x input + result", fn(r$rows.in)),
+             sprintf("%.0f MB peak, %.1fx (input %.0f MB + result %.0f MB)", r$peak.mb, k, r$input.mb, r$result.mb),
+             k <= 3)
+    } else target("seamLossDataset(), 2e7 guess rows: peak memory <= 3x input + result", r$status, FALSE)
+  }
+  r <- big("per_sequence", "seamLossDataset")
+  if (nrow(r)) {
+    target(sprintf("seamLossDataset(), %s sequences x 5 per-sequence labels: < 0.5 GB peak and < 2 s", fn(r$size)),
+           if (r$status == "ok") sprintf("%.2f GB, %.1f s", r$peak.mb / 1024, r$seconds) else r$status,
+           r$status == "ok" && r$peak.mb < 512 && r$seconds < 2)
+  }
+  for (fun in c("penaltyError", "penaltyCrossValidation")) {
+    shape <- if (fun == "penaltyError") "penalty" else "cross_validation"
+    s <- tab[tab$shape == shape & tab$status == "ok", ]
+    if (nrow(s) >= 2L) {
+      lo <- s[which.min(s$size), ]
+      hi <- s[which.max(s$size), ]
+      k <- (hi$seconds / hi$rows.in) / (lo$seconds / lo$rows.in)
+      target(sprintf("%s(): time per row at %s rows <= 1.2x that at %s", fun, fn(hi$rows.in), fn(lo$rows.in)),
+             sprintf("%.2fx (%.1f s; %.3f s)", k, hi$seconds, lo$seconds), k <= 1.2)
+      m <- hi$peak.mb / hi$input.mb
+      target(sprintf("%s(), %s rows: peak memory at most a few (<= 3) times the input", fun, fn(hi$rows.in)),
+             sprintf("%.0f MB, %.1fx the input (%.0f MB)", hi$peak.mb, m, hi$input.mb), m <= 3)
+    }
+  }
+  for (shape in c("small", "sequences", "models", "long")) {
+    size <- switch(shape, small = 500, sequences = 10000, models = 1000, long = 1e6)
+    r <- at(shape, "seamLossDataset", size)
+    if (!nrow(r) || r$status != "ok") next
+    label <- sprintf("%s %s", shape, fn(size))
+    target(sprintf("seamLossDataset() <= 2x the .C loop, %s", label), f2(r$vs.floor.loop), r$vs.floor.loop <= 2)
+    target(sprintf("seamLossDataset() <= 1.2x the floor with its split, %s", label), f2(r$vs.floor),
+           r$vs.floor <= 1.2)
+    for (rival in c("plain_loop", "data.table")) {
+      v <- at(shape, rival, size)
+      if (nrow(v) && v$status == "ok")
+        target(sprintf("seamLossDataset() <= 1.0x %s, %s", rival, label), f2(r$seconds / v$seconds),
+               r$seconds <= v$seconds)
+    }
+  }
+}
+write.csv(targets, file.path(out_dir, "scale_targets.csv"), row.names = FALSE)
+if (nrow(targets)) {
+  page <- c(page, "### Targets", "", "| target | measured | verdict |", "|---|---|---|",
+            sprintf("| %s | %s | %s |", targets$target, targets$measured,
+                    ifelse(is.na(targets$met), "", ifelse(targets$met, "met", "**missed**"))), "")
+}
+writeLines(page, file.path(out_dir, "scale.md"))
+message("scale_bench: wrote ", file.path(out_dir, "scale.md"))
