@@ -76,41 +76,41 @@ segmenter <- function(fun, parameters = if (is.character(fun)) NULL else NA) {
   package <- NULL
   if (is.character(fun)) {
     if (length(fun) != 1L || is.na(fun) || !fun %in% names(.builtin_methods))
-      .toolkit_error(call, sprintf("%s must be a function of (signal, parameter) or the name of a built-in method, one of %s; not %s",
-                                   what, .quote_list(names(.builtin_methods)),
-                                   if (length(fun) == 1L && !is.na(fun)) sprintf("'%s'", fun)
-                                   else .what_value(fun)))
+      .abort("%s must be a function of (signal, parameter) or the name of a built-in method, one of %s; not %s",
+             what, .quote_list(names(.builtin_methods)),
+             if (length(fun) == 1L && !is.na(fun)) sprintf("'%s'", fun)
+             else .what_value(fun), call = call)
     b <- .builtin_methods[[fun]]
     builtin <- fun
     package <- b$package
     if (is.null(parameters)) parameters <- b$parameters
     fun <- b$fun
   } else if (!is.function(fun)) {
-    .toolkit_error(call, sprintf("%s must be a function of (signal, parameter) or the name of a built-in method, not %s",
-                                 what, .describe(fun)))
+    .abort("%s must be a function of (signal, parameter) or the name of a built-in method, not %s",
+           what, .describe(fun), call = call)
   } else {
     f <- names(formals(args(fun)))
     if (length(f) < 2L && !"..." %in% f)
-      .toolkit_error(call, sprintf("%s must take two arguments, the signal of one sequence and one parameter value; it takes %s",
-                                   what, if (length(f)) paste0("only ", .quote_list(f)) else "none"))
+      .abort("%s must take two arguments, the signal of one sequence and one parameter value; it takes %s",
+             what, if (length(f)) paste0("only ", .quote_list(f)) else "none", call = call)
   }
   if (is.factor(parameters)) parameters <- as.character(parameters)
   if (is.null(parameters) || !is.atomic(parameters) || is.object(parameters) ||
       !(is.numeric(parameters) || is.character(parameters) || is.logical(parameters)))
-    .toolkit_error(call, sprintf("the parameters of %s must be a vector of numbers, text or logical values, not %s",
-                                 what, .describe(parameters)))
+    .abort("the parameters of %s must be a vector of numbers, text or logical values, not %s",
+           what, .describe(parameters), call = call)
   if (!length(parameters))
-    .toolkit_error(call, sprintf("the parameters of %s are empty; give at least one value (NA for a method without parameters)",
-                                 what))
+    .abort("the parameters of %s are empty; give at least one value (NA for a method without parameters)",
+           what, call = call)
   if (anyNA(parameters) && length(parameters) > 1L)
-    .toolkit_error(call, sprintf("the parameters of %s hold NA among other values; NA stands alone, for a method without parameters",
-                                 what))
+    .abort("the parameters of %s hold NA among other values; NA stands alone, for a method without parameters",
+           what, call = call)
   if (is.double(parameters) && any(is.nan(parameters) | is.infinite(parameters)))
-    .toolkit_error(call, sprintf("the parameters of %s must be finite numbers", what))
+    .abort("the parameters of %s must be finite numbers", what, call = call)
   dup <- anyDuplicated(parameters)
   if (dup)
-    .toolkit_error(call, sprintf("the parameters of %s hold the value %s twice; give each value once",
-                                 what, .id_text(parameters[dup])))
+    .abort("the parameters of %s hold the value %s twice; give each value once",
+           what, .id_text(parameters[dup]), call = call)
   structure(list(fun = fun, parameters = unname(parameters), package = package,
                  builtin = builtin), class = "seamLossSegmenter")
 }
@@ -280,16 +280,13 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                                 seed = 1, chunk.size = NULL) {
   call <- sys.call()
   started <- .now()
-  .check_seed(call, seed)
-  if (!is.null(chunk.size) &&
-      (!is.numeric(chunk.size) || length(chunk.size) != 1L || !is.finite(chunk.size) ||
-       chunk.size < 1 || chunk.size != trunc(chunk.size)))
-    .toolkit_error(call, "'chunk.size' must be NULL or a single whole number of 1 or more")
+  .check_whole_number(seed, "seed", call)
+  .check_whole_number(chunk.size, "chunk.size", call, min = 1, max = Inf, null = TRUE)
   # The true breaks and last bases, checked as the final scoring will check
   # them, before anything runs.
   .with_call(seamLossDataset(breaks, data.frame(sequence = character(), position = integer(),
                                                 model = integer()), last.base), call)
-  seqs <- .last_base_table(call, last.base)
+  seqs <- .last_base_table(last.base, call = call)
   sig <- .benchmark_signals(call, signal, seqs)
   methods <- .benchmark_methods(call, methods)
   n.seq <- seqs$nrow
@@ -344,10 +341,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   if (.runner_state$said.sequential) return(invisible())
   .runner_state$said.sequential <- TRUE
   missing <- Filter(function(p) !.have(p), c("future", "future.apply"))
-  message(structure(class = c("seamLoss_sequential", "message", "condition"), list(
-    message = sprintf("benchmarkSegmenters(): %s %s not available, so the tasks run one after another in this session; install future and future.apply (Debian: r-cran-future, r-cran-future.apply) to run them in parallel under a future plan (said once per session)\n",
-                      paste(missing, collapse = " and "), if (length(missing) == 1L) "is" else "are"),
-    call = NULL)))
+  .inform("benchmarkSegmenters(): %s %s not available, so the tasks run one after another in this session; install future and future.apply (Debian: r-cran-future, r-cran-future.apply) to run them in parallel under a future plan (said once per session)",
+          paste(missing, collapse = " and "), if (length(missing) == 1L) "is" else "are",
+          class = "seamLoss_sequential")
 }
 
 .progressor <- function(steps) {
@@ -361,32 +357,32 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 # its rows sorted by position, the sequence column dropped, row names 1..n.
 .benchmark_signals <- function(call, signal, seqs) {
   if (!is.data.frame(signal))
-    .toolkit_error(call, "'signal' must be a data frame with columns 'sequence', 'position' and 'signal'")
-  .need_columns(call, signal, "signal", c("sequence", "position", "signal"))
+    .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
+  .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
   y <- signal[["signal"]]
   if (!is.numeric(y) || is.object(y))
-    .toolkit_error(call, sprintf("'signal' column 'signal' must be numeric, not %s", .describe(y)))
-  pos <- .whole_numbers(call, signal[["position"]], "'signal' column 'position'")
+    .abort("'signal' column 'signal' must be numeric, not %s", .describe(y), call = call)
+  pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call = call)
   if (anyNA(pos))
-    .toolkit_error(call, sprintf("'signal' column 'position' has NA in row %d", which(is.na(pos))[1L]))
-  key <- .sequence_key(call, signal[["sequence"]], "'signal'")
+    .abort("'signal' column 'position' has NA in row %d", which(is.na(pos))[1L], call = call)
+  key <- .sequence_key(signal[["sequence"]], "'signal'", call = call)
   s <- match(key, seqs$key)
   if (anyNA(s)) {
     i <- which(is.na(s))[1L]
-    .toolkit_error(call, sprintf("'signal' has rows for sequence '%s' (row %d), which has no last base in 'last.base'",
-                                 key[i], i))
+    .abort("'signal' has rows for sequence '%s' (row %d), which has no last base in 'last.base'",
+           key[i], i, call = call)
   }
   bad <- which(pos < 1L | pos > seqs$last.base[s])
   if (length(bad)) {
     i <- bad[1L]
-    .toolkit_error(call, sprintf("'signal' has position %d for sequence '%s' (row %d), outside 1 to its last base %d",
-                                 pos[i], key[i], i, seqs$last.base[s[i]]))
+    .abort("'signal' has position %d for sequence '%s' (row %d), outside 1 to its last base %d",
+           pos[i], key[i], i, seqs$last.base[s[i]], call = call)
   }
-  rows.of <- .signal_rows(call, s, pos, seqs$key)
+  rows.of <- .signal_rows(s, pos, seqs$key, call = call)
   empty <- which(tabulate(s, seqs$nrow) == 0L)
   if (length(empty))
-    .toolkit_error(call, sprintf("sequence '%s' of 'last.base' has no rows in 'signal'; give its signal, or leave it out of 'last.base'",
-                                 seqs$key[empty[1L]]))
+    .abort("sequence '%s' of 'last.base' has no rows in 'signal'; give its signal, or leave it out of 'last.base'",
+           seqs$key[empty[1L]], call = call)
   keep <- setdiff(names(signal), "sequence")
   cols <- lapply(keep, function(j) signal[[j]])
   names(cols) <- keep
@@ -400,14 +396,14 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 .benchmark_methods <- function(call, methods) {
   if (is.character(methods)) {
     if (!length(methods) || anyNA(methods))
-      .toolkit_error(call, "'methods' must name at least one method")
+      .abort("'methods' must name at least one method", call = call)
     methods <- as.list(methods)
   } else if (inherits(methods, "seamLossSegmenter") || !is.list(methods) || is.object(methods)) {
-    .toolkit_error(call, sprintf("'methods' must be a character vector of built-in methods or a named list of methods, not %s",
-                                 if (inherits(methods, "seamLossSegmenter")) "a single segmenter (put it in a named list)"
-                                 else .describe(methods)))
+    .abort("'methods' must be a character vector of built-in methods or a named list of methods, not %s",
+           if (inherits(methods, "seamLossSegmenter")) "a single segmenter (put it in a named list)"
+           else .describe(methods), call = call)
   }
-  if (!length(methods)) .toolkit_error(call, "'methods' is empty; give at least one method")
+  if (!length(methods)) .abort("'methods' is empty; give at least one method", call = call)
   nm <- names(methods)
   if (is.null(nm)) nm <- character(length(methods))
   nm[is.na(nm)] <- ""
@@ -415,10 +411,10 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     if (nzchar(nm[i])) next
     m <- methods[[i]]
     if (is.character(m) && length(m) == 1L && !is.na(m)) nm[i] <- m
-    else .toolkit_error(call, sprintf("method %d of 'methods' has no name; name every method that is not a built-in given by its name", i))
+    else .abort("method %d of 'methods' has no name; name every method that is not a built-in given by its name", i, call = call)
   }
   dup <- anyDuplicated(nm)
-  if (dup) .toolkit_error(call, sprintf("'methods' has two methods named '%s'; give each its own name", nm[dup]))
+  if (dup) .abort("'methods' has two methods named '%s'; give each its own name", nm[dup], call = call)
   out <- list()
   for (i in seq_along(methods)) {
     m <- methods[[i]]
@@ -434,25 +430,24 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     } else if (is.list(m) && !is.object(m)) {
       extra <- setdiff(names(m), c("fun", "parameters"))
       if (is.null(names(m)) || !"fun" %in% names(m) || length(extra))
-        .toolkit_error(call, sprintf("%s must be a list with the elements 'fun' and 'parameters'%s",
-                                     what, if (length(extra)) sprintf(", not %s", .quote_list(extra)) else ""))
+        .abort("%s must be a list with the elements 'fun' and 'parameters'%s",
+               what, if (length(extra)) sprintf(", not %s", .quote_list(extra)) else "", call = call)
       seg <- .segmenter(call, m$fun, if ("parameters" %in% names(m)) m$parameters
                                      else if (is.character(m$fun)) NULL else NA, what)
     } else {
-      .toolkit_error(call, sprintf("%s must be the name of a built-in method, a segmenter(), a list(fun = , parameters = ) or a function, not %s",
-                                   what, .describe(m)))
+      .abort("%s must be the name of a built-in method, a segmenter(), a list(fun = , parameters = ) or a function, not %s",
+             what, .describe(m), call = call)
     }
     if (!is.null(seg$package) && !.have(seg$package)) {
-      message(structure(class = c("seamLoss_method_skipped", "message", "condition"), list(
-        message = sprintf("benchmarkSegmenters(): %s is not installed, so the built-in method '%s' is left out (%s)\n",
-                          seg$package, nm[i], .builtin_methods[[seg$builtin]]$install),
-        call = NULL)))
+      .inform("benchmarkSegmenters(): %s is not installed, so the built-in method '%s' is left out (%s)",
+              seg$package, nm[i], .builtin_methods[[seg$builtin]]$install,
+              class = "seamLoss_method_skipped")
       next
     }
     out[[nm[i]]] <- seg
   }
   if (!length(out))
-    .toolkit_error(call, "no method is left to run: the packages of every built-in method given are missing")
+    .abort("no method is left to run: the packages of every built-in method given are missing", call = call)
   out
 }
 
@@ -577,13 +572,14 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   if (any(!is.finite(p) | p != trunc(p)))
     return(sprintf("the result holds %s, which is not a whole number",
                    format(p[which(!is.finite(p) | p != trunc(p))[1L]])))
-  bad <- which(p < 1 | p >= last.base)
-  if (length(bad))
+  check <- .position_check(p, last.base, first = "rows")
+  if (check$status == 1L)
     return(sprintf("the result holds position %s, outside 1 to %d (last.base %d)",
-                   format(p[bad[1L]]), last.base - 1L, last.base))
+                   format(check$value), last.base - 1L, last.base))
   p <- sort.int(as.integer(p), method = "radix")
-  dup <- which(p[-1L] == p[-length(p)])
-  if (length(dup)) return(sprintf("the result holds position %d twice", p[dup[1L]]))
+  # The smallest position given twice: the first failure in sorted order.
+  if (check$status == 2L)
+    return(sprintf("the result holds position %d twice", .position_check(p, last.base)$value))
   p
 }
 
@@ -629,8 +625,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                                        missing = "drop"), call)
   bs <- scored$by.sequence
   at <- match(paste(row.set, seqs$key[row.seq], sep = "\r"),
-              paste(bs$model, .sequence_key(call, bs$sequence, "scores"), sep = "\r"))
-  n.breaks <- tabulate(match(.sequence_key(call, breaks[["sequence"]], "'breaks'"), seqs$key), n.seq)
+              paste(bs$model, .sequence_key(bs$sequence, "scores", call = call), sep = "\r"))
+  n.breaks <- tabulate(match(.sequence_key(breaks[["sequence"]], "'breaks'", call = call), seqs$key), n.seq)
   score <- function(j) {
     v <- bs[[j]][at]
     v <- if (j == "n.guesses") as.integer(v) else as.double(v)
@@ -692,9 +688,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 .binseg_method <- function(signal, parameter) {
   y <- signal$signal
   if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
-    stop("the parameter of \"binseg\" is the penalty multiplier, a number of 0 or more")
+    .abort("the parameter of \"binseg\" is the penalty multiplier, a number of 0 or more")
   if (anyNA(y) || any(!is.finite(y)))
-    stop("binary segmentation needs finite signal values; this sequence has NA or infinite ones")
+    .abort("binary segmentation needs finite signal values; this sequence has NA or infinite ones")
   n <- length(y)
   if (n < 2L) return(integer())
   sigma2 <- .noise_sd(y)^2
@@ -711,7 +707,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 .dnacopy_method <- function(signal, parameter) {
   if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
-    stop("the parameter of \"DNAcopy\" is undo.SD, a number of 0 or more (0: undo no split)")
+    .abort("the parameter of \"DNAcopy\" is undo.SD, a number of 0 or more (0: undo no split)")
   n <- nrow(signal)
   if (n < 2L) return(integer())
   cna <- getExportedValue("DNAcopy", "CNA")(signal$signal, rep(1L, n), signal$position,
@@ -727,7 +723,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 .pelt_method <- function(signal, parameter) {
   if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
-    stop("the parameter of \"PELT\" is the penalty multiplier, a number of 0 or more")
+    .abort("the parameter of \"PELT\" is the penalty multiplier, a number of 0 or more")
   y <- signal$signal
   n <- length(y)
   if (n < 2L) return(integer())

@@ -159,13 +159,11 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   d <- .penalty_input(call, costs, scores, model, method)
   seqs <- unique(d$seq)
   n.seq <- length(seqs)
-  if (!is.numeric(folds) || is.object(folds) || length(folds) != 1L || !is.finite(folds) ||
-      folds != trunc(folds) || folds < 2)
-    .toolkit_error(call, "'folds' must be a single whole number of 2 or more")
+  .check_whole_number(folds, "folds", call, min = 2, max = Inf)
   if (folds > n.seq)
-    .toolkit_error(call, sprintf("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
-                                 format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq))
-  .check_seed(call, seed)
+    .abort("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
+           format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq, call = call)
+  .check_whole_number(seed, "seed", call)
   sorted <- sort(seqs, method = "radix")
   fold.of.seq <- integer(n.seq)
   fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)
@@ -267,11 +265,11 @@ detectionRates <- function(scores) {
   call <- sys.call()
   if (is.data.frame(scores)) return(.add_rates(call, scores, "'scores'"))
   if (!is.list(scores) || !length(scores))
-    .toolkit_error(call, "'scores' must be a data frame of scores, or a list of them such as the result of seamLossDataset()")
+    .abort("'scores' must be a data frame of scores, or a list of them such as the result of seamLossDataset()", call = call)
   for (i in seq_along(scores)) {
     if (!is.data.frame(scores[[i]]))
-      .toolkit_error(call, sprintf("'scores' element %s is not a data frame; give a score table or a list of them",
-                                   .element_name(scores, i)))
+      .abort("'scores' element %s is not a data frame; give a score table or a list of them",
+             .element_name(scores, i), call = call)
     scores[[i]] <- .add_rates(call, scores[[i]], sprintf("'scores' element %s",
                                                          .element_name(scores, i)))
   }
@@ -284,12 +282,12 @@ detectionRates <- function(scores) {
 }
 
 .add_rates <- function(call, df, what) {
-  .need_columns(call, df, substring(what, 2L, nchar(what) - 1L),
-                c("n.breaks", "n.guesses", "false.negative"))
+  .need_columns(df, substring(what, 2L, nchar(what) - 1L),
+                c("n.breaks", "n.guesses", "false.negative"), call = call)
   get <- function(j) {
     v <- df[[j]]
     if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v) | v < 0 | v != trunc(v)))
-      .toolkit_error(call, sprintf("%s column '%s' must hold whole numbers of 0 or more", what, j))
+      .abort("%s column '%s' must hold whole numbers of 0 or more", what, j, call = call)
     as.double(v)
   }
   b <- get("n.breaks")
@@ -298,9 +296,8 @@ detectionRates <- function(scores) {
   detected <- b - fn
   bad <- which(detected < 0 | detected > g)
   if (length(bad))
-    .toolkit_error(call, sprintf(
-      "%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
-      what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]])))
+    .abort("%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
+           what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]]), call = call)
   df$detected <- if (all(detected <= .Machine$integer.max)) as.integer(detected) else detected
   df$precision <- ifelse(g > 0, detected / g, 1)
   df$recall <- ifelse(b > 0, detected / b, 1)
@@ -316,60 +313,60 @@ detectionRates <- function(scores) {
 # every group (see .selection_path()).
 .penalty_input <- function(call, costs, scores, model, method) {
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
-    .toolkit_error(call, "'model' must name one or more distinct columns of 'costs' and 'scores'")
+    .abort("'model' must name one or more distinct columns of 'costs' and 'scores'", call = call)
   if (is.data.frame(scores)) {
     table <- scores
   } else if (is.list(scores) && is.data.frame(scores[["by.sequence"]])) {
     table <- scores[["by.sequence"]]
   } else {
-    .toolkit_error(call, "'scores' must be the result of seamLossDataset() or its 'by.sequence' table")
+    .abort("'scores' must be the result of seamLossDataset() or its 'by.sequence' table", call = call)
   }
   if (!is.data.frame(costs))
-    .toolkit_error(call, sprintf("'costs' must be a data frame with columns 'sequence', %s and 'cost', not %s",
-                                 .quote_list(model), .describe(costs)))
+    .abort("'costs' must be a data frame with columns 'sequence', %s and 'cost', not %s",
+           .quote_list(model), .describe(costs), call = call)
   if (is.null(method))
     method <- if ("method" %in% names(costs) && "method" %in% names(table) &&
                   length(setdiff(model, "method"))) "method" else character()
   if (!is.character(method) || anyNA(method) || anyDuplicated(method))
-    .toolkit_error(call, "'method' must name distinct columns of 'costs' and 'scores', or be character() for none")
+    .abort("'method' must name distinct columns of 'costs' and 'scores', or be character() for none", call = call)
   keys <- unique(c(method, model))
   clash <- intersect(keys, c("sequence", "cost", "fold", "penalty", "min.penalty", "max.penalty",
                              "least.error", .score_columns))
   if (length(clash))
-    .toolkit_error(call, sprintf("'model' and 'method' cannot use the column name %s, which the tables or the result use for something else",
-                                 .quote_list(clash)))
-  .need_columns(call, costs, "costs", c("sequence", keys, "cost"))
-  .need_columns(call, table, "scores", c("sequence", keys, .score_columns))
-  if (!nrow(table)) .toolkit_error(call, "'scores' has no rows; there is no penalty to choose")
+    .abort("'model' and 'method' cannot use the column name %s, which the tables or the result use for something else",
+           .quote_list(clash), call = call)
+  .need_columns(costs, "costs", c("sequence", keys, "cost"), call = call)
+  .need_columns(table, "scores", c("sequence", keys, .score_columns), call = call)
+  if (!nrow(table)) .abort("'scores' has no rows; there is no penalty to choose", call = call)
   for (k in keys) {
-    .atomic_column(call, costs[[k]], "'costs'", k)
-    .atomic_column(call, table[[k]], "'scores'", k)
+    .atomic_column(costs[[k]], "'costs'", k, call = call)
+    .atomic_column(table[[k]], "'scores'", k, call = call)
   }
-  cost.seq <- .sequence_key(call, costs$sequence, "'costs'")
-  score.seq <- .sequence_key(call, table$sequence, "'scores'")
+  cost.seq <- .sequence_key(costs$sequence, "'costs'", call = call)
+  score.seq <- .sequence_key(table$sequence, "'scores'", call = call)
   label <- function(df, key, i) sprintf("sequence '%s', %s", key[i],
                                         .model_label(df[i, keys, drop = FALSE]))
 
   cost <- costs$cost
   if (!is.numeric(cost) || is.object(cost))
-    .toolkit_error(call, sprintf("'costs' column 'cost' must be numeric, not %s", .describe(cost)))
+    .abort("'costs' column 'cost' must be numeric, not %s", .describe(cost), call = call)
   # Below half the largest double, a difference of two costs is finite, and
   # so is every breakpoint.
   bad <- which(!is.finite(cost) | abs(cost) > .Machine$double.xmax / 2)
   if (length(bad))
-    .toolkit_error(call, sprintf("'costs' has cost %s for %s (row %d); costs must be finite numbers below %s in magnitude",
-                                 format(cost[bad[1L]]), label(costs, cost.seq, bad[1L]), bad[1L],
-                                 format(.Machine$double.xmax / 2, digits = 3)))
+    .abort("'costs' has cost %s for %s (row %d); costs must be finite numbers below %s in magnitude",
+           format(cost[bad[1L]]), label(costs, cost.seq, bad[1L]), bad[1L],
+           format(.Machine$double.xmax / 2, digits = 3), call = call)
   for (j in .score_columns) {
     v <- table[[j]]
     if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v)))
-      .toolkit_error(call, sprintf("'scores' column '%s' must hold finite numbers", j))
+      .abort("'scores' column '%s' must hold finite numbers", j, call = call)
   }
   size <- table$n.guesses
   bad <- which(size < 0 | size != trunc(size))
   if (length(bad))
-    .toolkit_error(call, sprintf("'scores' has n.guesses %s for %s (row %d); it must be a whole number of 0 or more",
-                                 format(size[bad[1L]]), label(table, score.seq, bad[1L]), bad[1L]))
+    .abort("'scores' has n.guesses %s for %s (row %d); it must be a whole number of 0 or more",
+           format(size[bad[1L]]), label(table, score.seq, bad[1L]), bad[1L], call = call)
 
   # One number per (sequence, model) pair over both tables, by exact value;
   # factors are matched by their labels.
@@ -388,10 +385,10 @@ detectionRates <- function(scores) {
     p <- if (arg == "costs") cost.pair else score.pair
     dup <- anyDuplicated(p)
     if (dup)
-      .toolkit_error(call, sprintf("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
-                                   arg, if (arg == "costs") label(costs, cost.seq, dup)
-                                        else label(table, score.seq, dup),
-                                   match(p[dup], p), dup))
+      .abort("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
+             arg, if (arg == "costs") label(costs, cost.seq, dup)
+             else label(table, score.seq, dup),
+             match(p[dup], p), dup, call = call)
   }
   at <- match(score.pair, cost.pair)
   missing.pairs <- function(rows, df, key) {
@@ -400,14 +397,14 @@ detectionRates <- function(scores) {
   }
   lacking <- which(is.na(at))
   if (length(lacking))
-    .toolkit_error(call, sprintf("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
-                                 length(lacking), if (length(lacking) == 1L) "" else "s",
-                                 missing.pairs(lacking, table, score.seq)))
+    .abort("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
+           length(lacking), if (length(lacking) == 1L) "" else "s",
+           missing.pairs(lacking, table, score.seq), call = call)
   extra <- which(is.na(match(cost.pair, score.pair)))
   if (length(extra))
-    .toolkit_error(call, sprintf("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
-                                 length(extra), if (length(extra) == 1L) "" else "s",
-                                 missing.pairs(extra, costs, cost.seq)))
+    .abort("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
+           length(extra), if (length(extra) == 1L) "" else "s",
+           missing.pairs(extra, costs, cost.seq), call = call)
 
   # Methods, in the order they first appear in the scores.
   method.id <- if (length(method)) .combination_id(table[method]) else rep.int(1L, nrow(table))
@@ -572,9 +569,8 @@ detectionRates <- function(scores) {
   n <- length(x)
   if (!length(at)) return(double())
   if (n > 2^26)
-    stop(.seamLoss_condition(sprintf(
-      "%.0f terms in one exact sum, more than the 2^26 it adds: choose penalties on fewer sequences at a time",
-      n), NULL))
+    .abort("%.0f terms in one exact sum, more than the 2^26 it adds: choose penalties on fewer sequences at a time",
+           n)
   start <- which(first)
   run <- cumsum(first)
   pieces <- list()

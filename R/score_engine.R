@@ -150,7 +150,7 @@
       for (r in which(by.steps)) total[r] <- native(r)
   }
   if (any(total < 0))   # not reachable while the checks above hold
-    stop("the native scoring refused a checked scoring: status ", -min(total))
+    .abort("the native scoring refused a checked scoring: status %s", -min(total))
 
   list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = false.positive,
        false.negative = false.negative, imprecision = imprecision,

@@ -41,20 +41,19 @@
 seamLossModels <- function(breaks, guesses, last.base) {
   call <- sys.call()
   if (missing(breaks))
-    .toolkit_error(call, "'breaks' is missing: give the true break positions (NULL for none)")
+    .abort("'breaks' is missing: give the true break positions (NULL for none)", call = call)
   if (missing(guesses))
-    .toolkit_error(call, "'guesses' is missing: give a list of guess vectors, one per model")
+    .abort("'guesses' is missing: give a list of guess vectors, one per model", call = call)
   if (missing(last.base))
-    .toolkit_error(call, "'last.base' is missing: give the index of the last base of the sequence")
+    .abort("'last.base' is missing: give the index of the last base of the sequence", call = call)
   if (!is.list(guesses) || is.object(guesses))
-    .toolkit_error(call, sprintf(
-      "'guesses' must be a list of guess vectors, one per model, not %s; for one model use list(guess)",
-      if (is.data.frame(guesses)) "a data frame (see seamLossDataset())"
-      else if (is.null(guesses)) "NULL" else paste("a", class(guesses)[1L])))
+    .abort("'guesses' must be a list of guess vectors, one per model, not %s; for one model use list(guess)",
+           if (is.data.frame(guesses)) "a data frame (see seamLossDataset())"
+           else if (is.null(guesses)) "NULL" else paste("a", class(guesses)[1L]), call = call)
   # The breaks and the last base first, once, even for an empty list, so
   # that a fault in them is reported as theirs and not as the first model's.
-  breaks <- .as_positions(breaks, "breaks")
-  last.base <- .as_last_base(last.base)
+  breaks <- .as_positions(breaks, "breaks", call)
+  last.base <- .as_last_base(last.base, call)
   sorted.breaks <- sort.int(as.vector(breaks), method = "radix")
   if (!.sorted_valid(sorted.breaks, last.base))
     stop(.position_condition(breaks, "breaks", last.base, call))
@@ -71,14 +70,14 @@ seamLossModels <- function(breaks, guesses, last.base) {
   if (is.null(pos)) pos <- integer()
   of <- rep.int(seq_along(g), lengths)
   # The first model with a position that fails a check, and in it the first
-  # failure in the order the native code tests them.
-  o <- order(of, pos, method = "radix")
-  n <- length(o)
-  bad <- pos[o] < 1L | pos[o] >= last.base
-  if (n > 1L) bad[-1L] <- bad[-1L] | (of[o][-1L] == of[o][-n] & pos[o][-1L] == pos[o][-n])
-  if (any(bad)) {
-    m <- of[o][which(bad)[1L]]
-    cond <- .position_condition(g[[m]], "guess", last.base, call)
+  # failure in the order the native code tests them, named by its index in
+  # that model.
+  check <- .position_check(pos, last.base, group = of)
+  o <- check$order
+  if (check$status) {
+    m <- of[check$index[1L]]
+    check$index <- check$index - c(0L, cumsum(lengths))[m]
+    cond <- .position_condition(g[[m]], "guess", last.base, call, check)
     cond$message <- paste0(label(m), ": ", cond$message)
     cond$model <- model[m]
     stop(cond)
@@ -130,8 +129,8 @@ seamLossModels <- function(breaks, guesses, last.base) {
     vapply(guesses, is.null, NA, USE.NAMES = FALSE)
   for (m in which(!plain)) {
     guesses[m] <- list(withCallingHandlers(
-      .as_positions(guesses[[m]], "guess"),
-      seamLoss_error = function(e) .toolkit_error(call, paste0(label(m), ": ", conditionMessage(e)))))
+      .as_positions(guesses[[m]], "guess", call),
+      seamLoss_error = function(e) .abort(paste0(label(m), ": ", conditionMessage(e)), call = call)))
   }
   guesses
 }
