@@ -179,12 +179,6 @@ print.seamLossSegmenter <- function(x, ...) {
 #' worker must be able to load seamLoss: workers started by future look in
 #' the session's library paths ([.libPaths()]).
 #'
-#' The option `seamLoss.without`, a character vector of package names,
-#' makes the package act as if those packages were not installed (the
-#' built-in methods that need them are left out, and without future or
-#' future.apply the tasks run sequentially): for trying out and testing
-#' how a machine without them behaves.
-#'
 #' @param signal The signals: a data frame with columns `sequence`,
 #'   `position` (whole numbers from 1 to the sequence's last base, distinct
 #'   within a sequence) and `signal` (numeric), in any order, as
@@ -327,12 +321,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 .now <- function() as.double(Sys.time())
 
-# Whether an optional package can be used: installed, and not named in the
-# option seamLoss.without, which lets a machine act as if it were not.
-.have <- function(pkg) {
-  !pkg %in% getOption("seamLoss.without", character()) &&
-    requireNamespace(pkg, quietly = TRUE)
-}
+# Whether an optional package can be used. (Tests replace it to act as a
+# machine without some of them.)
+.have <- function(pkg) requireNamespace(pkg, quietly = TRUE)
 
 .runner_state <- new.env(parent = emptyenv())
 .runner_state$said.sequential <- FALSE
@@ -451,38 +442,6 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   out
 }
 
-# The session's random-number state (.Random.seed, or its absence) as it is
-# now, and a function that puts it back.
-.random_state_keeper <- function() {
-  had <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
-  old <- if (had) get(".Random.seed", envir = globalenv(), inherits = FALSE)
-  function() {
-    if (had) assign(".Random.seed", old, envir = globalenv())
-    else if (exists(".Random.seed", envir = globalenv(), inherits = FALSE))
-      rm(".Random.seed", envir = globalenv())
-  }
-}
-
-# One L'Ecuyer-CMRG stream per sequence from the seed, made without
-# touching the session's random-number state.
-.sequence_streams <- function(seed, n) {
-  kind <- RNGkind()
-  restore <- .random_state_keeper()
-  on.exit({
-    suppressWarnings(do.call(RNGkind, as.list(kind)))
-    restore()
-  })
-  RNGkind("L'Ecuyer-CMRG", "Inversion", "Rejection")
-  set.seed(as.integer(seed))
-  s <- get(".Random.seed", envir = globalenv())
-  out <- vector("list", n)
-  for (i in seq_len(n)) {
-    s <- parallel::nextRNGStream(s)
-    out[[i]] <- s
-  }
-  out
-}
-
 # The globals that each method's function needs, found as future finds
 # them, so that a function calling helpers of the global environment finds
 # them on a worker; and the packages they come from.
@@ -511,7 +470,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   m <- methods[[task$method]]
   par <- m$parameters
   k <- length(par)
-  restore <- .random_state_keeper()
+  restore <- .rng_keeper()
   on.exit(restore())
   positions <- vector("list", k)
   seconds <- double(k)

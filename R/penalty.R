@@ -648,25 +648,3 @@ detectionRates <- function(scores) {
   out <- c(front, cols)
   structure(out, class = "data.frame", row.names = .set_row_names(length(out[[length(out)]])))
 }
-
-# ---- the folds ---------------------------------------------------------------
-
-# n fold numbers, an even split of 1..folds in a random order drawn from
-# seed. The generator is L'Ecuyer's (1988) combination of two multiplicative
-# congruential generators, every product below 2^53 so that doubles hold it
-# exactly: it owes nothing to R's generator, whose state stays untouched.
-.fold_draw <- function(n, folds, seed) {
-  m1 <- 2147483563
-  m2 <- 2147483399
-  seed <- seed %% (m1 - 1) + 1
-  x1 <- seed
-  x2 <- (seed * 69069 + 1) %% (m2 - 1) + 1
-  u <- double(n)
-  # A few steps first, so that neighbouring seeds part ways.
-  for (i in seq_len(n + 10L)) {
-    x1 <- (40014 * x1) %% m1
-    x2 <- (40692 * x2) %% m2
-    if (i > 10L) u[i - 10L] <- (x1 - x2) %% (m1 - 1)
-  }
-  rep_len(seq_len(folds), n)[order(u, method = "radix")]
-}
