@@ -276,11 +276,10 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   started <- .now()
   .check_whole_number(seed, "seed", call)
   .check_whole_number(chunk.size, "chunk.size", call, min = 1, max = Inf, null = TRUE)
-  # The true breaks and last bases, checked as the final scoring will check
+  # The true breaks and last bases, checked as seamLossDataset() checks
   # them, before anything runs.
-  .with_call(seamLossDataset(breaks, data.frame(sequence = character(), position = integer(),
-                                                model = integer()), last.base), call)
-  seqs <- .last_base_table(last.base, call = call)
+  truth <- .dataset_truth(breaks, last.base, call)
+  seqs <- truth$seqs
   sig <- .benchmark_signals(call, signal, seqs)
   methods <- .benchmark_methods(call, methods)
   n.seq <- seqs$nrow
@@ -314,7 +313,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     results <- lapply(tasks, .benchmark_task, methods = run.methods, progress = progress)
     run <- list(parallel = FALSE, plan = "none (future.apply not used)", workers = 1)
   }
-  out <- .benchmark_assemble(call, results, methods, seqs, breaks, last.base)
+  out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
   out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks)))
   out
 }
@@ -542,10 +541,11 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   p
 }
 
-# The runs put together and scored: the guesses of every run that did not
-# fail go through asGuesses() and seamLossDataset() once, failed runs are
-# left out and counted.
-.benchmark_assemble <- function(call, results, methods, seqs, breaks, last.base) {
+# The runs put together and scored: the positions of every run that did
+# not fail, checked and sorted by .result_positions(), go to the batch
+# scoring once, a scoring per run; failed runs are left out and counted.
+# `breaks` are the checked true breaks (.dataset_truth()).
+.benchmark_assemble <- function(results, methods, seqs, breaks) {
   n.seq <- seqs$nrow
   n.met <- length(methods)
   n.par <- vapply(methods, function(m) length(m$parameters), 0L, USE.NAMES = FALSE)
@@ -554,11 +554,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   # Row r of the score table: setting (method and parameter) by sequence.
   # Task t = (s - 1) * n.met + m holds the settings of method m on s.
   set.method <- rep(seq_len(n.met), n.par)
-  set.param <- sequence(n.par)
   parameter <- unlist(lapply(methods, `[[`, "parameters"), use.names = FALSE)
   row.set <- rep(seq_len(n.set), each = n.seq)
   row.seq <- rep(seq_len(n.seq), n.set)
-  row.task <- (row.seq - 1L) * n.met + set.method[row.set]
   seconds <- double(length(row.set))
   error <- character(length(row.set))
   pos <- vector("list", length(row.set))
@@ -570,44 +568,37 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     pos[rows] <- lapply(res, function(x) x$positions[[j]])
   }
   ok <- is.na(error)
+  sc <- which(ok)
   len <- lengths(pos)
-  # Every run that did not fail has rows: its guesses, or one NA.
-  n.rows <- ifelse(ok, pmax(len, 1L), 0L)
-  g.row <- rep(seq_along(pos), n.rows)
-  g.pos <- rep(NA_integer_, length(g.row))
-  has <- rep(len > 0L & ok, n.rows)
-  g.pos[has] <- unlist(pos[ok & len > 0L], use.names = FALSE)
-  guesses <- .with_call(asGuesses(data.frame(sequence = seqs$key[row.seq[g.row]],
-                                             model = row.set[g.row], position = g.pos,
-                                             stringsAsFactors = FALSE)), call)
-  scored <- .with_call(seamLossDataset(breaks, guesses, last.base, model = "model",
-                                       missing = "drop"), call)
-  bs <- scored$by.sequence
-  at <- match(paste(row.set, seqs$key[row.seq], sep = "\r"),
-              paste(bs$model, .sequence_key(bs$sequence, "scores", call = call), sep = "\r"))
-  n.breaks <- tabulate(match(.sequence_key(breaks[["sequence"]], "'breaks'", call = call), seqs$key), n.seq)
-  score <- function(j) {
-    v <- bs[[j]][at]
-    v <- if (j == "n.guesses") as.integer(v) else as.double(v)
-    v[!ok] <- NA
-    v
-  }
+  g.pos <- unlist(pos[sc], use.names = FALSE)
+  if (is.null(g.pos)) g.pos <- integer()
+  scored <- .score_engine(seqs$last.base, breaks$pos, breaks$group, g.pos,
+                          rep.int(seq_along(sc), len[sc]), row.seq[sc])
+
   scores <- data.frame(method = names(methods)[set.method[row.set]],
                        parameter = parameter[row.set], sequence = seqs$sequence[row.seq],
-                       n.breaks = n.breaks[row.seq], stringsAsFactors = FALSE)
+                       n.breaks = tabulate(breaks$group, n.seq)[row.seq],
+                       stringsAsFactors = FALSE)
   for (j in c("n.guesses", "false.positive", "false.negative", "imprecision",
-              "guess.unidentified", "total")) scores[[j]] <- score(j)
+              "guess.unidentified", "total")) {
+    v <- rep(if (j == "n.guesses") NA_integer_ else NA_real_, length(row.set))
+    v[sc] <- scored[[j]]
+    scores[[j]] <- v
+  }
   scores$seconds <- seconds
   scores$error <- error
 
-  bm <- scored$by.model
-  bm.at <- match(seq_len(n.set), bm$model)
   by.parameter <- data.frame(method = names(methods)[set.method], parameter = parameter,
                              n.sequences = tabulate(row.set[ok], n.set),
                              n.failed = tabulate(row.set[!ok], n.set), stringsAsFactors = FALSE)
+  # Sums over each setting's scorings in the order of the sequences, as
+  # seamLossDataset() sums a model's; NA for a setting that failed everywhere.
+  set.of <- row.set[sc]
+  at <- match(seq_len(n.set), sort(unique(set.of)))
   for (j in .score_columns) {
-    v <- bm[[j]][bm.at]
-    by.parameter[[j]] <- if (is.integer(v)) v else as.double(v)
+    v <- scored[[j]]
+    if (length(v)) v <- unname(rowsum(v, set.of, reorder = TRUE)[, 1L])
+    by.parameter[[j]] <- v[at]
   }
   by.parameter$seconds <- vapply(split(seconds, factor(row.set, seq_len(n.set))), sum, 0,
                                  USE.NAMES = FALSE)
@@ -622,12 +613,18 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   best.table <- by.parameter[best, , drop = FALSE]
   rownames(best.table) <- NULL
 
-  gi <- guesses
-  g.set <- gi$model
-  guess.table <- data.frame(method = names(methods)[set.method[g.set]],
-                            parameter = parameter[g.set],
-                            sequence = seqs$sequence[match(gi$sequence, seqs$key)],
-                            position = gi$position, stringsAsFactors = FALSE)
+  # The guesses of every run that did not fail, one row each or one NA row
+  # for a run without guesses: by sequence, in the order the runs first give
+  # it, then by setting, then by position.
+  runs <- sc[order(match(row.seq[sc], unique(row.seq[sc])), row.set[sc], method = "radix")]
+  n.rows <- pmax(len[runs], 1L)
+  g.run <- rep.int(runs, n.rows)
+  g.pos <- rep(NA_integer_, length(g.run))
+  g.pos[rep.int(len[runs] > 0L, n.rows)] <- unlist(pos[runs], use.names = FALSE)
+  guess.table <- data.frame(method = names(methods)[set.method[row.set[g.run]]],
+                            parameter = parameter[row.set[g.run]],
+                            sequence = seqs$sequence[row.seq[g.run]],
+                            position = g.pos, stringsAsFactors = FALSE)
   structure(list(scores = scores, by.parameter = by.parameter, best = best.table,
                  guesses = guess.table),
             class = "seamLossBenchmark")

@@ -108,12 +108,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     .abort("'model' cannot use the column name %s, which the result uses",
            .quote_list(clash), call = call)
   seqs <- .last_base_table(last.base, call = call)
-  for (arg in c("breaks", "guesses")) {
-    df <- get(arg)
-    if (!is.data.frame(df))
-      .abort("'%s' must be a data frame, not %s", arg,
-             if (is.null(df)) "NULL" else paste("a", class(df)[1L]), call = call)
-  }
+  .check_table(breaks, "breaks", call)
+  .check_table(guesses, "guesses", call)
   .need_columns(breaks, "breaks", c("sequence", "position"), call = call)
   .need_columns(guesses, "guesses", c("sequence", "position", model), call = call)
 
@@ -202,6 +198,22 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # pairs are left out.
   structure(list(by.sequence = by.sequence, by.model = by.model), class = "seamLossDataset",
             n.sequences = n.seq, n.breaks = length(b$pos))
+}
+
+# The sequences of a data set and its checked true breaks (sorted by
+# sequence and position, with their sequences as groups), checked in the
+# order seamLossDataset() checks them.
+.dataset_truth <- function(breaks, last.base, call) {
+  if (base::missing(breaks))
+    .abort("'breaks' is missing: give the table of true breaks (columns sequence and position)",
+           call = call)
+  if (base::missing(last.base))
+    .abort("'last.base' is missing: give the last base of every sequence (a table or a named vector)",
+           call = call)
+  seqs <- .last_base_table(last.base, call)
+  .check_table(breaks, "breaks", call)
+  .need_columns(breaks, "breaks", c("sequence", "position"), call)
+  list(seqs = seqs, breaks = .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call))
 }
 
 # The sequences of the data set and their last bases, from a data frame or a
