@@ -135,13 +135,3 @@ seamLossModels <- function(breaks, guesses, last.base) {
   guesses
 }
 
-.score_columns <- c("n.breaks", "n.guesses", "false.positive", "false.negative",
-                    "imprecision", "guess.unidentified", "total")
-
-# Binds the key columns (a list of equal-length vectors) to the score
-# columns of .score_engine(). The frame is put together directly: data.frame()
-# and its methods would cost more than the scoring of a short path.
-.score_frame <- function(keys, rows) {
-  structure(c(keys, rows[.score_columns]), class = "data.frame",
-            row.names = .set_row_names(length(rows$total)))
-}

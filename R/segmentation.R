@@ -187,34 +187,3 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   list(splits = splits, cost = .times_pow2(cost, 2 * e))
 }
 
-# The rows of a signal table by sequence (seq.id, the place of each row's
-# sequence among keys), each in order of position, from one sort of the whole
-# table; a position given twice for one sequence is refused.
-.signal_rows <- function(seq.id, pos, keys, call) {
-  check <- .position_check(pos, group = seq.id, lower = -Inf)
-  o <- check$order
-  if (check$status)
-    .abort("'signal' has position %d twice for sequence '%s'",
-           check$value, keys[seq.id[check$index[1L]]], call = call)
-  split(o, structure(seq.id[o], levels = keys, class = "factor"))
-}
-
-# An exponent e such that y * 2^-e has its largest magnitude in [1/4, 1), so
-# every |y| < 2^e (the signal's scale here, a column's for .exact_sums()); 0
-# for zeros alone.
-.pow2_exponent <- function(y) {
-  m <- if (length(y)) max(abs(y)) else 0
-  if (m == 0) 0 else floor(log2(m)) + 1
-}
-
-# x * 2^e, in steps small enough that no power of two on the way overflows
-# or underflows; each step is exact unless the result itself leaves the range
-# of normal doubles.
-.times_pow2 <- function(x, e) {
-  while (e != 0) {
-    step <- max(-1000, min(1000, e))
-    x <- x * 2^step
-    e <- e - step
-  }
-  x
-}

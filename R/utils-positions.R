@@ -112,3 +112,15 @@
   y[] <- sort.int(as.vector(x), method = "radix")
   y
 }
+
+# The rows of a signal table by sequence (seq.id, the place of each row's
+# sequence among keys), each in order of position, from one sort of the whole
+# table; a position given twice for one sequence is refused.
+.signal_rows <- function(seq.id, pos, keys, call) {
+  check <- .position_check(pos, group = seq.id, lower = -Inf)
+  o <- check$order
+  if (check$status)
+    .abort("'signal' has position %d twice for sequence '%s'",
+           check$value, keys[seq.id[check$index[1L]]], call = call)
+  split(o, structure(seq.id[o], levels = keys, class = "factor"))
+}
