@@ -65,8 +65,8 @@
 #' \itemize{
 #'   \item a list of single models holds the models of one sequence, and its
 #'     names label the models. Without names each model is labelled by its
-#'     number of guesses (integer), so that model `3` always has 3 guesses;
-#'     two models with the same number then need names.
+#'     place in the list, `"[[1]]"`, `"[[2]]"`, ..., as [seamLossModels()]
+#'     labels them (its number of guesses is the scores' `n.guesses`).
 #'   \item a list whose elements hold the models of one sequence (lists of
 #'     models, `"cpt.range"` paths) holds one element per sequence, and its
 #'     names name the sequences. It must have names.
@@ -117,7 +117,7 @@
 #'   \describe{
 #'     \item{sequence}{character: the sequence.}
 #'     \item{model}{the label of the model: character for names and default
-#'       labels, integer for numbers of breaks (paths and unnamed lists),
+#'       labels, integer for numbers of breaks (paths),
 #'       or the type of `model`.}
 #'     \item{position}{integer: the guessed break, in the convention of
 #'       [seamLoss()] (see Positions), or `NA`.}
@@ -139,7 +139,7 @@
 #' @export
 #' @examples
 #' # The models of one sequence, as a named list or as a path without names
-#' # (labelled by their numbers of guesses).
+#' # (labelled by their places, "[[1]]", "[[2]]", ...).
 #' asGuesses(list(none = NULL, one = 50, two = c(50, 120)), sequence = "chr1")
 #' asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
 #'
@@ -220,7 +220,8 @@ asGuesses.list <- function(x, sequence = NULL, positions = NULL, path = TRUE, ..
   if ("model" %in% names(list(...)))
     .abort(paste(
       "a list labels its models by its names (or, for single models without names, by",
-      "their numbers of guesses), so asGuesses() on a list takes no 'model'"), call = call)
+      "their places in the list, [[1]], [[2]], ...), so asGuesses() on a list takes no 'model'"),
+      call = call)
   .no_dots(call, "a list", "sequence, positions, path", ...)
   .as_guesses(call, x, sequence = sequence, positions = positions, path = path)
 }
@@ -568,17 +569,9 @@ asGuesses.default <- function(x, ...) {
       if (length(empty))
         .abort("'%s' is an empty list among single models: a model without guesses is NULL or integer(0)",
                at[empty[1L]], call = call)
-      if (is.null(nm)) {
-        # Unnamed models are labelled by what they hold, never by their
-        # place in the list, where model 3 would have 2 guesses in a path
-        # that starts from none.
-        count <- vapply(parts, function(p) sum(!is.na(p$position)), 0L)
-        dup <- which(duplicated(count))
-        if (length(dup))
-          .abort("'%s' has no names, so its models are labelled by their numbers of guesses, but %s and %s both have %d: name the models",
-                 where, at[match(count[dup[1L]], count)], at[dup[1L]], count[dup[1L]], call = call)
-        count
-      } else nm
+      # Unnamed models are labelled by their place, as seamLossModels()
+      # labels them: "[[3]]" reads as a place, never as a number of breaks.
+      if (is.null(nm)) sprintf("[[%d]]", seq_len(n)) else nm
     },
     sequence = , sequences = {
       if (is.null(nm))

@@ -14,7 +14,8 @@
 #'   \describe{
 #'     \item{model}{character: the names of `guesses`; an element without a
 #'       name is labelled by its place in the list, `"[[3]]"` for the third,
-#'       so that a label is never taken for a number of breaks.}
+#'       so that a label is never taken for a number of breaks ([asGuesses()]
+#'       labels an unnamed list the same way).}
 #'     \item{n.breaks, n.guesses}{integer: the numbers of true breaks and of
 #'       guesses.}
 #'     \item{false.positive, false.negative, imprecision,

@@ -58,6 +58,16 @@ test_that("models are named by the list, or numbered", {
   expect_identical(s$n.guesses, c(0L, 1L))
 })
 
+test_that("an unnamed path has the same labels in every scorer", {
+  path <- list(NULL, 10, c(5, 12), c(9, 21))
+  s <- seamLossModels(c(10, 20), path, 30)
+  d <- seamLossDataset(data.frame(sequence = "s", position = c(10, 20)),
+                       asGuesses(path, sequence = "s"), c(s = 30))
+  expect_identical(d$by.sequence$model, s$model)
+  expect_identical(d$by.model$model, sort(s$model, method = "radix"))
+  expect_identical(d$by.sequence$total[match(s$model, d$by.sequence$model)], s$total)
+})
+
 test_that("a sequence without breaks and an empty path work", {
   s <- seamLossModels(NULL, list(NULL, 5, c(2, 7)), 10)
   expect_identical(s$total, c(0, 1, 2))
