@@ -171,8 +171,8 @@ asGuesses <- function(x, ...) UseMethod("asGuesses")
 #' @export
 asGuesses.DNAcopy <- function(x, sequence = NULL, model = NULL, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a DNAcopy fit", "sequence, model", ...)
-  .as_guesses(call, x, sequence = sequence, model = model)
+  .no_dots("a DNAcopy fit", "sequence, model", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, call = call)
 }
 
 #' @rdname asGuesses
@@ -180,8 +180,8 @@ asGuesses.DNAcopy <- function(x, sequence = NULL, model = NULL, ...) {
 #' @export
 asGuesses.cpt <- function(x, sequence = NULL, model = NULL, positions = NULL, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a changepoint fit", "sequence, model, positions", ...)
-  .as_guesses(call, x, sequence = sequence, model = model, positions = positions)
+  .no_dots("a changepoint fit", "sequence, model, positions", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, positions = positions, call = call)
 }
 
 #' @rdname asGuesses
@@ -190,9 +190,9 @@ asGuesses.cpt <- function(x, sequence = NULL, model = NULL, positions = NULL, ..
 asGuesses.cpt.range <- function(x, sequence = NULL, model = NULL, positions = NULL,
                                 path = TRUE, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a changepoint fit", "sequence, model, positions, path", ...)
-  .as_guesses(call, x, sequence = sequence, model = model, positions = positions,
-              path = path)
+  .no_dots("a changepoint fit", "sequence, model, positions, path", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, positions = positions,
+              path = path, call = call)
 }
 
 #' @rdname asGuesses
@@ -200,8 +200,8 @@ asGuesses.cpt.range <- function(x, sequence = NULL, model = NULL, positions = NU
 #' @export
 asGuesses.numeric <- function(x, sequence = NULL, model = NULL, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a vector of positions", "sequence, model", ...)
-  .as_guesses(call, x, sequence = sequence, model = model)
+  .no_dots("a vector of positions", "sequence, model", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, call = call)
 }
 
 # NULL is a model without guesses, as for seamLoss(). Its usage line would
@@ -222,8 +222,8 @@ asGuesses.list <- function(x, sequence = NULL, positions = NULL, path = TRUE, ..
       "a list labels its models by its names (or, for single models without names, by",
       "their places in the list, [[1]], [[2]], ...), so asGuesses() on a list takes no 'model'"),
       call = call)
-  .no_dots(call, "a list", "sequence, positions, path", ...)
-  .as_guesses(call, x, sequence = sequence, positions = positions, path = path)
+  .no_dots("a list", "sequence, positions, path", ..., call = call)
+  .as_guesses(x, sequence = sequence, positions = positions, path = path, call = call)
 }
 
 #' @rdname asGuesses
@@ -231,8 +231,8 @@ asGuesses.list <- function(x, sequence = NULL, positions = NULL, path = TRUE, ..
 #' @export
 asGuesses.data.frame <- function(x, sequence = NULL, model = NULL, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a data frame", "sequence, model", ...)
-  .as_guesses(call, x, sequence = sequence, model = model)
+  .no_dots("a data frame", "sequence, model", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, call = call)
 }
 
 #' @rdname asGuesses
@@ -253,7 +253,7 @@ asGuesses.default <- function(x, ...) {
 
 # An argument a method does not take is an error rather than dropped: a
 # misspelt 'positions' would otherwise leave the indices unmapped unseen.
-.no_dots <- function(call, what, takes, ...) {
+.no_dots <- function(what, takes, ..., call) {
   if (...length()) {
     nm <- names(list(...))
     nm <- if (is.null(nm) || !nzchar(nm[1L])) "an unnamed argument" else sprintf("'%s'", nm[1L])
@@ -267,8 +267,8 @@ asGuesses.default <- function(x, ...) {
 # their names; what is still open at the top comes from 'sequence' and
 # 'model'. changepoint rows carry the number of data points of their fit,
 # so that 'positions' can map their indices once the sequences are named.
-.as_guesses <- function(call, x, sequence = NULL, model = NULL, positions = NULL,
-                        path = TRUE) {
+.as_guesses <- function(x, sequence = NULL, model = NULL, positions = NULL,
+                        path = TRUE, call) {
   seq.fun <- NULL
   if (is.function(sequence)) {
     seq.fun <- sequence
@@ -292,7 +292,7 @@ asGuesses.default <- function(x, ...) {
   state$seq.fun.used <- FALSE
   state$path <- path
 
-  p <- .guess_part(call, x, "x", state)
+  p <- .guess_part(x, "x", state, call = call)
   if (!is.null(seq.fun) && !state$seq.fun.used)
     .abort("'sequence' is a function, which names the sequences of DNAcopy fits from their sample and chromosome, but 'x' holds no DNAcopy fit or segment table", call = call)
   n <- length(p$position)
@@ -311,8 +311,8 @@ asGuesses.default <- function(x, ...) {
       "'model' labels the one model of an object that has no label for it, but 'x' labels",
       "its own models (by the numbers of breaks of a path, or a column 'model'); leave 'model' out"), call = call)
   }
-  p$position <- .map_positions(call, p, positions)
-  .guess_table(call, p)
+  p$position <- .map_positions(p, positions, call = call)
+  .guess_table(p, call = call)
 }
 
 # A part: sequence and model are NULL while open; position is double, NA for
@@ -330,13 +330,13 @@ asGuesses.default <- function(x, ...) {
                 sequences = "one model of several sequences",
                 table = "a whole table of sequences and models", empty = "an empty list")
 
-.guess_part <- function(call, x, where, state) {
+.guess_part <- function(x, where, state, call) {
   if (is.null(x) || (is.numeric(x) && !is.object(x)))
-    return(.vector_part(call, x, where))
-  if (inherits(x, "DNAcopy")) return(.dnacopy_part(call, x, where, state))
-  if (inherits(x, c("cpt", "cpt.range"))) return(.cpt_part(call, x, where, state))
-  if (is.data.frame(x)) return(.frame_part(call, x, where, state))
-  if (is.list(x) && !is.object(x)) return(.list_part(call, x, where, state))
+    return(.vector_part(x, where, call = call))
+  if (inherits(x, "DNAcopy")) return(.dnacopy_part(x, where, state, call = call))
+  if (inherits(x, c("cpt", "cpt.range"))) return(.cpt_part(x, where, state, call = call))
+  if (is.data.frame(x)) return(.frame_part(x, where, state, call = call))
+  if (is.list(x) && !is.object(x)) return(.list_part(x, where, state, call = call))
   .abort("'%s' is %s; %s", where, .describe(x), .takes, call = call)
 }
 
@@ -351,7 +351,7 @@ asGuesses.default <- function(x, ...) {
   as.double(p)
 }
 
-.vector_part <- function(call, x, where) {
+.vector_part <- function(x, where, call) {
   # NULL or a plain numeric vector: .guess_part() sends nothing else here.
   if (!length(x)) return(.part("model", NA_real_))
   what <- sprintf("'%s'", where)
@@ -365,18 +365,18 @@ asGuesses.default <- function(x, ...) {
   .part("model", p)
 }
 
-.dnacopy_part <- function(call, x, where, state) {
+.dnacopy_part <- function(x, where, state, call) {
   out <- if (is.list(x)) x[["output"]]
   if (!is.data.frame(out))
     .abort("'%s' has class 'DNAcopy' but no segment table: DNAcopy's segment() gives a list whose element 'output' is a data frame of segments",
            where, call = call)
-  .segment_part(call, out, sprintf("%s$output", where), state)
+  .segment_part(out, sprintf("%s$output", where), state, call = call)
 }
 
 # DNAcopy's segments, one row each, with the sample (ID), chromosome, and
 # the map locations of the first and last probes. The rows need not be
 # sorted: each sample and chromosome is sorted by location here.
-.segment_part <- function(call, tab, where, state) {
+.segment_part <- function(tab, where, state, call) {
   .need_columns(tab, where, c("ID", "chrom", "loc.start", "loc.end"), call = call)
   what <- sprintf("'%s'", where)
   for (col in c("ID", "chrom")) .atomic_column(tab[[col]], what, col, call = call)
@@ -444,7 +444,7 @@ asGuesses.default <- function(x, ...) {
 
 # S4 slots are attributes: attr() reads them without changepoint or the
 # methods package, and gives NULL for a slot that is not there.
-.cpt_slot <- function(call, x, where, name) {
+.cpt_slot <- function(x, where, name, call) {
   if (!isS4(x))
     .abort("'%s' has class '%s' but is not the S4 object that changepoint makes", where,
            class(x)[1L], call = call)
@@ -457,8 +457,8 @@ asGuesses.default <- function(x, ...) {
 
 # A changepoint fit. Its indices are checked against its data here, and
 # mapped to bases by .map_positions() once the sequences are named.
-.cpt_part <- function(call, x, where, state) {
-  n <- length(.cpt_slot(call, x, where, "data.set"))
+.cpt_part <- function(x, where, state, call) {
+  n <- length(.cpt_slot(x, where, "data.set", call = call))
   what <- sprintf("'%s'", where)
   check <- function(b, what) {
     b <- .whole_numbers(b, what, call = call)
@@ -471,7 +471,7 @@ asGuesses.default <- function(x, ...) {
     sort(as.double(b))
   }
   if (inherits(x, "cpt.range") && state$path) {
-    m <- .cpt_slot(call, x, where, "cpts.full")
+    m <- .cpt_slot(x, where, "cpts.full", call = call)
     if (!is.numeric(m) || !is.matrix(m))
       .abort("%s slot 'cpts.full' must be a numeric matrix, not %s",
              what, .describe(m), call = call)
@@ -498,7 +498,7 @@ asGuesses.default <- function(x, ...) {
     return(.part("sequence", pos, model = rep(as.integer(count), rows),
                  n.data = rep(as.double(n), length(pos))))
   }
-  cp <- .cpt_slot(call, x, where, "cpts")
+  cp <- .cpt_slot(x, where, "cpts", call = call)
   if (!length(cp))
     .abort("%s holds no segmentation in its slot 'cpts'%s", what,
            if (inherits(x, "cpt.range")) " (a fit with the CROPS penalty keeps its models in cpts.full): use path = TRUE" else "", call = call)
@@ -513,12 +513,12 @@ asGuesses.default <- function(x, ...) {
         default.model = default)
 }
 
-.frame_part <- function(call, x, where, state) {
+.frame_part <- function(x, where, state, call) {
   what <- sprintf("'%s'", where)
   cols <- names(x)
   if (!"position" %in% cols) {
     if (any(c("ID", "chrom", "loc.start", "loc.end") %in% cols))
-      return(.segment_part(call, x, where, state))
+      return(.segment_part(x, where, state, call = call))
     .abort("%s is a data frame with neither a column 'position' (a long guess table, with columns 'sequence' and 'model' where it has them) nor the columns 'ID', 'chrom', 'loc.start' and 'loc.end' (a DNAcopy segment table)",
            what, call = call)
   }
@@ -538,7 +538,7 @@ asGuesses.default <- function(x, ...) {
   .part(kind, pos, sequence = seq, model = mod)
 }
 
-.list_part <- function(call, x, where, state) {
+.list_part <- function(x, where, state, call) {
   n <- length(x)
   if (!n) return(.part("empty", double()))
   nm <- names(x)
@@ -552,7 +552,7 @@ asGuesses.default <- function(x, ...) {
   }
   at <- if (is.null(nm)) sprintf("%s[[%d]]", where, seq_len(n))
         else sprintf("%s[[\"%s\"]]", where, nm)
-  parts <- lapply(seq_len(n), function(i) .guess_part(call, x[[i]], at[i], state))
+  parts <- lapply(seq_len(n), function(i) .guess_part(x[[i]], at[i], state, call = call))
   kinds <- vapply(parts, `[[`, "", "kind")
   found <- unique(kinds[kinds != "empty"])
   if (length(found) > 1L) {
@@ -604,7 +604,7 @@ asGuesses.default <- function(x, ...) {
 
 # changepoint indices to bases. Without 'positions' they stay as they are;
 # every sequence's fits must have the same number of data points either way.
-.map_positions <- function(call, p, positions) {
+.map_positions <- function(p, positions, call) {
   pos <- p$position
   fit <- which(!is.na(p$n.data))
   if (is.null(positions) && !length(fit)) return(pos)
@@ -664,7 +664,7 @@ asGuesses.default <- function(x, ...) {
 # The finished table: sequences in the order they first appear, the models
 # of each in the order they first appear for it, positions sorted within
 # each, one NA row for a model without guesses.
-.guess_table <- function(call, p) {
+.guess_table <- function(p, call) {
   pos <- p$position
   if (is.factor(p$model)) p$model <- as.character(p$model)
   s <- match(p$sequence, unique(p$sequence))

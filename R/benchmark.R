@@ -149,8 +149,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   # them, before anything runs.
   truth <- .dataset_truth(breaks, last.base, call)
   seqs <- truth$seqs
-  sig <- .benchmark_signals(call, signal, seqs)
-  methods <- .benchmark_methods(call, methods)
+  sig <- .benchmark_signals(signal, seqs, call = call)
+  methods <- .benchmark_methods(methods, call = call)
   n.seq <- seqs$nrow
   n.met <- length(methods)
 
@@ -214,7 +214,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # The signal of every sequence of the benchmark, in the order of last.base:
 # its rows sorted by position, the sequence column dropped, row names 1..n.
-.benchmark_signals <- function(call, signal, seqs) {
+.benchmark_signals <- function(signal, seqs, call) {
   if (!is.data.frame(signal))
     .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
   .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
@@ -252,7 +252,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # The methods as a named list of segmenters; built-ins whose package is
 # missing are left out with a message.
-.benchmark_methods <- function(call, methods) {
+.benchmark_methods <- function(methods, call) {
   if (is.character(methods)) {
     if (!length(methods) || anyNA(methods))
       .abort("'methods' must name at least one method", call = call)
@@ -279,20 +279,20 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     m <- methods[[i]]
     what <- sprintf("method '%s' of 'methods'", nm[i])
     if (inherits(m, "seamLossSegmenter")) {
-      seg <- .segmenter(call, m$fun, m$parameters, what)
+      seg <- .segmenter(m$fun, m$parameters, what, call = call)
       seg$package <- m$package
       seg$builtin <- m$builtin
     } else if (is.character(m)) {
-      seg <- .segmenter(call, m, NULL, what)
+      seg <- .segmenter(m, NULL, what, call = call)
     } else if (is.function(m)) {
-      seg <- .segmenter(call, m, NA, what)
+      seg <- .segmenter(m, NA, what, call = call)
     } else if (is.list(m) && !is.object(m)) {
       extra <- setdiff(names(m), c("fun", "parameters"))
       if (is.null(names(m)) || !"fun" %in% names(m) || length(extra))
         .abort("%s must be a list with the elements 'fun' and 'parameters'%s",
                what, if (length(extra)) sprintf(", not %s", .quote_list(extra)) else "", call = call)
-      seg <- .segmenter(call, m$fun, if ("parameters" %in% names(m)) m$parameters
-                                     else if (is.character(m$fun)) NULL else NA, what)
+      seg <- .segmenter(m$fun, if ("parameters" %in% names(m)) m$parameters
+                                     else if (is.character(m$fun)) NULL else NA, what, call = call)
     } else {
       .abort("%s must be the name of a built-in method, a segmenter(), a list(fun = , parameters = ) or a function, not %s",
              what, .describe(m), call = call)

@@ -92,7 +92,7 @@
 #' penaltyError(costs, by.seq)
 penaltyError <- function(costs, scores, model = "model", method = NULL) {
   call <- sys.call()
-  d <- .penalty_input(call, costs, scores, model, method)
+  d <- .penalty_input(costs, scores, model, method, call = call)
   steps <- .error_steps(d$selection, d$values, d$exponents, d$group.method, nrow(d$methods))
   .penalty_table(d, steps)
 }
@@ -156,7 +156,7 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "model",
                                    method = NULL) {
   call <- sys.call()
-  d <- .penalty_input(call, costs, scores, model, method)
+  d <- .penalty_input(costs, scores, model, method, call = call)
   seqs <- unique(d$seq)
   n.seq <- length(seqs)
   .check_whole_number(folds, "folds", call, min = 2, max = Inf)
@@ -226,7 +226,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
 # score table: the score columns as a matrix, the size and the matched cost,
 # and the (method, sequence) group of the row. Ends with the selection of
 # every group (see .selection_path()).
-.penalty_input <- function(call, costs, scores, model, method) {
+.penalty_input <- function(costs, scores, model, method, call) {
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
     .abort("'model' must name one or more distinct columns of 'costs' and 'scores'", call = call)
   if (is.data.frame(scores)) {

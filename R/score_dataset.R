@@ -291,9 +291,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                  arg, pos[i], where(i), index[1L], i)
     .abort(msg, class = "seamLoss_position_error", call = call,
            fields = list(argument = arg,
-                         status = check$status + if (is.null(model.index)) 2L else 0L,
-                         index = index, value = pos[i], sequence = key(i),
-                         model = if (is.null(model.index)) NULL else model.label(model.index[i])))
+           status = check$status + if (is.null(model.index)) 2L else 0L,
+           index = index, value = pos[i], sequence = key(i),
+           model = if (is.null(model.index)) NULL else model.label(model.index[i])))
   }
   list(pos = pos[o], group = group[o], all.groups = group)
 }

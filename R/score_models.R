@@ -65,7 +65,7 @@ seamLossModels <- function(breaks, guesses, last.base) {
   model[unnamed] <- sprintf("[[%d]]", which(unnamed))
   label <- function(m) if (unnamed[m]) sprintf("model %s", model[m]) else sprintf("model '%s'", model[m])
 
-  g <- .guess_list(call, guesses, label)
+  g <- .guess_list(guesses, label, call = call)
   lengths <- lengths(g)
   pos <- unlist(g, use.names = FALSE)
   if (is.null(pos)) pos <- integer()
@@ -121,7 +121,7 @@ seamLossModels <- function(breaks, guesses, last.base) {
 # The guess vectors of a list as integer vectors, each checked as seamLoss()
 # checks an argument, with the model named in any message. Plain integer
 # vectors without NA, the common case, are taken as they are.
-.guess_list <- function(call, guesses, label) {
+.guess_list <- function(guesses, label, call) {
   # Primitives only, applied to every element: quicker than one R function
   # per model.
   plain <- (vapply(guesses, is.integer, NA, USE.NAMES = FALSE) &

@@ -69,12 +69,12 @@
 #' jumps
 segmenter <- function(fun, parameters = if (is.character(fun)) NULL else NA) {
   call <- sys.call()
-  .segmenter(call, fun, parameters, "'fun'")
+  .segmenter(fun, parameters, "'fun'", call = call)
 }
 
 # Checks one method and returns it as a segmenter; `what` names it in the
 # messages ("'fun'", or "method 'x' of 'methods'").
-.segmenter <- function(call, fun, parameters, what) {
+.segmenter <- function(fun, parameters, what, call) {
   builtin <- NULL
   package <- NULL
   if (is.character(fun)) {
