@@ -482,21 +482,29 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   best.table <- by.parameter[best, , drop = FALSE]
   rownames(best.table) <- NULL
 
-  # The guesses of every run that did not fail, one row each or one NA row
-  # for a run without guesses: by sequence, in the order the runs first give
-  # it, then by setting, then by position.
+  # The guesses of every run that did not fail: by sequence, in the order
+  # the runs first give it, then by setting.
   runs <- sc[order(match(row.seq[sc], unique(row.seq[sc])), row.set[sc], method = "radix")]
-  n.rows <- pmax(len[runs], 1L)
-  g.run <- rep.int(runs, n.rows)
-  g.pos <- rep(NA_integer_, length(g.run))
-  g.pos[rep.int(len[runs] > 0L, n.rows)] <- unlist(pos[runs], use.names = FALSE)
-  guess.table <- data.frame(method = names(methods)[set.method[row.set[g.run]]],
-                            parameter = parameter[row.set[g.run]],
-                            sequence = seqs$sequence[row.seq[g.run]],
-                            position = g.pos, stringsAsFactors = FALSE)
+  guesses <- .run_guesses(pos[runs])
+  run <- runs[guesses$run]
+  guess.table <- data.frame(method = names(methods)[set.method[row.set[run]]],
+                            parameter = parameter[row.set[run]],
+                            sequence = seqs$sequence[row.seq[run]],
+                            position = guesses$position, stringsAsFactors = FALSE)
   structure(list(scores = scores, by.parameter = by.parameter, best = best.table,
                  guesses = guess.table),
             class = "seamLossBenchmark")
+}
+
+# The positions of runs as the rows of a guess table: one row per guess,
+# or one NA row for a run without guesses; `run` is the place of each row's
+# run in `pos`.
+.run_guesses <- function(pos) {
+  len <- lengths(pos)
+  n.rows <- pmax(len, 1L)
+  position <- rep(NA_integer_, sum(n.rows))
+  position[rep.int(len > 0L, n.rows)] <- unlist(pos, use.names = FALSE)
+  list(run = rep.int(seq_along(pos), n.rows), position = position)
 }
 
 # ---- print and summary -------------------------------------------------------

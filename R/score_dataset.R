@@ -149,27 +149,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   n.pairs <- n.seq * n.mod
   pair.missing <- tabulate(g$all.groups, n.pairs) == 0L
   pair.model <- rep.int(seq_len(n.mod), n.seq)
-  if (any(pair.missing)) {
-    which.missing <- which(pair.missing)
-    shown <- utils::head(which.missing, 3L)
-    seq.of.pair <- (shown - 1L) %/% n.mod + 1L
-    named <- paste0(sprintf("sequence '%s', %s", seqs$key[seq.of.pair],
-                            vapply(pair.model[shown], model.label, "")), collapse = "; ")
-    more <- if (length(which.missing) > 3L) sprintf("; and %d more", length(which.missing) - 3L) else ""
-    what <- sprintf("%d (sequence, model) pair%s %s no row in 'guesses' (%s%s)",
-                    length(which.missing), if (length(which.missing) == 1L) "" else "s",
-                    if (length(which.missing) == 1L) "has" else "have", named, more)
-    advice <- "declare a model without guesses by a row whose position is NA"
-    if (missing == "error")
-      .abort("%s; %s, or set missing = \"drop\" or \"no.guesses\"", what, advice, call = call)
-    if (missing == "warning")
-      .warn("%s: scored as having no guesses; %s, or set missing = \"drop\" to leave such pairs out or \"no.guesses\" to score them quietly",
-            what, advice, class = "seamLoss_missing_models", call = call,
-            fields = list(pairs = data.frame(
-            sequence = seqs$sequence[(which.missing - 1L) %/% n.mod + 1L],
-            lapply(models, `[`, pair.model[which.missing]),
-            check.names = FALSE, stringsAsFactors = FALSE)))
-            }
+  if (any(pair.missing))
+    .missing_pairs(which(pair.missing), pair.model, n.mod, seqs, models, model.label, missing,
+                   call)
 
   # The scorings: every pair, or the pairs that are not missing. Scoring r
   # scores sequence sc.seq[r] on model sc.model[r]; the guesses are numbered
@@ -198,6 +180,32 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # pairs are left out.
   structure(list(by.sequence = by.sequence, by.model = by.model), class = "seamLossDataset",
             n.sequences = n.seq, n.breaks = length(b$pos))
+}
+
+# The pairs (sequence, model) that have no row in the guesses, by their
+# numbers (s - 1) * n.mod + m: an error, a warning of class
+# seamLoss_missing_models with the pairs as a table, or nothing, as
+# `missing` says.
+.missing_pairs <- function(which.missing, pair.model, n.mod, seqs, models, model.label,
+                           missing, call) {
+  shown <- utils::head(which.missing, 3L)
+  seq.of.pair <- (shown - 1L) %/% n.mod + 1L
+  named <- paste0(sprintf("sequence '%s', %s", seqs$key[seq.of.pair],
+                          vapply(pair.model[shown], model.label, "")), collapse = "; ")
+  more <- if (length(which.missing) > 3L) sprintf("; and %d more", length(which.missing) - 3L) else ""
+  what <- sprintf("%d (sequence, model) pair%s %s no row in 'guesses' (%s%s)",
+                  length(which.missing), if (length(which.missing) == 1L) "" else "s",
+                  if (length(which.missing) == 1L) "has" else "have", named, more)
+  advice <- "declare a model without guesses by a row whose position is NA"
+  if (missing == "error")
+    .abort("%s; %s, or set missing = \"drop\" or \"no.guesses\"", what, advice, call = call)
+  if (missing == "warning")
+    .warn("%s: scored as having no guesses; %s, or set missing = \"drop\" to leave such pairs out or \"no.guesses\" to score them quietly",
+          what, advice, class = "seamLoss_missing_models", call = call,
+          fields = list(pairs = data.frame(
+            sequence = seqs$sequence[(which.missing - 1L) %/% n.mod + 1L],
+            lapply(models, `[`, pair.model[which.missing]),
+            check.names = FALSE, stringsAsFactors = FALSE)))
 }
 
 # The sequences of a data set and its checked true breaks (sorted by
