@@ -344,10 +344,10 @@ asGuesses.default <- function(x, ...) {
 # 'what' names them in messages.
 .base_positions <- function(p, what, call) {
   p <- .whole_numbers(p, what, call = call)
-  low <- which(!is.na(p) & p < 1L)
-  if (length(low))
+  check <- .position_check(p, first = "rows", order = FALSE)
+  if (check$status == 1L)
     .abort("%s has position %d; positions are bases from 1, and a break at p ends a segment at base p (0-based or shifted positions must be moved to that convention)",
-           what, p[low[1L]], call = call)
+           what, check$value, call = call)
   as.double(p)
 }
 
@@ -359,7 +359,7 @@ asGuesses.default <- function(x, ...) {
     .abort("%s has NA at element %d; a model is a vector of positions, and a model without guesses is NULL or integer(0)",
            what, which(is.na(x))[1L], call = call)
   p <- .base_positions(as.vector(x), what, call = call)
-  check <- .position_check(p, first = "rows")
+  check <- .position_check(p, first = "rows", order = FALSE)
   if (check$status)
     .abort("%s has position %d twice", what, check$value, call = call)
   .part("model", p)
@@ -462,7 +462,7 @@ asGuesses.default <- function(x, ...) {
   what <- sprintf("'%s'", where)
   check <- function(b, what) {
     b <- .whole_numbers(b, what, call = call)
-    check <- .position_check(b, n, first = "rows")
+    check <- .position_check(b, n, first = "rows", order = FALSE)
     if (check$status == 1L)
       .abort("%s has changepoint %d, outside 1 to %d: the fit's data have %d points", what,
              check$value, n - 1L, n, call = call)

@@ -399,15 +399,15 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   if (any(!is.finite(p) | p != trunc(p)))
     return(sprintf("the result holds %s, which is not a whole number",
                    format(p[which(!is.finite(p) | p != trunc(p))[1L]])))
+  # Integers sort much faster; beyond their range a position fails anyway.
+  s <- sort.int(if (max(abs(p)) <= .int_max) as.integer(p) else p, method = "radix")
+  if (.sorted_valid(s, last.base)) return(s)
   check <- .position_check(p, last.base, first = "rows")
   if (check$status == 1L)
     return(sprintf("the result holds position %s, outside 1 to %d (last.base %d)",
                    format(check$value), last.base - 1L, last.base))
-  p <- sort.int(as.integer(p), method = "radix")
   # The smallest position given twice: the first failure in sorted order.
-  if (check$status == 2L)
-    return(sprintf("the result holds position %d twice", .position_check(p, last.base)$value))
-  p
+  sprintf("the result holds position %d twice", as.integer(.position_check(s, last.base)$value))
 }
 
 # The runs put together and scored: the positions of every run that did

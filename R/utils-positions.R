@@ -14,8 +14,14 @@
 # Returns the status (0 all pass, 1 out of range, 2 repeated), the index of
 # the offending element (for a repeat, the earlier element first), its
 # value, and the order of the non-NA elements by group and position (stable),
-# which callers reuse.
-.position_check <- function(x, upper = Inf, group = NULL, first = "sorted", lower = 1L) {
+# which callers reuse. With order = FALSE a caller that needs no order
+# gets, for ungrouped positions that all pass, a quick answer without a
+# sort (order NULL).
+.position_check <- function(x, upper = Inf, group = NULL, first = "sorted", lower = 1L,
+                            order = TRUE) {
+  if (!order && is.null(group) && !any(x < lower | x >= upper, na.rm = TRUE) &&
+      !anyDuplicated(x, incomparables = NA))
+    return(list(status = 0L, index = integer(), value = x[0L], order = NULL))
   known <- !is.na(x)
   o <- which(known)
   o <- if (is.null(group)) o[order(x[o], method = "radix")]

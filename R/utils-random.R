@@ -7,9 +7,9 @@
 # The session's random-number state as it is now, and a function that puts
 # it back: .Random.seed, or its absence, and the kinds of the generators,
 # which R keeps apart from .Random.seed. Putting .Random.seed back restores
-# both; when there was none, the kinds are set back first (which writes a
-# .Random.seed) and that is then removed, so that the next draw seeds the
-# generator the session had.
+# both; when there was none, it is removed, and the kinds, where a draw
+# changed them, are set back (which writes a .Random.seed, removed too), so
+# that the next draw seeds the generator the session had.
 .rng_keeper <- function() {
   kind <- RNGkind()
   had <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
@@ -18,9 +18,14 @@
     if (had) {
       assign(".Random.seed", old, envir = globalenv())
     } else {
-      if (!identical(RNGkind(), kind)) suppressWarnings(do.call(RNGkind, as.list(kind)))
       if (exists(".Random.seed", envir = globalenv(), inherits = FALSE))
         rm(".Random.seed", envir = globalenv())
+      # A generator that drew has left its kind behind; setting the kind
+      # back writes a .Random.seed, which goes too.
+      if (!identical(RNGkind(), kind)) {
+        suppressWarnings(do.call(RNGkind, as.list(kind)))
+        rm(".Random.seed", envir = globalenv())
+      }
     }
   }
 }

@@ -47,6 +47,9 @@ test_that("the position check finds the failure a plain loop finds", {
       keep <- which(!is.na(x))
       g <- if (is.null(group)) rep(1L, n) else group
       expect_identical(got$order, keep[order(g[keep], x[keep], keep)], info = info)
+      # Without the order, the same answer.
+      quick <- seamLoss:::.position_check(x, upper, group, first = first, order = FALSE)
+      expect_identical(quick[c("status", "index", "value")], want, info = info)
     }
   }
 })
