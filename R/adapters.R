@@ -65,8 +65,8 @@
 #' \itemize{
 #'   \item a list of single models holds the models of one sequence, and its
 #'     names label the models. Without names each model is labelled by its
-#'     number of guesses (integer), so that model `3` always has 3 guesses;
-#'     two models with the same number then need names.
+#'     place in the list, `"[[1]]"`, `"[[2]]"`, ..., as [seamLossModels()]
+#'     labels them (its number of guesses is the scores' `n.guesses`).
 #'   \item a list whose elements hold the models of one sequence (lists of
 #'     models, `"cpt.range"` paths) holds one element per sequence, and its
 #'     names name the sequences. It must have names.
@@ -117,7 +117,7 @@
 #'   \describe{
 #'     \item{sequence}{character: the sequence.}
 #'     \item{model}{the label of the model: character for names and default
-#'       labels, integer for numbers of breaks (paths and unnamed lists),
+#'       labels, integer for numbers of breaks (paths),
 #'       or the type of `model`.}
 #'     \item{position}{integer: the guessed break, in the convention of
 #'       [seamLoss()] (see Positions), or `NA`.}
@@ -139,7 +139,7 @@
 #' @export
 #' @examples
 #' # The models of one sequence, as a named list or as a path without names
-#' # (labelled by their numbers of guesses).
+#' # (labelled by their places, "[[1]]", "[[2]]", ...).
 #' asGuesses(list(none = NULL, one = 50, two = c(50, 120)), sequence = "chr1")
 #' asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
 #'
@@ -171,8 +171,8 @@ asGuesses <- function(x, ...) UseMethod("asGuesses")
 #' @export
 asGuesses.DNAcopy <- function(x, sequence = NULL, model = NULL, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a DNAcopy fit", "sequence, model", ...)
-  .as_guesses(call, x, sequence = sequence, model = model)
+  .no_dots("a DNAcopy fit", "sequence, model", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, call = call)
 }
 
 #' @rdname asGuesses
@@ -180,8 +180,8 @@ asGuesses.DNAcopy <- function(x, sequence = NULL, model = NULL, ...) {
 #' @export
 asGuesses.cpt <- function(x, sequence = NULL, model = NULL, positions = NULL, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a changepoint fit", "sequence, model, positions", ...)
-  .as_guesses(call, x, sequence = sequence, model = model, positions = positions)
+  .no_dots("a changepoint fit", "sequence, model, positions", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, positions = positions, call = call)
 }
 
 #' @rdname asGuesses
@@ -190,9 +190,9 @@ asGuesses.cpt <- function(x, sequence = NULL, model = NULL, positions = NULL, ..
 asGuesses.cpt.range <- function(x, sequence = NULL, model = NULL, positions = NULL,
                                 path = TRUE, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a changepoint fit", "sequence, model, positions, path", ...)
-  .as_guesses(call, x, sequence = sequence, model = model, positions = positions,
-              path = path)
+  .no_dots("a changepoint fit", "sequence, model, positions, path", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, positions = positions,
+              path = path, call = call)
 }
 
 #' @rdname asGuesses
@@ -200,8 +200,8 @@ asGuesses.cpt.range <- function(x, sequence = NULL, model = NULL, positions = NU
 #' @export
 asGuesses.numeric <- function(x, sequence = NULL, model = NULL, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a vector of positions", "sequence, model", ...)
-  .as_guesses(call, x, sequence = sequence, model = model)
+  .no_dots("a vector of positions", "sequence, model", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, call = call)
 }
 
 # NULL is a model without guesses, as for seamLoss(). Its usage line would
@@ -218,11 +218,12 @@ asGuesses.NULL <- asGuesses.numeric
 asGuesses.list <- function(x, sequence = NULL, positions = NULL, path = TRUE, ...) {
   call <- .generic_call(sys.call())
   if ("model" %in% names(list(...)))
-    .toolkit_error(call, paste(
+    .abort(paste(
       "a list labels its models by its names (or, for single models without names, by",
-      "their numbers of guesses), so asGuesses() on a list takes no 'model'"))
-  .no_dots(call, "a list", "sequence, positions, path", ...)
-  .as_guesses(call, x, sequence = sequence, positions = positions, path = path)
+      "their places in the list, [[1]], [[2]], ...), so asGuesses() on a list takes no 'model'"),
+      call = call)
+  .no_dots("a list", "sequence, positions, path", ..., call = call)
+  .as_guesses(x, sequence = sequence, positions = positions, path = path, call = call)
 }
 
 #' @rdname asGuesses
@@ -230,16 +231,15 @@ asGuesses.list <- function(x, sequence = NULL, positions = NULL, path = TRUE, ..
 #' @export
 asGuesses.data.frame <- function(x, sequence = NULL, model = NULL, ...) {
   call <- .generic_call(sys.call())
-  .no_dots(call, "a data frame", "sequence, model", ...)
-  .as_guesses(call, x, sequence = sequence, model = model)
+  .no_dots("a data frame", "sequence, model", ..., call = call)
+  .as_guesses(x, sequence = sequence, model = model, call = call)
 }
 
 #' @rdname asGuesses
 #' @method asGuesses default
 #' @export
 asGuesses.default <- function(x, ...) {
-  .toolkit_error(.generic_call(sys.call()),
-                 sprintf("'x' is %s; %s", .describe(x), .takes))
+  .abort("'x' is %s; %s", .describe(x), .takes, call = .generic_call(sys.call()))
 }
 
 .takes <- paste("asGuesses() takes DNAcopy fits, changepoint fits (classes 'cpt' and",
@@ -253,11 +253,11 @@ asGuesses.default <- function(x, ...) {
 
 # An argument a method does not take is an error rather than dropped: a
 # misspelt 'positions' would otherwise leave the indices unmapped unseen.
-.no_dots <- function(call, what, takes, ...) {
+.no_dots <- function(what, takes, ..., call) {
   if (...length()) {
     nm <- names(list(...))
     nm <- if (is.null(nm) || !nzchar(nm[1L])) "an unnamed argument" else sprintf("'%s'", nm[1L])
-    .toolkit_error(call, sprintf("asGuesses() on %s takes %s; it got %s", what, takes, nm))
+    .abort("asGuesses() on %s takes %s; it got %s", what, takes, nm, call = call)
   }
 }
 
@@ -267,60 +267,52 @@ asGuesses.default <- function(x, ...) {
 # their names; what is still open at the top comes from 'sequence' and
 # 'model'. changepoint rows carry the number of data points of their fit,
 # so that 'positions' can map their indices once the sequences are named.
-.as_guesses <- function(call, x, sequence = NULL, model = NULL, positions = NULL,
-                        path = TRUE) {
+.as_guesses <- function(x, sequence = NULL, model = NULL, positions = NULL,
+                        path = TRUE, call) {
   seq.fun <- NULL
   if (is.function(sequence)) {
     seq.fun <- sequence
     sequence <- NULL
   } else if (!is.null(sequence)) {
     if (!is.atomic(sequence) || length(sequence) != 1L || is.na(sequence))
-      .toolkit_error(call, sprintf(
-        "'sequence' must be a single name, or a function of sample and chromosome for DNAcopy fits; not %s",
-        .what_value(sequence)))
+      .abort("'sequence' must be a single name, or a function of sample and chromosome for DNAcopy fits; not %s",
+             .what_value(sequence), call = call)
     sequence <- .id_text(sequence)
   }
   if (!is.null(model)) {
     if (!is.atomic(model) || length(model) != 1L || is.na(model))
-      .toolkit_error(call, sprintf("'model' must be a single label (text or number), not %s",
-                                   .what_value(model)))
+      .abort("'model' must be a single label (text or number), not %s",
+             .what_value(model), call = call)
     if (is.factor(model)) model <- as.character(model)
   }
-  if (!is.logical(path) || length(path) != 1L || is.na(path))
-    .toolkit_error(call, "'path' must be TRUE or FALSE")
+  .check_flag(path, "path", call)
   state <- new.env(parent = emptyenv())
   state$seq.fun <- if (is.null(seq.fun)) function(sample, chromosome)
     paste(sample, chromosome, sep = ".") else seq.fun
   state$seq.fun.used <- FALSE
   state$path <- path
 
-  p <- .guess_part(call, x, "x", state)
+  p <- .guess_part(x, "x", state, call = call)
   if (!is.null(seq.fun) && !state$seq.fun.used)
-    .toolkit_error(call, "'sequence' is a function, which names the sequences of DNAcopy fits from their sample and chromosome, but 'x' holds no DNAcopy fit or segment table")
+    .abort("'sequence' is a function, which names the sequences of DNAcopy fits from their sample and chromosome, but 'x' holds no DNAcopy fit or segment table", call = call)
   n <- length(p$position)
   if (is.null(p$sequence)) {
     p$sequence <- rep(if (is.null(sequence)) "1" else sequence, n)
   } else if (!is.null(sequence)) {
-    .toolkit_error(call, paste(
+    .abort(paste(
       "'sequence' names the one sequence of an object that has no name for it, but 'x' names",
       "its own sequences (by list names, a column 'sequence', or the samples and chromosomes",
-      "of DNAcopy); leave 'sequence' out, or give a function to name DNAcopy's sequences"))
+      "of DNAcopy); leave 'sequence' out, or give a function to name DNAcopy's sequences"), call = call)
   }
   if (is.null(p$model)) {
     p$model <- rep(if (is.null(model)) p$default.model else model, n)
   } else if (!is.null(model)) {
-    .toolkit_error(call, paste(
+    .abort(paste(
       "'model' labels the one model of an object that has no label for it, but 'x' labels",
-      "its own models (by the numbers of breaks of a path, or a column 'model'); leave 'model' out"))
+      "its own models (by the numbers of breaks of a path, or a column 'model'); leave 'model' out"), call = call)
   }
-  p$position <- .map_positions(call, p, positions)
-  .guess_table(call, p)
-}
-
-.what_value <- function(x) {
-  if (is.atomic(x) && !is.null(x) && length(x) != 1L) sprintf("a vector of length %d", length(x))
-  else if (is.atomic(x) && length(x) == 1L && is.na(x)) "NA"
-  else .describe(x)
+  p$position <- .map_positions(p, positions, call = call)
+  .guess_table(p, call = call)
 }
 
 # A part: sequence and model are NULL while open; position is double, NA for
@@ -338,70 +330,68 @@ asGuesses.default <- function(x, ...) {
                 sequences = "one model of several sequences",
                 table = "a whole table of sequences and models", empty = "an empty list")
 
-.guess_part <- function(call, x, where, state) {
+.guess_part <- function(x, where, state, call) {
   if (is.null(x) || (is.numeric(x) && !is.object(x)))
-    return(.vector_part(call, x, where))
-  if (inherits(x, "DNAcopy")) return(.dnacopy_part(call, x, where, state))
-  if (inherits(x, c("cpt", "cpt.range"))) return(.cpt_part(call, x, where, state))
-  if (is.data.frame(x)) return(.frame_part(call, x, where, state))
-  if (is.list(x) && !is.object(x)) return(.list_part(call, x, where, state))
-  .toolkit_error(call, sprintf("'%s' is %s; %s", where, .describe(x), .takes))
+    return(.vector_part(x, where, call = call))
+  if (inherits(x, "DNAcopy")) return(.dnacopy_part(x, where, state, call = call))
+  if (inherits(x, c("cpt", "cpt.range"))) return(.cpt_part(x, where, state, call = call))
+  if (is.data.frame(x)) return(.frame_part(x, where, state, call = call))
+  if (is.list(x) && !is.object(x)) return(.list_part(x, where, state, call = call))
+  .abort("'%s' is %s; %s", where, .describe(x), .takes, call = call)
 }
 
 # Positions given as numbers: whole, within the 32-bit range and from 1.
 # 'what' names them in messages.
-.check_positions <- function(call, p, what) {
-  p <- .whole_numbers(call, p, what)
-  low <- which(!is.na(p) & p < 1L)
-  if (length(low))
-    .toolkit_error(call, sprintf(
-      "%s has position %d; positions are bases from 1, and a break at p ends a segment at base p (0-based or shifted positions must be moved to that convention)",
-      what, p[low[1L]]))
+.base_positions <- function(p, what, call) {
+  p <- .whole_numbers(p, what, call = call)
+  check <- .position_check(p, first = "rows", order = FALSE)
+  if (check$status == 1L)
+    .abort("%s has position %d; positions are bases from 1, and a break at p ends a segment at base p (0-based or shifted positions must be moved to that convention)",
+           what, check$value, call = call)
   as.double(p)
 }
 
-.vector_part <- function(call, x, where) {
+.vector_part <- function(x, where, call) {
   # NULL or a plain numeric vector: .guess_part() sends nothing else here.
   if (!length(x)) return(.part("model", NA_real_))
   what <- sprintf("'%s'", where)
   if (anyNA(x))
-    .toolkit_error(call, sprintf("%s has NA at element %d; a model is a vector of positions, and a model without guesses is NULL or integer(0)",
-                                 what, which(is.na(x))[1L]))
-  p <- .check_positions(call, as.vector(x), what)
-  if (anyDuplicated(p))
-    .toolkit_error(call, sprintf("%s has position %d twice", what, p[anyDuplicated(p)]))
+    .abort("%s has NA at element %d; a model is a vector of positions, and a model without guesses is NULL or integer(0)",
+           what, which(is.na(x))[1L], call = call)
+  p <- .base_positions(as.vector(x), what, call = call)
+  check <- .position_check(p, first = "rows", order = FALSE)
+  if (check$status)
+    .abort("%s has position %d twice", what, check$value, call = call)
   .part("model", p)
 }
 
-.dnacopy_part <- function(call, x, where, state) {
+.dnacopy_part <- function(x, where, state, call) {
   out <- if (is.list(x)) x[["output"]]
   if (!is.data.frame(out))
-    .toolkit_error(call, sprintf(
-      "'%s' has class 'DNAcopy' but no segment table: DNAcopy's segment() gives a list whose element 'output' is a data frame of segments",
-      where))
-  .segment_part(call, out, sprintf("%s$output", where), state)
+    .abort("'%s' has class 'DNAcopy' but no segment table: DNAcopy's segment() gives a list whose element 'output' is a data frame of segments",
+           where, call = call)
+  .segment_part(out, sprintf("%s$output", where), state, call = call)
 }
 
 # DNAcopy's segments, one row each, with the sample (ID), chromosome, and
 # the map locations of the first and last probes. The rows need not be
 # sorted: each sample and chromosome is sorted by location here.
-.segment_part <- function(call, tab, where, state) {
-  .need_columns(call, tab, where, c("ID", "chrom", "loc.start", "loc.end"))
+.segment_part <- function(tab, where, state, call) {
+  .need_columns(tab, where, c("ID", "chrom", "loc.start", "loc.end"), call = call)
   what <- sprintf("'%s'", where)
-  for (col in c("ID", "chrom")) .atomic_column(call, tab[[col]], what, col)
+  for (col in c("ID", "chrom")) .atomic_column(tab[[col]], what, col, call = call)
   loc <- lapply(c(loc.start = "loc.start", loc.end = "loc.end"), function(col) {
     v <- tab[[col]]
     if (!is.numeric(v) || is.object(v))
-      .toolkit_error(call, sprintf("%s column '%s' must be numeric, not %s", what, col,
-                                   .describe(v)))
+      .abort("%s column '%s' must be numeric, not %s", what, col,
+             .describe(v), call = call)
     if (anyNA(v))
-      .toolkit_error(call, sprintf("%s column '%s' has NA in row %d", what, col,
-                                   which(is.na(v))[1L]))
+      .abort("%s column '%s' has NA in row %d", what, col,
+             which(is.na(v))[1L], call = call)
     frac <- which(v != trunc(v))
     if (length(frac))
-      .toolkit_error(call, sprintf(
-        "%s column '%s' has %s in row %d: breaks are bases, so the maploc given to CNA() must be whole bases (not, say, megabases)",
-        what, col, format(v[frac[1L]], digits = 15), frac[1L]))
+      .abort("%s column '%s' has %s in row %d: breaks are bases, so the maploc given to CNA() must be whole bases (not, say, megabases)",
+             what, col, format(v[frac[1L]], digits = 15), frac[1L], call = call)
     v
   })
   # Written as seamLossDataset() writes ids, so that numeric ids match.
@@ -415,18 +405,17 @@ asGuesses.default <- function(x, ...) {
   k <- length(o)
   inside <- which(start > end)
   if (length(inside))
-    .toolkit_error(call, sprintf("%s row %d has loc.start %s after loc.end %s", what,
-                                 o[inside[1L]], format(start[inside[1L]]),
-                                 format(end[inside[1L]])))
+    .abort("%s row %d has loc.start %s after loc.end %s", what,
+           o[inside[1L]], format(start[inside[1L]]),
+           format(end[inside[1L]]), call = call)
   # Within a sample and chromosome the segments follow one another: a
   # segment that starts before the previous one ends means two samples
   # under one ID, or rows from different fits.
   same <- which(go[-1L] == go[-k] & start[-1L] <= end[-k])
   if (length(same)) {
     i <- same[1L]
-    .toolkit_error(call, sprintf(
-      "%s has overlapping segments for sample '%s', chromosome '%s' (rows %d and %d): each sample and chromosome must be one fit's segments, one after another",
-      what, sample[o[i]], chromosome[o[i]], o[i], o[i + 1L]))
+    .abort("%s has overlapping segments for sample '%s', chromosome '%s' (rows %d and %d): each sample and chromosome must be one fit's segments, one after another",
+           what, sample[o[i]], chromosome[o[i]], o[i], o[i + 1L], call = call)
   }
   last <- !duplicated(go, fromLast = TRUE)
   first <- which(!duplicated(g))
@@ -434,16 +423,14 @@ asGuesses.default <- function(x, ...) {
   seq.names <- state$seq.fun(sample[first], chromosome[first])
   state$seq.fun.used <- TRUE
   if (!is.character(seq.names) || length(seq.names) != n.seq || anyNA(seq.names))
-    .toolkit_error(call, sprintf(
-      "'sequence' must name the sequences of %s with a character vector, one name per sample and chromosome (%d), without NA",
-      what, n.seq))
+    .abort("'sequence' must name the sequences of %s with a character vector, one name per sample and chromosome (%d), without NA",
+           what, n.seq, call = call)
   dup <- anyDuplicated(seq.names)
   if (dup) {
     j <- match(seq.names[dup], seq.names)
-    .toolkit_error(call, sprintf(
-      "the sequence name '%s' is given to both sample '%s', chromosome '%s' and sample '%s', chromosome '%s' of %s: give 'sequence' a function that tells them apart",
-      seq.names[dup], sample[first[j]], chromosome[first[j]], sample[first[dup]],
-      chromosome[first[dup]], what))
+    .abort("the sequence name '%s' is given to both sample '%s', chromosome '%s' and sample '%s', chromosome '%s' of %s: give 'sequence' a function that tells them apart",
+           seq.names[dup], sample[first[j]], chromosome[first[j]], sample[first[dup]],
+           chromosome[first[dup]], what, call = call)
   }
   brk <- !last
   # One row per break; a sequence with one segment gets its NA row.
@@ -451,45 +438,43 @@ asGuesses.default <- function(x, ...) {
   pos <- c(end[brk], rep(NA_real_, sum(!has)))
   s <- c(go[brk], which(!has))
   r <- order(s)
-  pos <- .check_positions(call, pos[r], sprintf("%s column 'loc.end'", what))
+  pos <- .base_positions(pos[r], sprintf("%s column 'loc.end'", what), call = call)
   .part("sequences", pos, sequence = seq.names[s[r]], default.model = "DNAcopy")
 }
 
 # S4 slots are attributes: attr() reads them without changepoint or the
 # methods package, and gives NULL for a slot that is not there.
-.cpt_slot <- function(call, x, where, name) {
+.cpt_slot <- function(x, where, name, call) {
   if (!isS4(x))
-    .toolkit_error(call, sprintf(
-      "'%s' has class '%s' but is not the S4 object that changepoint makes", where,
-      class(x)[1L]))
+    .abort("'%s' has class '%s' but is not the S4 object that changepoint makes", where,
+           class(x)[1L], call = call)
   v <- attr(x, name, exact = TRUE)
   if (is.null(v))
-    .toolkit_error(call, sprintf("'%s' has class '%s' but no slot '%s'", where,
-                                 class(x)[1L], name))
+    .abort("'%s' has class '%s' but no slot '%s'", where,
+           class(x)[1L], name, call = call)
   v
 }
 
 # A changepoint fit. Its indices are checked against its data here, and
 # mapped to bases by .map_positions() once the sequences are named.
-.cpt_part <- function(call, x, where, state) {
-  n <- length(.cpt_slot(call, x, where, "data.set"))
+.cpt_part <- function(x, where, state, call) {
+  n <- length(.cpt_slot(x, where, "data.set", call = call))
   what <- sprintf("'%s'", where)
   check <- function(b, what) {
-    b <- .whole_numbers(call, b, what)
-    out <- which(b < 1L | b > n - 1L)
-    if (length(out))
-      .toolkit_error(call, sprintf(
-        "%s has changepoint %d, outside 1 to %d: the fit's data have %d points", what,
-        b[out[1L]], n - 1L, n))
-    if (anyDuplicated(b))
-      .toolkit_error(call, sprintf("%s has changepoint %d twice", what, b[anyDuplicated(b)]))
+    b <- .whole_numbers(b, what, call = call)
+    check <- .position_check(b, n, first = "rows", order = FALSE)
+    if (check$status == 1L)
+      .abort("%s has changepoint %d, outside 1 to %d: the fit's data have %d points", what,
+             check$value, n - 1L, n, call = call)
+    if (check$status == 2L)
+      .abort("%s has changepoint %d twice", what, check$value, call = call)
     sort(as.double(b))
   }
   if (inherits(x, "cpt.range") && state$path) {
-    m <- .cpt_slot(call, x, where, "cpts.full")
+    m <- .cpt_slot(x, where, "cpts.full", call = call)
     if (!is.numeric(m) || !is.matrix(m))
-      .toolkit_error(call, sprintf("%s slot 'cpts.full' must be a numeric matrix, not %s",
-                                   what, .describe(m)))
+      .abort("%s slot 'cpts.full' must be a numeric matrix, not %s",
+             what, .describe(m), call = call)
     # Each row is a model, padded with NA to the width of the largest. BinSeg
     # also pads with 0 the splits it could not make (segments shorter than
     # minseglen), so that its last rows repeat a smaller model.
@@ -501,9 +486,8 @@ asGuesses.default <- function(x, ...) {
     for (i in which(duplicated(count))) {
       j <- match(count[i], count)
       if (!identical(models[[i]], models[[j]]))
-        .toolkit_error(call, sprintf(
-          "%s has two different models with %d changepoint%s in slot 'cpts.full'%s: its models cannot be labelled by their number of breaks",
-          what, count[i], if (count[i] == 1L) "" else "s", if (j > 1L) sprintf(" (rows %d and %d)", j - 1L, i - 1L) else ""))
+        .abort("%s has two different models with %d changepoint%s in slot 'cpts.full'%s: its models cannot be labelled by their number of breaks",
+               what, count[i], if (count[i] == 1L) "" else "s", if (j > 1L) sprintf(" (rows %d and %d)", j - 1L, i - 1L) else "", call = call)
     }
     keep <- which(!duplicated(count))
     keep <- keep[order(count[keep])]
@@ -514,15 +498,13 @@ asGuesses.default <- function(x, ...) {
     return(.part("sequence", pos, model = rep(as.integer(count), rows),
                  n.data = rep(as.double(n), length(pos))))
   }
-  cp <- .cpt_slot(call, x, where, "cpts")
+  cp <- .cpt_slot(x, where, "cpts", call = call)
   if (!length(cp))
-    .toolkit_error(call, sprintf(
-      "%s holds no segmentation in its slot 'cpts'%s", what,
-      if (inherits(x, "cpt.range")) " (a fit with the CROPS penalty keeps its models in cpts.full): use path = TRUE" else ""))
+    .abort("%s holds no segmentation in its slot 'cpts'%s", what,
+           if (inherits(x, "cpt.range")) " (a fit with the CROPS penalty keeps its models in cpts.full): use path = TRUE" else "", call = call)
   if (!is.numeric(cp) || is.na(cp[length(cp)]) || cp[length(cp)] != n)
-    .toolkit_error(call, sprintf(
-      "%s slot 'cpts' must end with the number of data points, %d, as changepoint's fits do; it ends with %s",
-      what, n, format(cp[length(cp)])))
+    .abort("%s slot 'cpts' must end with the number of data points, %d, as changepoint's fits do; it ends with %s",
+           what, n, format(cp[length(cp)]), call = call)
   b <- check(cp[-length(cp)], sprintf("%s slot 'cpts'", what))
   method <- attr(x, "method", exact = TRUE)
   default <- if (is.character(method) && length(method) == 1L && !is.na(method)) method
@@ -531,22 +513,21 @@ asGuesses.default <- function(x, ...) {
         default.model = default)
 }
 
-.frame_part <- function(call, x, where, state) {
+.frame_part <- function(x, where, state, call) {
   what <- sprintf("'%s'", where)
   cols <- names(x)
   if (!"position" %in% cols) {
     if (any(c("ID", "chrom", "loc.start", "loc.end") %in% cols))
-      return(.segment_part(call, x, where, state))
-    .toolkit_error(call, sprintf(
-      "%s is a data frame with neither a column 'position' (a long guess table, with columns 'sequence' and 'model' where it has them) nor the columns 'ID', 'chrom', 'loc.start' and 'loc.end' (a DNAcopy segment table)",
-      what))
+      return(.segment_part(x, where, state, call = call))
+    .abort("%s is a data frame with neither a column 'position' (a long guess table, with columns 'sequence' and 'model' where it has them) nor the columns 'ID', 'chrom', 'loc.start' and 'loc.end' (a DNAcopy segment table)",
+           what, call = call)
   }
-  pos <- .check_positions(call, x$position, sprintf("%s column 'position'", what))
-  seq <- if ("sequence" %in% cols) .sequence_key(call, x$sequence, what)
+  pos <- .base_positions(x$position, sprintf("%s column 'position'", what), call = call)
+  seq <- if ("sequence" %in% cols) .sequence_key(x$sequence, what, call = call)
   mod <- NULL
   if ("model" %in% cols) {
     mod <- x$model
-    .atomic_column(call, mod, what, "model")
+    .atomic_column(mod, what, "model", call = call)
     if (is.factor(mod)) mod <- as.character(mod)
     mod <- as.vector(mod)
   }
@@ -557,29 +538,27 @@ asGuesses.default <- function(x, ...) {
   .part(kind, pos, sequence = seq, model = mod)
 }
 
-.list_part <- function(call, x, where, state) {
+.list_part <- function(x, where, state, call) {
   n <- length(x)
   if (!n) return(.part("empty", double()))
   nm <- names(x)
   if (!is.null(nm)) {
     blank <- which(is.na(nm) | !nzchar(nm))
     if (length(blank))
-      .toolkit_error(call, sprintf(
-        "'%s' has names, but element %d has none: name every element, or none", where,
-        blank[1L]))
+      .abort("'%s' has names, but element %d has none: name every element, or none", where,
+             blank[1L], call = call)
     if (anyDuplicated(nm))
-      .toolkit_error(call, sprintf("'%s' has the name '%s' twice", where, nm[anyDuplicated(nm)]))
+      .abort("'%s' has the name '%s' twice", where, nm[anyDuplicated(nm)], call = call)
   }
   at <- if (is.null(nm)) sprintf("%s[[%d]]", where, seq_len(n))
         else sprintf("%s[[\"%s\"]]", where, nm)
-  parts <- lapply(seq_len(n), function(i) .guess_part(call, x[[i]], at[i], state))
+  parts <- lapply(seq_len(n), function(i) .guess_part(x[[i]], at[i], state, call = call))
   kinds <- vapply(parts, `[[`, "", "kind")
   found <- unique(kinds[kinds != "empty"])
   if (length(found) > 1L) {
     eg <- vapply(found[1:2], function(k) sprintf("%s is %s", at[match(k, kinds)], .kind_text[[k]]), "")
-    .toolkit_error(call, sprintf(
-      "'%s' mixes kinds of elements: %s, %s. A list holds either single models (the models of one sequence), or the models of one sequence each (one element per sequence), or one model of several sequences each (one element per model)",
-      where, eg[1L], eg[2L]))
+    .abort("'%s' mixes kinds of elements: %s, %s. A list holds either single models (the models of one sequence), or the models of one sequence each (one element per sequence), or one model of several sequences each (one element per model)",
+           where, eg[1L], eg[2L], call = call)
   }
   if (!length(found)) return(.part("empty", double()))
   rows <- lengths(lapply(parts, `[[`, "position"))
@@ -588,32 +567,20 @@ asGuesses.default <- function(x, ...) {
     model = {
       empty <- which(kinds == "empty")
       if (length(empty))
-        .toolkit_error(call, sprintf(
-          "'%s' is an empty list among single models: a model without guesses is NULL or integer(0)",
-          at[empty[1L]]))
-      if (is.null(nm)) {
-        # Unnamed models are labelled by what they hold, never by their
-        # place in the list, where model 3 would have 2 guesses in a path
-        # that starts from none.
-        count <- vapply(parts, function(p) sum(!is.na(p$position)), 0L)
-        dup <- which(duplicated(count))
-        if (length(dup))
-          .toolkit_error(call, sprintf(
-            "'%s' has no names, so its models are labelled by their numbers of guesses, but %s and %s both have %d: name the models",
-            where, at[match(count[dup[1L]], count)], at[dup[1L]], count[dup[1L]]))
-        count
-      } else nm
+        .abort("'%s' is an empty list among single models: a model without guesses is NULL or integer(0)",
+               at[empty[1L]], call = call)
+      # Unnamed models are labelled by their place, as seamLossModels()
+      # labels them: "[[3]]" reads as a place, never as a number of breaks.
+      if (is.null(nm)) sprintf("[[%d]]", seq_len(n)) else nm
     },
     sequence = , sequences = {
       if (is.null(nm))
-        .toolkit_error(call, sprintf(
-          "'%s' is a list whose elements each hold %s, without names: name its elements by %s",
-          where, .kind_text[[found]], if (found == "sequence") "sequence" else "model"))
+        .abort("'%s' is a list whose elements each hold %s, without names: name its elements by %s",
+               where, .kind_text[[found]], if (found == "sequence") "sequence" else "model", call = call)
       nm
     },
-    table = .toolkit_error(call, sprintf(
-      "'%s' is a list of whole tables (%s names its sequences and models): bind them with rbind()",
-      where, at[match("table", kinds)])))
+    table = .abort("'%s' is a list of whole tables (%s names its sequences and models): bind them with rbind()",
+                   where, at[match("table", kinds)], call = call))
   filled <- rep(label, rows)
   if (found == "sequence") {
     out <- .part("table", bind("position"), sequence = filled, model = .bind_models(parts),
@@ -637,48 +604,47 @@ asGuesses.default <- function(x, ...) {
 
 # changepoint indices to bases. Without 'positions' they stay as they are;
 # every sequence's fits must have the same number of data points either way.
-.map_positions <- function(call, p, positions) {
+.map_positions <- function(p, positions, call) {
   pos <- p$position
   fit <- which(!is.na(p$n.data))
   if (is.null(positions) && !length(fit)) return(pos)
   if (!is.null(positions) && !length(fit))
-    .toolkit_error(call, "'positions' maps the data points of changepoint fits to bases, but 'x' holds no changepoint fit")
+    .abort("'positions' maps the data points of changepoint fits to bases, but 'x' holds no changepoint fit", call = call)
   seq.of <- p$sequence[fit]
   n.of <- p$n.data[fit]
   for (s in unique(seq.of)) {
     n <- unique(n.of[seq.of == s])
     if (length(n) > 1L)
-      .toolkit_error(call, sprintf(
-        "sequence '%s' has changepoint fits of %s data points: the models of one sequence must be fitted to the same data points",
-        s, paste(sort(n), collapse = " and ")))
+      .abort("sequence '%s' has changepoint fits of %s data points: the models of one sequence must be fitted to the same data points",
+             s, paste(sort(n), collapse = " and "), call = call)
   }
   if (is.null(positions)) return(pos)
   vector.ok <- function(v, what, n) {
     if (!is.numeric(v) || is.object(v))
-      .toolkit_error(call, sprintf("%s must be a numeric vector of the bases of the data points, not %s",
-                                   what, .describe(v)))
+      .abort("%s must be a numeric vector of the bases of the data points, not %s",
+             what, .describe(v), call = call)
     if (anyNA(v))
-      .toolkit_error(call, sprintf("%s has NA at element %d", what, which(is.na(v))[1L]))
-    v <- .check_positions(call, v, what)
+      .abort("%s has NA at element %d", what, which(is.na(v))[1L], call = call)
+    v <- .base_positions(v, what, call = call)
     if (length(v) != n)
-      .toolkit_error(call, sprintf("%s has %d elements, but the changepoint fits of %s have %d data points",
-                                   what, length(v), if (is.list(positions)) "its sequence" else "'x'", n))
+      .abort("%s has %d elements, but the changepoint fits of %s have %d data points",
+             what, length(v), if (is.list(positions)) "its sequence" else "'x'", n, call = call)
     down <- which(diff(v) <= 0)
     if (length(down))
-      .toolkit_error(call, sprintf("%s must increase strictly, but element %d is %s and element %d is %s",
-                                   what, down[1L], format(v[down[1L]]), down[1L] + 1L,
-                                   format(v[down[1L] + 1L])))
+      .abort("%s must increase strictly, but element %d is %s and element %d is %s",
+             what, down[1L], format(v[down[1L]]), down[1L] + 1L,
+             format(v[down[1L] + 1L]), call = call)
     v
   }
   if (is.list(positions) && !is.object(positions)) {
     nm <- names(positions)
     if (is.null(nm) || anyNA(nm) || any(!nzchar(nm)) || anyDuplicated(nm))
-      .toolkit_error(call, "'positions' as a list must name each of its vectors by sequence, once")
+      .abort("'positions' as a list must name each of its vectors by sequence, once", call = call)
     for (s in unique(seq.of)) {
       r <- fit[seq.of == s]
       k <- match(s, nm)
       if (is.na(k))
-        .toolkit_error(call, sprintf("'positions' has no element for sequence '%s', which has changepoint fits", s))
+        .abort("'positions' has no element for sequence '%s', which has changepoint fits", s, call = call)
       v <- vector.ok(positions[[k]], sprintf("'positions' element '%s'", s), p$n.data[r[1L]])
       i <- r[!is.na(pos[r])]
       pos[i] <- v[pos[i]]
@@ -686,9 +652,8 @@ asGuesses.default <- function(x, ...) {
   } else {
     n <- unique(n.of)
     if (length(n) > 1L)
-      .toolkit_error(call, sprintf(
-        "'positions' is one vector, but the changepoint fits in 'x' have %s data points: give a list of vectors named by sequence",
-        paste(sort(n), collapse = " and ")))
+      .abort("'positions' is one vector, but the changepoint fits in 'x' have %s data points: give a list of vectors named by sequence",
+             paste(sort(n), collapse = " and "), call = call)
     v <- vector.ok(positions, "'positions'", n)
     i <- fit[!is.na(pos[fit])]
     pos[i] <- v[pos[i]]
@@ -699,7 +664,7 @@ asGuesses.default <- function(x, ...) {
 # The finished table: sequences in the order they first appear, the models
 # of each in the order they first appear for it, positions sorted within
 # each, one NA row for a model without guesses.
-.guess_table <- function(call, p) {
+.guess_table <- function(p, call) {
   pos <- p$position
   if (is.factor(p$model)) p$model <- as.character(p$model)
   s <- match(p$sequence, unique(p$sequence))
@@ -710,12 +675,13 @@ asGuesses.default <- function(x, ...) {
   o <- which(keep)
   o <- o[order(s[o], first[o], pos[o])]
   k <- length(o)
-  same <- which(g[o][-1L] == g[o][-k] & !is.na(pos[o][-1L]) & pos[o][-1L] == pos[o][-k])
-  if (length(same)) {
-    i <- o[same[1L]]
-    .toolkit_error(call, sprintf("'x' has position %d twice for sequence '%s', %s",
-                                 as.integer(pos[i]), p$sequence[i],
-                                 .model_label(list(model = p$model[i]))))
+  # The first repeat in the table's order: by sequence, model, position.
+  check <- .position_check(pos, group = (s - 1) * length(pos) + first, lower = -Inf)
+  if (check$status) {
+    i <- check$index[1L]
+    .abort("'x' has position %d twice for sequence '%s', %s",
+           as.integer(pos[i]), p$sequence[i],
+           .model_label(list(model = p$model[i])), call = call)
   }
   structure(list(sequence = .id_text(p$sequence[o]), model = p$model[o],
                  position = as.integer(pos[o])),

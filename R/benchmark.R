@@ -1,136 +1,3 @@
-#' A segmentation method and its parameter values, for benchmarkSegmenters()
-#'
-#' Describes one method of a benchmark: a function that segments one
-#' sequence for one parameter value, and the values to run it with. The
-#' built-in methods are made by name.
-#'
-#' @section Built-in methods:
-#' \describe{
-#'   \item{`"binseg"`}{least-squares binary segmentation of the mean (as
-#'     [binarySegmentation()]), the number of breaks chosen per sequence by
-#'     the penalised cost `rss / sigma^2 + m * log(n) * k`, where `rss` is
-#'     the residual sum of squares of the model with `k` breaks, `n` the
-#'     number of data points and `sigma` the noise estimate
-#'     `mad(diff(signal)) / sqrt(2)` (the standard deviation when that is 0).
-#'     The parameter is the multiplier `m`; by default `c(0.5, 1, 2, 4, 8)`.
-#'     The path is followed as far as any model can win: it stops once the
-#'     penalty of one more break alone exceeds the least penalised cost
-#'     found so far, so the choice is exact over all numbers of breaks.
-#'     Needs no other package.}
-#'   \item{`"DNAcopy"`}{circular binary segmentation, DNAcopy's `segment()`
-#'     at its default `alpha`, with the probes at the positions of the
-#'     signal. The parameter is `undo.SD` (splits are undone when the means
-#'     of neighbouring segments differ by less than that many standard
-#'     deviations); 0 undoes nothing. By default `c(0, 0.5, 1, 2, 3)`.
-#'     DNAcopy tests its splits on random permutations: the runs are seeded
-#'     (see [benchmarkSegmenters()]). Needs DNAcopy (Bioconductor; Debian:
-#'     r-bioc-dnacopy).}
-#'   \item{`"PELT"`}{changepoint's `cpt.mean()` with `method = "PELT"` on the
-#'     signal divided by the noise estimate above, with the manual penalty
-#'     `m * log(n)` per change. The parameter is `m`; by default
-#'     `c(0.5, 1, 2, 4, 8)`. Needs changepoint (CRAN).}
-#' }
-#' A built-in method whose package is not installed is left out of a
-#' benchmark with a message.
-#'
-#' @param fun A function of two arguments, `signal` and `parameter`, that
-#'   segments one sequence, or the name of a built-in method: `"binseg"`,
-#'   `"DNAcopy"` or `"PELT"` (see Built-in methods). `signal` is a data
-#'   frame of the rows of one sequence, sorted by position, with the columns
-#'   of the signal table but `sequence` (so at least `position` and
-#'   `signal`) and row names 1 to `n`; `parameter` is one element of
-#'   `parameters`. It returns the guessed breaks of that one model, as
-#'   [asGuesses()] reads one model of one sequence: a vector of positions
-#'   (bases, in the convention of [seamLoss()]; `NULL` or `integer(0)` for
-#'   none), a changepoint fit (`"cpt"`, or a `"cpt.range"` fit's selected
-#'   model), whose indices are mapped to the positions of the signal's rows,
-#'   a DNAcopy fit of the one sequence, or a data frame with a column
-#'   `position`. To map indices of data points to bases yourself, return
-#'   `signal$position[i]`.
-#' @param parameters The parameter values to run `fun` with: a vector of
-#'   distinct numbers, text or logical values. The default `NA` runs a
-#'   method without parameters once per sequence (`fun` still gets
-#'   `parameter = NA`). For a built-in method, `NULL` (the default there)
-#'   takes its default grid.
-#' @return A list of class `seamLossSegmenter` with `fun`, `parameters`,
-#'   `package` (the package a built-in method needs, or `NULL`) and
-#'   `builtin` (its name, or `NULL`).
-#' @seealso [benchmarkSegmenters()], which runs them.
-#' @export
-#' @examples
-#' segmenter("binseg")
-#' segmenter("binseg", parameters = c(1, 2, 3))
-#' # A method of one's own: the k largest jumps between neighbouring points.
-#' jumps <- segmenter(function(signal, parameter) {
-#'   d <- abs(diff(signal$signal))
-#'   signal$position[sort(order(d, decreasing = TRUE)[seq_len(parameter)])]
-#' }, parameters = 0:4)
-#' jumps
-segmenter <- function(fun, parameters = if (is.character(fun)) NULL else NA) {
-  call <- sys.call()
-  .segmenter(call, fun, parameters, "'fun'")
-}
-
-# Checks one method and returns it as a segmenter; `what` names it in the
-# messages ("'fun'", or "method 'x' of 'methods'").
-.segmenter <- function(call, fun, parameters, what) {
-  builtin <- NULL
-  package <- NULL
-  if (is.character(fun)) {
-    if (length(fun) != 1L || is.na(fun) || !fun %in% names(.builtin_methods))
-      .toolkit_error(call, sprintf("%s must be a function of (signal, parameter) or the name of a built-in method, one of %s; not %s",
-                                   what, .quote_list(names(.builtin_methods)),
-                                   if (length(fun) == 1L && !is.na(fun)) sprintf("'%s'", fun)
-                                   else .what_value(fun)))
-    b <- .builtin_methods[[fun]]
-    builtin <- fun
-    package <- b$package
-    if (is.null(parameters)) parameters <- b$parameters
-    fun <- b$fun
-  } else if (!is.function(fun)) {
-    .toolkit_error(call, sprintf("%s must be a function of (signal, parameter) or the name of a built-in method, not %s",
-                                 what, .describe(fun)))
-  } else {
-    f <- names(formals(args(fun)))
-    if (length(f) < 2L && !"..." %in% f)
-      .toolkit_error(call, sprintf("%s must take two arguments, the signal of one sequence and one parameter value; it takes %s",
-                                   what, if (length(f)) paste0("only ", .quote_list(f)) else "none"))
-  }
-  if (is.factor(parameters)) parameters <- as.character(parameters)
-  if (is.null(parameters) || !is.atomic(parameters) || is.object(parameters) ||
-      !(is.numeric(parameters) || is.character(parameters) || is.logical(parameters)))
-    .toolkit_error(call, sprintf("the parameters of %s must be a vector of numbers, text or logical values, not %s",
-                                 what, .describe(parameters)))
-  if (!length(parameters))
-    .toolkit_error(call, sprintf("the parameters of %s are empty; give at least one value (NA for a method without parameters)",
-                                 what))
-  if (anyNA(parameters) && length(parameters) > 1L)
-    .toolkit_error(call, sprintf("the parameters of %s hold NA among other values; NA stands alone, for a method without parameters",
-                                 what))
-  if (is.double(parameters) && any(is.nan(parameters) | is.infinite(parameters)))
-    .toolkit_error(call, sprintf("the parameters of %s must be finite numbers", what))
-  dup <- anyDuplicated(parameters)
-  if (dup)
-    .toolkit_error(call, sprintf("the parameters of %s hold the value %s twice; give each value once",
-                                 what, .id_text(parameters[dup])))
-  structure(list(fun = fun, parameters = unname(parameters), package = package,
-                 builtin = builtin), class = "seamLossSegmenter")
-}
-
-#' @rdname segmenter
-#' @param x A segmenter.
-#' @param ... Ignored.
-#' @export
-print.seamLossSegmenter <- function(x, ...) {
-  what <- if (is.null(x$builtin)) "a segmentation method of one's own"
-          else sprintf("the built-in method \"%s\"%s", x$builtin,
-                       if (is.null(x$package)) "" else sprintf(" (needs %s)", x$package))
-  cat(sprintf("seamLoss segmenter: %s, %d parameter value%s: %s\n", what,
-              length(x$parameters), if (length(x$parameters) == 1L) "" else "s",
-              paste(.id_text(x$parameters), collapse = ", ")))
-  invisible(x)
-}
-
 #' Benchmark segmentation methods over a data set, in parallel
 #'
 #' Runs every method, at each of its parameter values, on every sequence of
@@ -180,12 +47,6 @@ print.seamLossSegmenter <- function(x, ...) {
 #' progressr reports only with `options(progressr.enable = TRUE)`). Each
 #' worker must be able to load seamLoss: workers started by future look in
 #' the session's library paths ([.libPaths()]).
-#'
-#' The option `seamLoss.without`, a character vector of package names,
-#' makes the package act as if those packages were not installed (the
-#' built-in methods that need them are left out, and without future or
-#' future.apply the tasks run sequentially): for trying out and testing
-#' how a machine without them behaves.
 #'
 #' @param signal The signals: a data frame with columns `sequence`,
 #'   `position` (whole numbers from 1 to the sequence's last base, distinct
@@ -282,18 +143,14 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                                 seed = 1, chunk.size = NULL) {
   call <- sys.call()
   started <- .now()
-  .check_seed(call, seed)
-  if (!is.null(chunk.size) &&
-      (!is.numeric(chunk.size) || length(chunk.size) != 1L || !is.finite(chunk.size) ||
-       chunk.size < 1 || chunk.size != trunc(chunk.size)))
-    .toolkit_error(call, "'chunk.size' must be NULL or a single whole number of 1 or more")
-  # The true breaks and last bases, checked as the final scoring will check
+  .check_whole_number(seed, "seed", call)
+  .check_whole_number(chunk.size, "chunk.size", call, min = 1, max = Inf, null = TRUE)
+  # The true breaks and last bases, checked as seamLossDataset() checks
   # them, before anything runs.
-  .with_call(seamLossDataset(breaks, data.frame(sequence = character(), position = integer(),
-                                                model = integer()), last.base), call)
-  seqs <- .last_base_table(call, last.base)
-  sig <- .benchmark_signals(call, signal, seqs)
-  methods <- .benchmark_methods(call, methods)
+  truth <- .dataset_truth(breaks, last.base, call)
+  seqs <- truth$seqs
+  sig <- .benchmark_signals(signal, seqs, call = call)
+  methods <- .benchmark_methods(methods, call = call)
   n.seq <- seqs$nrow
   n.met <- length(methods)
 
@@ -325,19 +182,16 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     results <- lapply(tasks, .benchmark_task, methods = run.methods, progress = progress)
     run <- list(parallel = FALSE, plan = "none (future.apply not used)", workers = 1)
   }
-  out <- .benchmark_assemble(call, results, methods, seqs, breaks, last.base)
+  out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
   out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks)))
   out
 }
 
 .now <- function() as.double(Sys.time())
 
-# Whether an optional package can be used: installed, and not named in the
-# option seamLoss.without, which lets a machine act as if it were not.
-.have <- function(pkg) {
-  !pkg %in% getOption("seamLoss.without", character()) &&
-    requireNamespace(pkg, quietly = TRUE)
-}
+# Whether an optional package can be used. (Tests replace it to act as a
+# machine without some of them.)
+.have <- function(pkg) requireNamespace(pkg, quietly = TRUE)
 
 .runner_state <- new.env(parent = emptyenv())
 .runner_state$said.sequential <- FALSE
@@ -346,10 +200,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   if (.runner_state$said.sequential) return(invisible())
   .runner_state$said.sequential <- TRUE
   missing <- Filter(function(p) !.have(p), c("future", "future.apply"))
-  message(structure(class = c("seamLoss_sequential", "message", "condition"), list(
-    message = sprintf("benchmarkSegmenters(): %s %s not available, so the tasks run one after another in this session; install future and future.apply (Debian: r-cran-future, r-cran-future.apply) to run them in parallel under a future plan (said once per session)\n",
-                      paste(missing, collapse = " and "), if (length(missing) == 1L) "is" else "are"),
-    call = NULL)))
+  .inform("benchmarkSegmenters(): %s %s not available, so the tasks run one after another in this session; install future and future.apply (Debian: r-cran-future, r-cran-future.apply) to run them in parallel under a future plan (said once per session)",
+          paste(missing, collapse = " and "), if (length(missing) == 1L) "is" else "are",
+          class = "seamLoss_sequential")
 }
 
 .progressor <- function(steps) {
@@ -361,34 +214,34 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # The signal of every sequence of the benchmark, in the order of last.base:
 # its rows sorted by position, the sequence column dropped, row names 1..n.
-.benchmark_signals <- function(call, signal, seqs) {
+.benchmark_signals <- function(signal, seqs, call) {
   if (!is.data.frame(signal))
-    .toolkit_error(call, "'signal' must be a data frame with columns 'sequence', 'position' and 'signal'")
-  .need_columns(call, signal, "signal", c("sequence", "position", "signal"))
+    .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
+  .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
   y <- signal[["signal"]]
   if (!is.numeric(y) || is.object(y))
-    .toolkit_error(call, sprintf("'signal' column 'signal' must be numeric, not %s", .describe(y)))
-  pos <- .whole_numbers(call, signal[["position"]], "'signal' column 'position'")
+    .abort("'signal' column 'signal' must be numeric, not %s", .describe(y), call = call)
+  pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call = call)
   if (anyNA(pos))
-    .toolkit_error(call, sprintf("'signal' column 'position' has NA in row %d", which(is.na(pos))[1L]))
-  key <- .sequence_key(call, signal[["sequence"]], "'signal'")
+    .abort("'signal' column 'position' has NA in row %d", which(is.na(pos))[1L], call = call)
+  key <- .sequence_key(signal[["sequence"]], "'signal'", call = call)
   s <- match(key, seqs$key)
   if (anyNA(s)) {
     i <- which(is.na(s))[1L]
-    .toolkit_error(call, sprintf("'signal' has rows for sequence '%s' (row %d), which has no last base in 'last.base'",
-                                 key[i], i))
+    .abort("'signal' has rows for sequence '%s' (row %d), which has no last base in 'last.base'",
+           key[i], i, call = call)
   }
   bad <- which(pos < 1L | pos > seqs$last.base[s])
   if (length(bad)) {
     i <- bad[1L]
-    .toolkit_error(call, sprintf("'signal' has position %d for sequence '%s' (row %d), outside 1 to its last base %d",
-                                 pos[i], key[i], i, seqs$last.base[s[i]]))
+    .abort("'signal' has position %d for sequence '%s' (row %d), outside 1 to its last base %d",
+           pos[i], key[i], i, seqs$last.base[s[i]], call = call)
   }
-  rows.of <- .signal_rows(call, s, pos, seqs$key)
+  rows.of <- .signal_rows(s, pos, seqs$key, call = call)
   empty <- which(tabulate(s, seqs$nrow) == 0L)
   if (length(empty))
-    .toolkit_error(call, sprintf("sequence '%s' of 'last.base' has no rows in 'signal'; give its signal, or leave it out of 'last.base'",
-                                 seqs$key[empty[1L]]))
+    .abort("sequence '%s' of 'last.base' has no rows in 'signal'; give its signal, or leave it out of 'last.base'",
+           seqs$key[empty[1L]], call = call)
   keep <- setdiff(names(signal), "sequence")
   cols <- lapply(keep, function(j) signal[[j]])
   names(cols) <- keep
@@ -399,17 +252,17 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # The methods as a named list of segmenters; built-ins whose package is
 # missing are left out with a message.
-.benchmark_methods <- function(call, methods) {
+.benchmark_methods <- function(methods, call) {
   if (is.character(methods)) {
     if (!length(methods) || anyNA(methods))
-      .toolkit_error(call, "'methods' must name at least one method")
+      .abort("'methods' must name at least one method", call = call)
     methods <- as.list(methods)
   } else if (inherits(methods, "seamLossSegmenter") || !is.list(methods) || is.object(methods)) {
-    .toolkit_error(call, sprintf("'methods' must be a character vector of built-in methods or a named list of methods, not %s",
-                                 if (inherits(methods, "seamLossSegmenter")) "a single segmenter (put it in a named list)"
-                                 else .describe(methods)))
+    .abort("'methods' must be a character vector of built-in methods or a named list of methods, not %s",
+           if (inherits(methods, "seamLossSegmenter")) "a single segmenter (put it in a named list)"
+           else .describe(methods), call = call)
   }
-  if (!length(methods)) .toolkit_error(call, "'methods' is empty; give at least one method")
+  if (!length(methods)) .abort("'methods' is empty; give at least one method", call = call)
   nm <- names(methods)
   if (is.null(nm)) nm <- character(length(methods))
   nm[is.na(nm)] <- ""
@@ -417,76 +270,43 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     if (nzchar(nm[i])) next
     m <- methods[[i]]
     if (is.character(m) && length(m) == 1L && !is.na(m)) nm[i] <- m
-    else .toolkit_error(call, sprintf("method %d of 'methods' has no name; name every method that is not a built-in given by its name", i))
+    else .abort("method %d of 'methods' has no name; name every method that is not a built-in given by its name", i, call = call)
   }
   dup <- anyDuplicated(nm)
-  if (dup) .toolkit_error(call, sprintf("'methods' has two methods named '%s'; give each its own name", nm[dup]))
+  if (dup) .abort("'methods' has two methods named '%s'; give each its own name", nm[dup], call = call)
   out <- list()
   for (i in seq_along(methods)) {
     m <- methods[[i]]
     what <- sprintf("method '%s' of 'methods'", nm[i])
     if (inherits(m, "seamLossSegmenter")) {
-      seg <- .segmenter(call, m$fun, m$parameters, what)
+      seg <- .segmenter(m$fun, m$parameters, what, call = call)
       seg$package <- m$package
       seg$builtin <- m$builtin
     } else if (is.character(m)) {
-      seg <- .segmenter(call, m, NULL, what)
+      seg <- .segmenter(m, NULL, what, call = call)
     } else if (is.function(m)) {
-      seg <- .segmenter(call, m, NA, what)
+      seg <- .segmenter(m, NA, what, call = call)
     } else if (is.list(m) && !is.object(m)) {
       extra <- setdiff(names(m), c("fun", "parameters"))
       if (is.null(names(m)) || !"fun" %in% names(m) || length(extra))
-        .toolkit_error(call, sprintf("%s must be a list with the elements 'fun' and 'parameters'%s",
-                                     what, if (length(extra)) sprintf(", not %s", .quote_list(extra)) else ""))
-      seg <- .segmenter(call, m$fun, if ("parameters" %in% names(m)) m$parameters
-                                     else if (is.character(m$fun)) NULL else NA, what)
+        .abort("%s must be a list with the elements 'fun' and 'parameters'%s",
+               what, if (length(extra)) sprintf(", not %s", .quote_list(extra)) else "", call = call)
+      seg <- .segmenter(m$fun, if ("parameters" %in% names(m)) m$parameters
+                                     else if (is.character(m$fun)) NULL else NA, what, call = call)
     } else {
-      .toolkit_error(call, sprintf("%s must be the name of a built-in method, a segmenter(), a list(fun = , parameters = ) or a function, not %s",
-                                   what, .describe(m)))
+      .abort("%s must be the name of a built-in method, a segmenter(), a list(fun = , parameters = ) or a function, not %s",
+             what, .describe(m), call = call)
     }
     if (!is.null(seg$package) && !.have(seg$package)) {
-      message(structure(class = c("seamLoss_method_skipped", "message", "condition"), list(
-        message = sprintf("benchmarkSegmenters(): %s is not installed, so the built-in method '%s' is left out (%s)\n",
-                          seg$package, nm[i], .builtin_methods[[seg$builtin]]$install),
-        call = NULL)))
+      .inform("benchmarkSegmenters(): %s is not installed, so the built-in method '%s' is left out (%s)",
+              seg$package, nm[i], .builtin_methods[[seg$builtin]]$install,
+              class = "seamLoss_method_skipped")
       next
     }
     out[[nm[i]]] <- seg
   }
   if (!length(out))
-    .toolkit_error(call, "no method is left to run: the packages of every built-in method given are missing")
-  out
-}
-
-# The session's random-number state (.Random.seed, or its absence) as it is
-# now, and a function that puts it back.
-.random_state_keeper <- function() {
-  had <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
-  old <- if (had) get(".Random.seed", envir = globalenv(), inherits = FALSE)
-  function() {
-    if (had) assign(".Random.seed", old, envir = globalenv())
-    else if (exists(".Random.seed", envir = globalenv(), inherits = FALSE))
-      rm(".Random.seed", envir = globalenv())
-  }
-}
-
-# One L'Ecuyer-CMRG stream per sequence from the seed, made without
-# touching the session's random-number state.
-.sequence_streams <- function(seed, n) {
-  kind <- RNGkind()
-  restore <- .random_state_keeper()
-  on.exit({
-    suppressWarnings(do.call(RNGkind, as.list(kind)))
-    restore()
-  })
-  RNGkind("L'Ecuyer-CMRG", "Inversion", "Rejection")
-  set.seed(as.integer(seed))
-  s <- get(".Random.seed", envir = globalenv())
-  out <- vector("list", n)
-  for (i in seq_len(n)) {
-    s <- parallel::nextRNGStream(s)
-    out[[i]] <- s
-  }
+    .abort("no method is left to run: the packages of every built-in method given are missing", call = call)
   out
 }
 
@@ -518,7 +338,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   m <- methods[[task$method]]
   par <- m$parameters
   k <- length(par)
-  restore <- .random_state_keeper()
+  restore <- .rng_keeper()
   on.exit(restore())
   positions <- vector("list", k)
   seconds <- double(k)
@@ -579,20 +399,22 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   if (any(!is.finite(p) | p != trunc(p)))
     return(sprintf("the result holds %s, which is not a whole number",
                    format(p[which(!is.finite(p) | p != trunc(p))[1L]])))
-  bad <- which(p < 1 | p >= last.base)
-  if (length(bad))
+  # Integers sort much faster; beyond their range a position fails anyway.
+  s <- sort.int(if (max(abs(p)) <= .int_max) as.integer(p) else p, method = "radix")
+  if (.sorted_valid(s, last.base)) return(s)
+  check <- .position_check(p, last.base, first = "rows")
+  if (check$status == 1L)
     return(sprintf("the result holds position %s, outside 1 to %d (last.base %d)",
-                   format(p[bad[1L]]), last.base - 1L, last.base))
-  p <- sort.int(as.integer(p), method = "radix")
-  dup <- which(p[-1L] == p[-length(p)])
-  if (length(dup)) return(sprintf("the result holds position %d twice", p[dup[1L]]))
-  p
+                   format(check$value), last.base - 1L, last.base))
+  # The smallest position given twice: the first failure in sorted order.
+  sprintf("the result holds position %d twice", as.integer(.position_check(s, last.base)$value))
 }
 
-# The runs put together and scored: the guesses of every run that did not
-# fail go through asGuesses() and seamLossDataset() once, failed runs are
-# left out and counted.
-.benchmark_assemble <- function(call, results, methods, seqs, breaks, last.base) {
+# The runs put together and scored: the positions of every run that did
+# not fail, checked and sorted by .result_positions(), go to the batch
+# scoring once, a scoring per run; failed runs are left out and counted.
+# `breaks` are the checked true breaks (.dataset_truth()).
+.benchmark_assemble <- function(results, methods, seqs, breaks) {
   n.seq <- seqs$nrow
   n.met <- length(methods)
   n.par <- vapply(methods, function(m) length(m$parameters), 0L, USE.NAMES = FALSE)
@@ -601,11 +423,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   # Row r of the score table: setting (method and parameter) by sequence.
   # Task t = (s - 1) * n.met + m holds the settings of method m on s.
   set.method <- rep(seq_len(n.met), n.par)
-  set.param <- sequence(n.par)
   parameter <- unlist(lapply(methods, `[[`, "parameters"), use.names = FALSE)
   row.set <- rep(seq_len(n.set), each = n.seq)
   row.seq <- rep(seq_len(n.seq), n.set)
-  row.task <- (row.seq - 1L) * n.met + set.method[row.set]
   seconds <- double(length(row.set))
   error <- character(length(row.set))
   pos <- vector("list", length(row.set))
@@ -617,44 +437,37 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     pos[rows] <- lapply(res, function(x) x$positions[[j]])
   }
   ok <- is.na(error)
+  sc <- which(ok)
   len <- lengths(pos)
-  # Every run that did not fail has rows: its guesses, or one NA.
-  n.rows <- ifelse(ok, pmax(len, 1L), 0L)
-  g.row <- rep(seq_along(pos), n.rows)
-  g.pos <- rep(NA_integer_, length(g.row))
-  has <- rep(len > 0L & ok, n.rows)
-  g.pos[has] <- unlist(pos[ok & len > 0L], use.names = FALSE)
-  guesses <- .with_call(asGuesses(data.frame(sequence = seqs$key[row.seq[g.row]],
-                                             model = row.set[g.row], position = g.pos,
-                                             stringsAsFactors = FALSE)), call)
-  scored <- .with_call(seamLossDataset(breaks, guesses, last.base, model = "model",
-                                       missing = "drop"), call)
-  bs <- scored$by.sequence
-  at <- match(paste(row.set, seqs$key[row.seq], sep = "\r"),
-              paste(bs$model, .sequence_key(call, bs$sequence, "scores"), sep = "\r"))
-  n.breaks <- tabulate(match(.sequence_key(call, breaks[["sequence"]], "'breaks'"), seqs$key), n.seq)
-  score <- function(j) {
-    v <- bs[[j]][at]
-    v <- if (j == "n.guesses") as.integer(v) else as.double(v)
-    v[!ok] <- NA
-    v
-  }
+  g.pos <- unlist(pos[sc], use.names = FALSE)
+  if (is.null(g.pos)) g.pos <- integer()
+  scored <- .score_engine(seqs$last.base, breaks$pos, breaks$group, g.pos,
+                          rep.int(seq_along(sc), len[sc]), row.seq[sc])
+
   scores <- data.frame(method = names(methods)[set.method[row.set]],
                        parameter = parameter[row.set], sequence = seqs$sequence[row.seq],
-                       n.breaks = n.breaks[row.seq], stringsAsFactors = FALSE)
+                       n.breaks = tabulate(breaks$group, n.seq)[row.seq],
+                       stringsAsFactors = FALSE)
   for (j in c("n.guesses", "false.positive", "false.negative", "imprecision",
-              "guess.unidentified", "total")) scores[[j]] <- score(j)
+              "guess.unidentified", "total")) {
+    v <- rep(if (j == "n.guesses") NA_integer_ else NA_real_, length(row.set))
+    v[sc] <- scored[[j]]
+    scores[[j]] <- v
+  }
   scores$seconds <- seconds
   scores$error <- error
 
-  bm <- scored$by.model
-  bm.at <- match(seq_len(n.set), bm$model)
   by.parameter <- data.frame(method = names(methods)[set.method], parameter = parameter,
                              n.sequences = tabulate(row.set[ok], n.set),
                              n.failed = tabulate(row.set[!ok], n.set), stringsAsFactors = FALSE)
+  # Sums over each setting's scorings in the order of the sequences, as
+  # seamLossDataset() sums a model's; NA for a setting that failed everywhere.
+  set.of <- row.set[sc]
+  at <- match(seq_len(n.set), sort(unique(set.of)))
   for (j in .score_columns) {
-    v <- bm[[j]][bm.at]
-    by.parameter[[j]] <- if (is.integer(v)) v else as.double(v)
+    v <- scored[[j]]
+    if (length(v)) v <- unname(rowsum(v, set.of, reorder = TRUE)[, 1L])
+    by.parameter[[j]] <- v[at]
   }
   by.parameter$seconds <- vapply(split(seconds, factor(row.set, seq_len(n.set))), sum, 0,
                                  USE.NAMES = FALSE)
@@ -669,82 +482,30 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   best.table <- by.parameter[best, , drop = FALSE]
   rownames(best.table) <- NULL
 
-  gi <- guesses
-  g.set <- gi$model
-  guess.table <- data.frame(method = names(methods)[set.method[g.set]],
-                            parameter = parameter[g.set],
-                            sequence = seqs$sequence[match(gi$sequence, seqs$key)],
-                            position = gi$position, stringsAsFactors = FALSE)
+  # The guesses of every run that did not fail: by sequence, in the order
+  # the runs first give it, then by setting.
+  runs <- sc[order(match(row.seq[sc], unique(row.seq[sc])), row.set[sc], method = "radix")]
+  guesses <- .run_guesses(pos[runs])
+  run <- runs[guesses$run]
+  guess.table <- data.frame(method = names(methods)[set.method[row.set[run]]],
+                            parameter = parameter[row.set[run]],
+                            sequence = seqs$sequence[row.seq[run]],
+                            position = guesses$position, stringsAsFactors = FALSE)
   structure(list(scores = scores, by.parameter = by.parameter, best = best.table,
                  guesses = guess.table),
             class = "seamLossBenchmark")
 }
 
-# ---- the built-in methods ----------------------------------------------------
-
-# A robust estimate of the noise's standard deviation from the differences
-# of neighbouring points, which a change in the mean barely moves.
-.noise_sd <- function(y) {
-  s <- if (length(y) > 2L) stats::mad(diff(y)) / sqrt(2) else NA
-  if (!is.finite(s) || s <= 0) s <- if (length(y) > 1L) stats::sd(y) else NA
-  if (!is.finite(s) || s <= 0) s <- 1
-  s
+# The positions of runs as the rows of a guess table: one row per guess,
+# or one NA row for a run without guesses; `run` is the place of each row's
+# run in `pos`.
+.run_guesses <- function(pos) {
+  len <- lengths(pos)
+  n.rows <- pmax(len, 1L)
+  position <- rep(NA_integer_, sum(n.rows))
+  position[rep.int(len > 0L, n.rows)] <- unlist(pos, use.names = FALSE)
+  list(run = rep.int(seq_along(pos), n.rows), position = position)
 }
-
-.binseg_method <- function(signal, parameter) {
-  y <- signal$signal
-  if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
-    stop("the parameter of \"binseg\" is the penalty multiplier, a number of 0 or more")
-  if (anyNA(y) || any(!is.finite(y)))
-    stop("binary segmentation needs finite signal values; this sequence has NA or infinite ones")
-  n <- length(y)
-  if (n < 2L) return(integer())
-  sigma2 <- .noise_sd(y)^2
-  step <- parameter * log(n)
-  rss0 <- sum((y - mean(y))^2)
-  # No model of k breaks beats the model without any once the penalty
-  # alone, step * k, exceeds its whole cost: the path need go no further.
-  reach <- if (step > 0) floor(rss0 / sigma2 / step) else n - 1
-  signal$position[sort.int(.binseg_choose(y, sigma2, step, min(n - 1, reach)))]
-}
-
-.dnacopy_method <- function(signal, parameter) {
-  if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
-    stop("the parameter of \"DNAcopy\" is undo.SD, a number of 0 or more (0: undo no split)")
-  n <- nrow(signal)
-  if (n < 2L) return(integer())
-  cna <- getExportedValue("DNAcopy", "CNA")(signal$signal, rep(1L, n), signal$position,
-                                            data.type = "logratio", sampleid = "s")
-  fit <- getExportedValue("DNAcopy", "segment")(
-    cna, verbose = 0, undo.splits = if (parameter > 0) "sdundo" else "none",
-    undo.SD = if (parameter > 0) parameter else 3)
-  # The loc.end of every segment but the last is the position of the last
-  # probe before a break.
-  ends <- fit$output$loc.end
-  ends[-length(ends)]
-}
-
-.pelt_method <- function(signal, parameter) {
-  if (!is.numeric(parameter) || !is.finite(parameter) || parameter < 0)
-    stop("the parameter of \"PELT\" is the penalty multiplier, a number of 0 or more")
-  y <- signal$signal
-  n <- length(y)
-  if (n < 2L) return(integer())
-  # cpt.mean()'s normal model has unit variance: the signal is scaled by
-  # the noise estimate first.
-  fit <- suppressWarnings(getExportedValue("changepoint", "cpt.mean")(
-    y / .noise_sd(y), method = "PELT", penalty = "Manual", pen.value = parameter * log(n)))
-  signal$position[getExportedValue("changepoint", "cpts")(fit)]
-}
-
-.builtin_methods <- list(
-  binseg = list(fun = .binseg_method, parameters = c(0.5, 1, 2, 4, 8), package = NULL,
-                install = ""),
-  DNAcopy = list(fun = .dnacopy_method, parameters = c(0, 0.5, 1, 2, 3), package = "DNAcopy",
-                 install = "Bioconductor; Debian: apt-get install r-bioc-dnacopy"),
-  PELT = list(fun = .pelt_method, parameters = c(0.5, 1, 2, 4, 8), package = "changepoint",
-              install = "CRAN: install.packages(\"changepoint\")")
-)
 
 # ---- print and summary -------------------------------------------------------
 

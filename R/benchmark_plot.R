@@ -40,13 +40,13 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time"), ma
   # Errors name the call as the user wrote it, plot(...).
   call <- sys.call()
   call[[1L]] <- as.name("plot")
-  what <- .one_of(call, what, "what", c("best", "parameters", "time"))
-  if (length(col) != 4L) .toolkit_error(call, "'col' must hold four colours")
+  what <- .one_of(what, "what", c("best", "parameters", "time"), call = call)
+  if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
   components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
   methods <- unique(x$by.parameter$method)
   if (what == "best") {
     b <- x$best
-    if (!nrow(b)) .toolkit_error(call, "every run of every method failed; there is nothing to plot")
+    if (!nrow(b)) .abort("every run of every method failed; there is nothing to plot", call = call)
     heights <- t(as.matrix(b[components]))
     top <- max(b$total, 1)
     labels <- sprintf("%s\n%s", b$method, .parameter_label(b$parameter))

@@ -76,15 +76,6 @@ guessDetails <- function(breaks, guess, last.base) {
              guess.unidentified = d$guess.unidentified)
 }
 
-# Evaluates expr, a call of the package's own functions, and raises its
-# errors for `call`, the user's call, rather than for the inner one.
-.with_call <- function(expr, call) {
-  withCallingHandlers(expr, seamLoss_error = function(e) {
-    e$call <- call
-    stop(e)
-  })
-}
-
 .counts_as_levels <- c("detection", "false.positive", "unidentified")
 
 # For each guess of an errorDetails() result: the index of the break whose

@@ -92,7 +92,7 @@
 #' penaltyError(costs, by.seq)
 penaltyError <- function(costs, scores, model = "model", method = NULL) {
   call <- sys.call()
-  d <- .penalty_input(call, costs, scores, model, method)
+  d <- .penalty_input(costs, scores, model, method, call = call)
   steps <- .error_steps(d$selection, d$values, d$exponents, d$group.method, nrow(d$methods))
   .penalty_table(d, steps)
 }
@@ -156,16 +156,14 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "model",
                                    method = NULL) {
   call <- sys.call()
-  d <- .penalty_input(call, costs, scores, model, method)
+  d <- .penalty_input(costs, scores, model, method, call = call)
   seqs <- unique(d$seq)
   n.seq <- length(seqs)
-  if (!is.numeric(folds) || is.object(folds) || length(folds) != 1L || !is.finite(folds) ||
-      folds != trunc(folds) || folds < 2)
-    .toolkit_error(call, "'folds' must be a single whole number of 2 or more")
+  .check_whole_number(folds, "folds", call, min = 2, max = Inf)
   if (folds > n.seq)
-    .toolkit_error(call, sprintf("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
-                                 format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq))
-  .check_seed(call, seed)
+    .abort("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
+           format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq, call = call)
+  .check_whole_number(seed, "seed", call)
   sorted <- sort(seqs, method = "radix")
   fold.of.seq <- integer(n.seq)
   fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)
@@ -222,154 +220,68 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
        by.fold = by.fold.frame, overall = overall.frame)
 }
 
-#' Precision, recall and F1 beside the error
-#'
-#' Adds to a score table the rates that follow from the metric's matching of
-#' guesses to breaks: how many true breaks are detected, and the precision,
-#' recall and F1 of the guesses. They are companions of the total error, not
-#' another error: they count detections and ignore imprecision.
-#'
-#' Each true break owns a region, and is detected when its region holds at
-#' least one guess; one guess in a region is its detection (the nearest, as
-#' [guessDetails()] names it), and any
-#' further guess in the same region (a false positive) or a guess in no
-#' region (unidentified) detects nothing. So
-#' \itemize{
-#'   \item `detected = n.breaks - false.negative`;
-#'   \item `precision = detected / n.guesses`, the share of guesses that
-#'     detect a break, and 1 when there are no guesses (none is wrong);
-#'   \item `recall = detected / n.breaks`, the share of breaks detected, and
-#'     1 when there are no breaks (none is missed);
-#'   \item `f1 = 2 * detected / (n.guesses + n.breaks)`, the harmonic mean of
-#'     precision and recall, and 1 when there are neither guesses nor breaks.
-#' }
-#' On a table of sums (`by.model`, the rows of [penaltyError()]) the rates
-#' are those of the summed counts, pooled over the sequences, not means of
-#' each sequence's rates.
-#'
-#' @param scores A data frame with columns `n.breaks`, `n.guesses` and
-#'   `false.negative` (whole numbers, as every score table of the package
-#'   has them: [seamLossModels()], the tables of [seamLossDataset()],
-#'   [penaltyError()]), or a list of such data frames, such as the result of
-#'   [seamLossDataset()].
-#' @return `scores` with the columns `detected`, `precision`, `recall` and
-#'   `f1` added at the end (replaced, if it had them); a list has each data
-#'   frame in it so extended.
-#' @export
-#' @examples
-#' scores <- seamLossModels(breaks = c(48, 125), last.base = 200,
-#'                          guesses = list(NULL, 50, c(50, 120), c(50, 60, 120), 180))
-#' detectionRates(scores)
-#' p <- simulatedProfiles
-#' ds <- seamLossDataset(p$breaks, binarySegmentation(p$signal, 4), p$last.base)
-#' detectionRates(ds)$by.model
-detectionRates <- function(scores) {
-  call <- sys.call()
-  if (is.data.frame(scores)) return(.add_rates(call, scores, "'scores'"))
-  if (!is.list(scores) || !length(scores))
-    .toolkit_error(call, "'scores' must be a data frame of scores, or a list of them such as the result of seamLossDataset()")
-  for (i in seq_along(scores)) {
-    if (!is.data.frame(scores[[i]]))
-      .toolkit_error(call, sprintf("'scores' element %s is not a data frame; give a score table or a list of them",
-                                   .element_name(scores, i)))
-    scores[[i]] <- .add_rates(call, scores[[i]], sprintf("'scores' element %s",
-                                                         .element_name(scores, i)))
-  }
-  scores
-}
-
-.element_name <- function(x, i) {
-  nm <- names(x)[i]
-  if (is.null(nm) || is.na(nm) || !nzchar(nm)) as.character(i) else sprintf("'%s'", nm)
-}
-
-.add_rates <- function(call, df, what) {
-  .need_columns(call, df, substring(what, 2L, nchar(what) - 1L),
-                c("n.breaks", "n.guesses", "false.negative"))
-  get <- function(j) {
-    v <- df[[j]]
-    if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v) | v < 0 | v != trunc(v)))
-      .toolkit_error(call, sprintf("%s column '%s' must hold whole numbers of 0 or more", what, j))
-    as.double(v)
-  }
-  b <- get("n.breaks")
-  g <- get("n.guesses")
-  fn <- get("false.negative")
-  detected <- b - fn
-  bad <- which(detected < 0 | detected > g)
-  if (length(bad))
-    .toolkit_error(call, sprintf(
-      "%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
-      what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]])))
-  df$detected <- if (all(detected <= .Machine$integer.max)) as.integer(detected) else detected
-  df$precision <- ifelse(g > 0, detected / g, 1)
-  df$recall <- ifelse(b > 0, detected / b, 1)
-  df$f1 <- ifelse(g + b > 0, 2 * detected / (g + b), 1)
-  df
-}
-
 # ---- the input ---------------------------------------------------------------
 
 # Checks costs and scores and puts them together, one entry per row of the
 # score table: the score columns as a matrix, the size and the matched cost,
 # and the (method, sequence) group of the row. Ends with the selection of
 # every group (see .selection_path()).
-.penalty_input <- function(call, costs, scores, model, method) {
+.penalty_input <- function(costs, scores, model, method, call) {
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
-    .toolkit_error(call, "'model' must name one or more distinct columns of 'costs' and 'scores'")
+    .abort("'model' must name one or more distinct columns of 'costs' and 'scores'", call = call)
   if (is.data.frame(scores)) {
     table <- scores
   } else if (is.list(scores) && is.data.frame(scores[["by.sequence"]])) {
     table <- scores[["by.sequence"]]
   } else {
-    .toolkit_error(call, "'scores' must be the result of seamLossDataset() or its 'by.sequence' table")
+    .abort("'scores' must be the result of seamLossDataset() or its 'by.sequence' table", call = call)
   }
   if (!is.data.frame(costs))
-    .toolkit_error(call, sprintf("'costs' must be a data frame with columns 'sequence', %s and 'cost', not %s",
-                                 .quote_list(model), .describe(costs)))
+    .abort("'costs' must be a data frame with columns 'sequence', %s and 'cost', not %s",
+           .quote_list(model), .describe(costs), call = call)
   if (is.null(method))
     method <- if ("method" %in% names(costs) && "method" %in% names(table) &&
                   length(setdiff(model, "method"))) "method" else character()
   if (!is.character(method) || anyNA(method) || anyDuplicated(method))
-    .toolkit_error(call, "'method' must name distinct columns of 'costs' and 'scores', or be character() for none")
+    .abort("'method' must name distinct columns of 'costs' and 'scores', or be character() for none", call = call)
   keys <- unique(c(method, model))
   clash <- intersect(keys, c("sequence", "cost", "fold", "penalty", "min.penalty", "max.penalty",
                              "least.error", .score_columns))
   if (length(clash))
-    .toolkit_error(call, sprintf("'model' and 'method' cannot use the column name %s, which the tables or the result use for something else",
-                                 .quote_list(clash)))
-  .need_columns(call, costs, "costs", c("sequence", keys, "cost"))
-  .need_columns(call, table, "scores", c("sequence", keys, .score_columns))
-  if (!nrow(table)) .toolkit_error(call, "'scores' has no rows; there is no penalty to choose")
+    .abort("'model' and 'method' cannot use the column name %s, which the tables or the result use for something else",
+           .quote_list(clash), call = call)
+  .need_columns(costs, "costs", c("sequence", keys, "cost"), call = call)
+  .need_columns(table, "scores", c("sequence", keys, .score_columns), call = call)
+  if (!nrow(table)) .abort("'scores' has no rows; there is no penalty to choose", call = call)
   for (k in keys) {
-    .atomic_column(call, costs[[k]], "'costs'", k)
-    .atomic_column(call, table[[k]], "'scores'", k)
+    .atomic_column(costs[[k]], "'costs'", k, call = call)
+    .atomic_column(table[[k]], "'scores'", k, call = call)
   }
-  cost.seq <- .sequence_key(call, costs$sequence, "'costs'")
-  score.seq <- .sequence_key(call, table$sequence, "'scores'")
+  cost.seq <- .sequence_key(costs$sequence, "'costs'", call = call)
+  score.seq <- .sequence_key(table$sequence, "'scores'", call = call)
   label <- function(df, key, i) sprintf("sequence '%s', %s", key[i],
                                         .model_label(df[i, keys, drop = FALSE]))
 
   cost <- costs$cost
   if (!is.numeric(cost) || is.object(cost))
-    .toolkit_error(call, sprintf("'costs' column 'cost' must be numeric, not %s", .describe(cost)))
+    .abort("'costs' column 'cost' must be numeric, not %s", .describe(cost), call = call)
   # Below half the largest double, a difference of two costs is finite, and
   # so is every breakpoint.
   bad <- which(!is.finite(cost) | abs(cost) > .Machine$double.xmax / 2)
   if (length(bad))
-    .toolkit_error(call, sprintf("'costs' has cost %s for %s (row %d); costs must be finite numbers below %s in magnitude",
-                                 format(cost[bad[1L]]), label(costs, cost.seq, bad[1L]), bad[1L],
-                                 format(.Machine$double.xmax / 2, digits = 3)))
+    .abort("'costs' has cost %s for %s (row %d); costs must be finite numbers below %s in magnitude",
+           format(cost[bad[1L]]), label(costs, cost.seq, bad[1L]), bad[1L],
+           format(.Machine$double.xmax / 2, digits = 3), call = call)
   for (j in .score_columns) {
     v <- table[[j]]
     if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v)))
-      .toolkit_error(call, sprintf("'scores' column '%s' must hold finite numbers", j))
+      .abort("'scores' column '%s' must hold finite numbers", j, call = call)
   }
   size <- table$n.guesses
   bad <- which(size < 0 | size != trunc(size))
   if (length(bad))
-    .toolkit_error(call, sprintf("'scores' has n.guesses %s for %s (row %d); it must be a whole number of 0 or more",
-                                 format(size[bad[1L]]), label(table, score.seq, bad[1L]), bad[1L]))
+    .abort("'scores' has n.guesses %s for %s (row %d); it must be a whole number of 0 or more",
+           format(size[bad[1L]]), label(table, score.seq, bad[1L]), bad[1L], call = call)
 
   # One number per (sequence, model) pair over both tables, by exact value;
   # factors are matched by their labels.
@@ -388,10 +300,10 @@ detectionRates <- function(scores) {
     p <- if (arg == "costs") cost.pair else score.pair
     dup <- anyDuplicated(p)
     if (dup)
-      .toolkit_error(call, sprintf("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
-                                   arg, if (arg == "costs") label(costs, cost.seq, dup)
-                                        else label(table, score.seq, dup),
-                                   match(p[dup], p), dup))
+      .abort("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
+             arg, if (arg == "costs") label(costs, cost.seq, dup)
+             else label(table, score.seq, dup),
+             match(p[dup], p), dup, call = call)
   }
   at <- match(score.pair, cost.pair)
   missing.pairs <- function(rows, df, key) {
@@ -400,14 +312,14 @@ detectionRates <- function(scores) {
   }
   lacking <- which(is.na(at))
   if (length(lacking))
-    .toolkit_error(call, sprintf("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
-                                 length(lacking), if (length(lacking) == 1L) "" else "s",
-                                 missing.pairs(lacking, table, score.seq)))
+    .abort("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
+           length(lacking), if (length(lacking) == 1L) "" else "s",
+           missing.pairs(lacking, table, score.seq), call = call)
   extra <- which(is.na(match(cost.pair, score.pair)))
   if (length(extra))
-    .toolkit_error(call, sprintf("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
-                                 length(extra), if (length(extra) == 1L) "" else "s",
-                                 missing.pairs(extra, costs, cost.seq)))
+    .abort("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
+           length(extra), if (length(extra) == 1L) "" else "s",
+           missing.pairs(extra, costs, cost.seq), call = call)
 
   # Methods, in the order they first appear in the scores.
   method.id <- if (length(method)) .combination_id(table[method]) else rep.int(1L, nrow(table))
@@ -556,61 +468,6 @@ detectionRates <- function(scores) {
   list(method = method, min.penalty = min.penalty, max.penalty = max.penalty, sums = sums)
 }
 
-# Exact running sums of x, restarted wherever `first` is TRUE, read at the
-# positions `at`: each the exact sum rounded to a double once.
-#
-# Every value is split into pieces on fixed grids: piece i is a multiple of
-# q[i] = 2^(e - 26 i) smaller than 2^26 q[i] in magnitude, where every |x| <
-# 2^e, and the pieces add up to the value exactly. A running sum of up to
-# 2^26 such pieces is a multiple of q[i] below 2^52 q[i], so cumsum() keeps
-# it exactly, and so does the subtraction that restarts it. At the points
-# read, the pieces are brought into canonical form (each below the next
-# grid's step, carried upwards) and added from the smallest, in the
-# extended precision of rowSums(), so that only the last step rounds. The
-# grids depend on e alone: pass the same e for sums that must agree.
-.exact_sums <- function(x, first, at, e) {
-  n <- length(x)
-  if (!length(at)) return(double())
-  if (n > 2^26)
-    stop(.seamLoss_condition(sprintf(
-      "%.0f terms in one exact sum, more than the 2^26 it adds: choose penalties on fewer sequences at a time",
-      n), NULL))
-  start <- which(first)
-  run <- cumsum(first)
-  pieces <- list()
-  q <- double()
-  r <- x
-  i <- 0L
-  while (any(r != 0)) {
-    i <- i + 1L
-    q[i] <- max(2^(e - 26 * i), 2^-1074)
-    p <- trunc(r / q[i]) * q[i]
-    r <- r - p
-    s <- cumsum(p)
-    before <- c(0, s)[start]
-    pieces[[i]] <- s[at] - before[run[at]]
-  }
-  if (!i) return(double(length(at)))
-  if (i > 1L) for (j in i:2) {
-    carry <- floor(pieces[[j]] / q[j - 1L]) * q[j - 1L]
-    pieces[[j]] <- pieces[[j]] - carry
-    pieces[[j - 1L]] <- pieces[[j - 1L]] + carry
-  }
-  rowSums(matrix(unlist(rev(pieces)), ncol = i))
-}
-
-# Exact sums of x by group (integers 1..n.groups), each rounded once.
-.exact_group_sums <- function(x, group, n.groups, e) {
-  o <- order(group, method = "radix")
-  g <- group[o]
-  n <- length(o)
-  out <- double(n.groups)
-  if (!n) return(out)
-  last <- which(c(g[-1L] != g[-n], TRUE))
-  out[g[last]] <- .exact_sums(x[o], c(TRUE, g[-1L] != g[-n]), last, e)
-  out
-}
-
 # The row of each method's least total; ties go to the last, the interval of
 # largest penalties.
 .least_rows <- function(steps) {
@@ -651,26 +508,4 @@ detectionRates <- function(scores) {
     if (all(abs(cols[[j]]) <= .Machine$integer.max)) cols[[j]] <- as.integer(cols[[j]])
   out <- c(front, cols)
   structure(out, class = "data.frame", row.names = .set_row_names(length(out[[length(out)]])))
-}
-
-# ---- the folds ---------------------------------------------------------------
-
-# n fold numbers, an even split of 1..folds in a random order drawn from
-# seed. The generator is L'Ecuyer's (1988) combination of two multiplicative
-# congruential generators, every product below 2^53 so that doubles hold it
-# exactly: it owes nothing to R's generator, whose state stays untouched.
-.fold_draw <- function(n, folds, seed) {
-  m1 <- 2147483563
-  m2 <- 2147483399
-  seed <- seed %% (m1 - 1) + 1
-  x1 <- seed
-  x2 <- (seed * 69069 + 1) %% (m2 - 1) + 1
-  u <- double(n)
-  # A few steps first, so that neighbouring seeds part ways.
-  for (i in seq_len(n + 10L)) {
-    x1 <- (40014 * x1) %% m1
-    x2 <- (40692 * x2) %% m2
-    if (i > 10L) u[i - 10L] <- (x1 - x2) %% (m1 - 1)
-  }
-  rep_len(seq_len(folds), n)[order(u, method = "radix")]
 }

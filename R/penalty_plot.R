@@ -59,15 +59,15 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   call <- sys.call()
   components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
   if (!is.data.frame(errors))
-    .toolkit_error(call, "'errors' must be a data frame, the result of penaltyError()")
-  .need_columns(call, errors, "errors", c("min.penalty", "max.penalty", components, "total"))
-  if (!nrow(errors)) .toolkit_error(call, "'errors' has no rows to plot")
+    .abort("'errors' must be a data frame, the result of penaltyError()", call = call)
+  .need_columns(errors, "errors", c("min.penalty", "max.penalty", components, "total"), call = call)
+  if (!nrow(errors)) .abort("'errors' has no rows to plot", call = call)
   for (j in c("min.penalty", "max.penalty", components, "total")) {
     v <- errors[[j]]
     if (!is.numeric(v) || anyNA(v))
-      .toolkit_error(call, sprintf("'errors' column '%s' must be numeric without NA", j))
+      .abort("'errors' column '%s' must be numeric without NA", j, call = call)
   }
-  if (length(col) != 4L) .toolkit_error(call, "'col' must hold four colours")
+  if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
   known <- c("min.penalty", "max.penalty", .score_columns, "least.error", "detected",
              "precision", "recall", "f1")
   method.names <- setdiff(names(errors), known)
@@ -89,16 +89,16 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   end <- c(m[-1L] != m[-n], TRUE)
   if (any(lo[start] != 0) || any(!is.infinite(hi[end])) ||
       any(hi[!end] != lo[-1L][!end[-n]]) || any(lo >= hi))
-    .toolkit_error(call, "'errors' must hold each method's intervals from 0 to Inf end to end, as penaltyError() gives them")
+    .abort("'errors' must hold each method's intervals from 0 to Inf end to end, as penaltyError() gives them", call = call)
   least <- if ("least.error" %in% names(errors)) {
     if (!is.logical(errors$least.error) || anyNA(errors$least.error))
-      .toolkit_error(call, "'errors' column 'least.error' must be TRUE or FALSE")
+      .abort("'errors' column 'least.error' must be TRUE or FALSE", call = call)
     which(errors$least.error[o])
   } else {
     .least_rows(list(method = m, sums = cbind(total = errors$total[o])))
   }
   if (length(least) != n.methods || any(duplicated(m[least])))
-    .toolkit_error(call, "'errors' column 'least.error' must mark one interval of each method")
+    .abort("'errors' column 'least.error' must mark one interval of each method", call = call)
 
   # Penalties on the log scale, 0 and Inf at the edges.
   ends <- c(lo, hi)

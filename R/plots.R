@@ -45,32 +45,28 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
   call <- sys.call()
   components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
   if (!is.character(x) || length(x) != 1L || is.na(x))
-    .toolkit_error(call, "'x' must be the name of one column of 'scores'")
+    .abort("'x' must be the name of one column of 'scores'", call = call)
   if (!is.data.frame(scores))
-    .toolkit_error(call, "'scores' must be a data frame, such as the result of seamLossModels()")
-  .need_columns(call, scores, "scores", c(x, components, "total"))
-  if (!nrow(scores)) .toolkit_error(call, "'scores' has no rows to plot")
+    .abort("'scores' must be a data frame, such as the result of seamLossModels()", call = call)
+  .need_columns(scores, "scores", c(x, components, "total"), call = call)
+  if (!nrow(scores)) .abort("'scores' has no rows to plot", call = call)
   for (j in c(components, "total")) {
     v <- scores[[j]]
     if (!is.numeric(v) || is.object(v))
-      .toolkit_error(call, sprintf("'scores' column '%s' must be numbers, not %s", j,
-                                   if (is.factor(v)) "a factor" else paste("values of type", typeof(v))))
+      .abort("'scores' column '%s' must be numbers, not %s", j,
+             if (is.factor(v)) "a factor" else paste("values of type", typeof(v)), call = call)
     if (anyNA(v) || any(!is.finite(v)))
-      .toolkit_error(call, sprintf("'scores' column '%s' must be finite numbers; row %d holds %s",
-                                   j, which(!is.finite(v))[1L], format(v[!is.finite(v)][1L])))
+      .abort("'scores' column '%s' must be finite numbers; row %d holds %s",
+             j, which(!is.finite(v))[1L], format(v[!is.finite(v)][1L]), call = call)
   }
-  for (flag in c("even", "legend")) {
-    v <- get(flag)
-    if (!is.logical(v) || length(v) != 1L || is.na(v))
-      .toolkit_error(call, sprintf("'%s' must be TRUE or FALSE", flag))
-  }
-  if (length(col) != 4L) .toolkit_error(call, "'col' must hold four colours")
+  .check_flag(even, "even", call)
+  .check_flag(legend, "legend", call)
+  if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
   at <- scores[[x]]
-  .atomic_column(call, at, "'scores'", x)
+  .atomic_column(at, "'scores'", x, call = call)
   if (anyDuplicated(at))
-    .toolkit_error(call, sprintf(
-      "'scores' column '%s' has the value %s twice; plot one model path at a time",
-      x, format(at[anyDuplicated(at)])))
+    .abort("'scores' column '%s' has the value %s twice; plot one model path at a time",
+           x, format(at[anyDuplicated(at)]), call = call)
 
   # Numbers along their scale, or evenly; anything else evenly, in row (or
   # level) order.
@@ -178,31 +174,29 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   d <- .with_call(errorDetails(breaks, guess, last.base), call)
   bd <- .break_frame(d)
   gd <- .guess_frame(d)
-  n <- as.numeric(.as_last_base(last.base))
-  if (!is.logical(legend) || length(legend) != 1L || is.na(legend))
-    .toolkit_error(call, "'legend' must be TRUE or FALSE")
+  n <- as.numeric(.as_last_base(last.base, call))
+  .check_flag(legend, "legend", call)
   if (!is.character(type) || length(type) != 1L || !type %in% c("p", "l", "b", "o", "s"))
-    .toolkit_error(call, "'type' must be one of \"p\", \"l\", \"b\", \"o\", \"s\" (how to draw the signal)")
-  if (length(col) != 3L) .toolkit_error(call, "'col' must hold three colours")
+    .abort("'type' must be one of \"p\", \"l\", \"b\", \"o\", \"s\" (how to draw the signal)", call = call)
+  if (length(col) != 3L) .abort("'col' must hold three colours", call = call)
   if (!is.null(signal)) {
     if (!is.numeric(signal) || is.object(signal))
-      .toolkit_error(call, "'signal' must be a numeric vector")
+      .abort("'signal' must be a numeric vector", call = call)
     if (is.null(positions)) {
       if (length(signal) != n)
-        .toolkit_error(call, sprintf(
-          "'signal' must hold one value per base, %s values (or give 'positions', the base of each value), not %d",
-          format(n), length(signal)))
+        .abort("'signal' must hold one value per base, %s values (or give 'positions', the base of each value), not %d",
+               format(n), length(signal), call = call)
       positions <- seq_len(n)
     } else {
-      positions <- .whole_numbers(call, positions, "'positions'")
+      positions <- .whole_numbers(positions, "'positions'", call = call)
       if (length(positions) != length(signal))
-        .toolkit_error(call, sprintf("'positions' must give the base of each value of 'signal': %d values, not %d",
-                                     length(signal), length(positions)))
+        .abort("'positions' must give the base of each value of 'signal': %d values, not %d",
+               length(signal), length(positions), call = call)
       if (anyNA(positions) || any(positions < 1L | positions > n))
-        .toolkit_error(call, sprintf("'positions' must be bases from 1 to last.base = %s", format(n)))
+        .abort("'positions' must be bases from 1 to last.base = %s", format(n), call = call)
     }
   } else if (!is.null(positions)) {
-    .toolkit_error(call, "'positions' gives the bases of 'signal', which is missing")
+    .abort("'positions' gives the bases of 'signal', which is missing", call = call)
   }
   finite <- if (is.null(signal)) numeric() else signal[is.finite(signal)]
   ylim <- if (length(finite)) range(finite) else c(0, 1)

@@ -94,28 +94,24 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   call <- sys.call()
   # `missing` names an argument here, so the function is called as base's.
   if (base::missing(breaks))
-    .toolkit_error(call, "'breaks' is missing: give the table of true breaks (columns sequence and position)")
+    .abort("'breaks' is missing: give the table of true breaks (columns sequence and position)", call = call)
   if (base::missing(guesses))
-    .toolkit_error(call, "'guesses' is missing: give the table of guesses (columns sequence, position and the model columns)")
+    .abort("'guesses' is missing: give the table of guesses (columns sequence, position and the model columns)", call = call)
   if (base::missing(last.base))
-    .toolkit_error(call, "'last.base' is missing: give the last base of every sequence (a table or a named vector)")
-  missing <- .one_of(call, missing, "missing", c("warning", "error", "no.guesses", "drop"))
+    .abort("'last.base' is missing: give the last base of every sequence (a table or a named vector)", call = call)
+  missing <- .one_of(missing, "missing", c("warning", "error", "no.guesses", "drop"), call = call)
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
-    .toolkit_error(call, "'model' must name one or more distinct columns of 'guesses'")
+    .abort("'model' must name one or more distinct columns of 'guesses'", call = call)
   clash <- intersect(model, c("sequence", "position", "n.sequences", "n.missing", "missing",
                               .score_columns))
   if (length(clash))
-    .toolkit_error(call, sprintf("'model' cannot use the column name %s, which the result uses",
-                                 .quote_list(clash)))
-  seqs <- .last_base_table(call, last.base)
-  for (arg in c("breaks", "guesses")) {
-    df <- get(arg)
-    if (!is.data.frame(df))
-      .toolkit_error(call, sprintf("'%s' must be a data frame, not %s", arg,
-                                   if (is.null(df)) "NULL" else paste("a", class(df)[1L])))
-  }
-  .need_columns(call, breaks, "breaks", c("sequence", "position"))
-  .need_columns(call, guesses, "guesses", c("sequence", "position", model))
+    .abort("'model' cannot use the column name %s, which the result uses",
+           .quote_list(clash), call = call)
+  seqs <- .last_base_table(last.base, call = call)
+  .check_table(breaks, "breaks", call)
+  .check_table(guesses, "guesses", call)
+  .need_columns(breaks, "breaks", c("sequence", "position"), call = call)
+  .need_columns(guesses, "guesses", c("sequence", "position", model), call = call)
 
   # Models: the distinct values of the model columns, sorted by them. They
   # are told apart by value, not by their printed form, so that doubles
@@ -126,11 +122,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   for (m in model) {
     v <- mcols[[m]]
     if (!is.atomic(v) || is.null(v) || is.raw(v))
-      .toolkit_error(call, sprintf(
-        "'guesses' column '%s' must hold numbers, text, logical values or a factor naming the models, not %s",
-        m, if (is.raw(v)) "raw bytes" else paste("values of type", typeof(v))))
+      .abort("'guesses' column '%s' must hold numbers, text, logical values or a factor naming the models, not %s",
+             m, if (is.raw(v)) "raw bytes" else paste("values of type", typeof(v)), call = call)
     if (anyNA(v))
-      .toolkit_error(call, sprintf("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L]))
+      .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
   }
   model.id <- .combination_id(mcols)
   first <- which(!duplicated(model.id))
@@ -144,38 +139,19 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   n.seq <- seqs$nrow
   n.mod <- length(first)
   if (as.double(n.seq) * n.mod > .int_max)
-    .toolkit_error(call, sprintf(
-      "%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts",
-      n.seq, n.mod, as.double(n.seq) * n.mod, .int_max))
+    .abort("%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts",
+           n.seq, n.mod, as.double(n.seq) * n.mod, .int_max, call = call)
 
-  b <- .checked_positions(call, breaks, "breaks", seqs, NULL, NULL, 1L)
-  g <- .checked_positions(call, guesses, "guesses", seqs, model.index, model.label, n.mod)
+  b <- .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call = call)
+  g <- .checked_positions(guesses, "guesses", seqs, model.index, model.label, n.mod, call = call)
 
   # Pairs with no row at all, declared or not, are missing.
   n.pairs <- n.seq * n.mod
   pair.missing <- tabulate(g$all.groups, n.pairs) == 0L
   pair.model <- rep.int(seq_len(n.mod), n.seq)
-  if (any(pair.missing)) {
-    which.missing <- which(pair.missing)
-    shown <- utils::head(which.missing, 3L)
-    seq.of.pair <- (shown - 1L) %/% n.mod + 1L
-    named <- paste0(sprintf("sequence '%s', %s", seqs$key[seq.of.pair],
-                            vapply(pair.model[shown], model.label, "")), collapse = "; ")
-    more <- if (length(which.missing) > 3L) sprintf("; and %d more", length(which.missing) - 3L) else ""
-    what <- sprintf("%d (sequence, model) pair%s %s no row in 'guesses' (%s%s)",
-                    length(which.missing), if (length(which.missing) == 1L) "" else "s",
-                    if (length(which.missing) == 1L) "has" else "have", named, more)
-    advice <- "declare a model without guesses by a row whose position is NA"
-    if (missing == "error")
-      .toolkit_error(call, sprintf("%s; %s, or set missing = \"drop\" or \"no.guesses\"", what, advice))
-    if (missing == "warning")
-      warning(structure(class = c("seamLoss_missing_models", "warning", "condition"), list(
-        message = sprintf("%s: scored as having no guesses; %s, or set missing = \"drop\" to leave such pairs out or \"no.guesses\" to score them quietly",
-                          what, advice),
-        call = call, pairs = data.frame(sequence = seqs$sequence[(which.missing - 1L) %/% n.mod + 1L],
-                                        lapply(models, `[`, pair.model[which.missing]),
-                                        check.names = FALSE, stringsAsFactors = FALSE))))
-  }
+  if (any(pair.missing))
+    .missing_pairs(which(pair.missing), pair.model, n.mod, seqs, models, model.label, missing,
+                   call)
 
   # The scorings: every pair, or the pairs that are not missing. Scoring r
   # scores sequence sc.seq[r] on model sc.model[r]; the guesses are numbered
@@ -206,64 +182,75 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
             n.sequences = n.seq, n.breaks = length(b$pos))
 }
 
-# One of several choices, as match.arg() would take it, with the package's
-# error.
-.one_of <- function(call, x, arg, choices) {
-  if (identical(x, choices)) return(choices[1L])
-  if (!is.character(x) || length(x) != 1L || !x %in% choices)
-    .toolkit_error(call, sprintf("'%s' must be one of %s", arg,
-                                 paste0('"', choices, '"', collapse = ", ")))
-  x
+# The pairs (sequence, model) that have no row in the guesses, by their
+# numbers (s - 1) * n.mod + m: an error, a warning of class
+# seamLoss_missing_models with the pairs as a table, or nothing, as
+# `missing` says.
+.missing_pairs <- function(which.missing, pair.model, n.mod, seqs, models, model.label,
+                           missing, call) {
+  shown <- utils::head(which.missing, 3L)
+  seq.of.pair <- (shown - 1L) %/% n.mod + 1L
+  named <- paste0(sprintf("sequence '%s', %s", seqs$key[seq.of.pair],
+                          vapply(pair.model[shown], model.label, "")), collapse = "; ")
+  more <- if (length(which.missing) > 3L) sprintf("; and %d more", length(which.missing) - 3L) else ""
+  what <- sprintf("%d (sequence, model) pair%s %s no row in 'guesses' (%s%s)",
+                  length(which.missing), if (length(which.missing) == 1L) "" else "s",
+                  if (length(which.missing) == 1L) "has" else "have", named, more)
+  advice <- "declare a model without guesses by a row whose position is NA"
+  if (missing == "error")
+    .abort("%s; %s, or set missing = \"drop\" or \"no.guesses\"", what, advice, call = call)
+  if (missing == "warning")
+    .warn("%s: scored as having no guesses; %s, or set missing = \"drop\" to leave such pairs out or \"no.guesses\" to score them quietly",
+          what, advice, class = "seamLoss_missing_models", call = call,
+          fields = list(pairs = data.frame(
+            sequence = seqs$sequence[(which.missing - 1L) %/% n.mod + 1L],
+            lapply(models, `[`, pair.model[which.missing]),
+            check.names = FALSE, stringsAsFactors = FALSE)))
 }
 
-# The number of each row's combination of values of the columns, by exact
-# value: match() tells apart doubles that print alike, and takes 0 and -0 for
-# the same.
-.combination_id <- function(cols) {
-  n <- if (length(cols)) length(cols[[1L]]) else 0L
-  id <- rep.int(1, n)
-  for (v in cols) {
-    u <- match(v, unique(v))
-    id <- (id - 1) * max(u, 0L) + u
-    id <- match(id, unique(id))
-  }
-  as.integer(id)
-}
-
-.model_label <- function(values) {
-  v <- vapply(values, .id_text, "")
-  if (length(v) == 1L) sprintf("model '%s'", v)
-  else sprintf("model (%s)", paste0(names(v), " = '", v, "'", collapse = ", "))
+# The sequences of a data set and its checked true breaks (sorted by
+# sequence and position, with their sequences as groups), checked in the
+# order seamLossDataset() checks them.
+.dataset_truth <- function(breaks, last.base, call) {
+  if (base::missing(breaks))
+    .abort("'breaks' is missing: give the table of true breaks (columns sequence and position)",
+           call = call)
+  if (base::missing(last.base))
+    .abort("'last.base' is missing: give the last base of every sequence (a table or a named vector)",
+           call = call)
+  seqs <- .last_base_table(last.base, call)
+  .check_table(breaks, "breaks", call)
+  .need_columns(breaks, "breaks", c("sequence", "position"), call)
+  list(seqs = seqs, breaks = .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call))
 }
 
 # The sequences of the data set and their last bases, from a data frame or a
 # named vector.
-.last_base_table <- function(call, last.base) {
+.last_base_table <- function(last.base, call) {
   if (is.data.frame(last.base)) {
-    .need_columns(call, last.base, "last.base", c("sequence", "last.base"))
+    .need_columns(last.base, "last.base", c("sequence", "last.base"), call = call)
     sequence <- last.base[["sequence"]]
     lb <- last.base[["last.base"]]
   } else if (is.numeric(last.base) && !is.object(last.base) && !is.null(names(last.base))) {
     sequence <- names(last.base)
     if (anyNA(sequence))
-      .toolkit_error(call, sprintf(
-        "'last.base' has no name (NA) for element %d: name every last base by its sequence",
-        which(is.na(sequence))[1L]))
+      .abort("'last.base' has no name (NA) for element %d: name every last base by its sequence",
+             which(is.na(sequence))[1L], call = call)
     lb <- unname(last.base)
   } else {
-    .toolkit_error(call, "'last.base' must be a data frame with columns 'sequence' and 'last.base', or a numeric vector named by sequence")
+    .abort("'last.base' must be a data frame with columns 'sequence' and 'last.base', or a numeric vector named by sequence", call = call)
   }
-  key <- .sequence_key(call, sequence, "'last.base'")
-  lb <- .whole_numbers(call, lb, if (is.data.frame(last.base)) "'last.base' column 'last.base'"
-                                 else "'last.base'")
+  key <- .sequence_key(sequence, "'last.base'", call = call)
+  lb <- .whole_numbers(lb, if (is.data.frame(last.base)) "'last.base' column 'last.base'"
+                                 else "'last.base'", call = call)
   bad <- which(is.na(lb) | lb < 1L)
   if (length(bad))
-    .toolkit_error(call, sprintf("'last.base' of sequence '%s' must be a whole number of 1 or more, not %s",
-                                 key[bad[1L]], lb[bad[1L]]))
+    .abort("'last.base' of sequence '%s' must be a whole number of 1 or more, not %s",
+           key[bad[1L]], lb[bad[1L]], call = call)
   dup <- anyDuplicated(key)
   if (dup)
-    .toolkit_error(call, sprintf("'last.base' lists sequence '%s' more than once (rows %d and %d)",
-                                 key[dup], match(key[dup], key), dup))
+    .abort("'last.base' lists sequence '%s' more than once (rows %d and %d)",
+           key[dup], match(key[dup], key), dup, call = call)
   if (is.factor(sequence)) sequence <- as.character(sequence)
   list(sequence = sequence, key = key, last.base = lb, nrow = length(key))
 }
@@ -275,9 +262,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # and position, with their groups: the sequence s (no model.index), or the
 # pair (s - 1) * n.mod + m; all.groups is the group of every row, NA
 # positions included, which declare a model without guesses.
-.checked_positions <- function(call, df, arg, seqs, model.index, model.label, n.mod) {
+.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
   # Each distinct id is written out and looked up once.
-  ids <- .sequence_ids(call, df[["sequence"]], sprintf("'%s'", arg))
+  ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call = call)
   u.key <- ids$key
   u.at <- ids$at
   s <- match(u.key, seqs$key)[u.at]
@@ -289,46 +276,34 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   }
   unknown <- which(is.na(s))
   if (length(unknown))
-    .toolkit_error(call, sprintf("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
-                                 arg, arg, where(unknown[1L]), unknown[1L]))
-  pos <- .whole_numbers(call, df[["position"]], sprintf("'%s' column 'position'", arg))
+    .abort("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
+           arg, arg, where(unknown[1L]), unknown[1L], call = call)
+  pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call = call)
   if (is.null(model.index) && anyNA(pos)) {
     i <- which(is.na(pos))[1L]
-    .toolkit_error(call, sprintf("'%s' has position NA for %s (row %d)", arg, where(i), i))
+    .abort("'%s' has position NA for %s (row %d)", arg, where(i), i, call = call)
   }
   lb <- seqs$last.base[s]
-  status <- if (is.null(model.index)) c(3L, 4L) else c(1L, 2L)
-  bad <- which(!is.na(pos) & (pos < 1L | pos >= lb))
-  if (length(bad)) {
-    i <- bad[1L]
-    .dataset_position_error(call, sprintf(
-      "'%s' has position %d for %s (row %d), outside 1 to %d (last.base %d)",
-      arg, pos[i], where(i), i, lb[i] - 1L, lb[i]), arg, status[1L], i, pos[i], key(i),
-      if (is.null(model.index)) NULL else model.label(model.index[i]))
-  }
   group <- if (is.null(model.index)) s else (s - 1L) * n.mod + model.index
-  keep <- which(!is.na(pos))
-  # A repeated position: after a stable sort by group and position, a row
-  # equal to the one before it repeats an earlier row. The first such row of
-  # the table is reported.
-  o <- keep[order(group[keep], pos[keep], method = "radix")]
-  k <- length(o)
-  same <- which(group[o][-1L] == group[o][-k] & pos[o][-1L] == pos[o][-k])
-  if (length(same)) {
-    at <- which.min(o[same + 1L])
-    i <- o[same[at] + 1L]
-    .dataset_position_error(call, sprintf(
-      "'%s' has position %d twice for %s (rows %d and %d)",
-      arg, pos[i], where(i), o[same[at]], i), arg, status[2L], c(o[same[at]], i), pos[i], key(i),
-      if (is.null(model.index)) NULL else model.label(model.index[i]))
+  # The first row out of range, or else the first row of the table that
+  # repeats an earlier one of its group; NA rows are skipped.
+  check <- .position_check(pos, lb, group, first = "rows")
+  o <- check$order
+  if (check$status) {
+    index <- check$index
+    i <- index[length(index)]
+    msg <- if (check$status == 1L)
+      sprintf("'%s' has position %d for %s (row %d), outside 1 to %d (last.base %d)",
+              arg, pos[i], where(i), i, lb[i] - 1L, lb[i])
+    else sprintf("'%s' has position %d twice for %s (rows %d and %d)",
+                 arg, pos[i], where(i), index[1L], i)
+    .abort(msg, class = "seamLoss_position_error", call = call,
+           fields = list(argument = arg,
+           status = check$status + if (is.null(model.index)) 2L else 0L,
+           index = index, value = pos[i], sequence = key(i),
+           model = if (is.null(model.index)) NULL else model.label(model.index[i])))
   }
   list(pos = pos[o], group = group[o], all.groups = group)
-}
-
-.dataset_position_error <- function(call, msg, arg, status, index, value, sequence, model) {
-  stop(.seamLoss_condition(msg, call, "seamLoss_position_error", argument = arg,
-                           status = status, index = index, value = value,
-                           sequence = sequence, model = model))
 }
 
 #' @describeIn seamLossDataset The sizes of the data set, the model with least

@@ -11,16 +11,13 @@
 #   g.sc       the scoring of each (non-decreasing)
 #   sc.seq     the sequence of each scoring
 # Returns the columns of a score table, one element per scoring.
-# sample.check = FALSE leaves out the comparison of a sample of the totals
-# with the .C entry (see below), so that tests see the totals added up here.
-#
 # The components come from vectorised R that repeats the native matching
 # exactly: the same regions, the same one division per guess, counts that
 # are whole numbers. The total of each scoring comes from the .C entry on the
 # sorted positions, which need no further check there: it adds the
 # components in the library's fixed order, and the batch results must equal
 # seamLoss() to the last bit.
-.score_engine <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, sample.check = TRUE) {
+.score_engine <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq) {
   n.seq <- length(last.base)
   n.sc <- length(sc.seq)
   nb.of.seq <- tabulate(b.seq, n.seq)
@@ -49,7 +46,7 @@
     # Beyond what doubles hold exactly on one axis: score the sequences in
     # parts that fit.
     return(.score_engine_in_parts(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq,
-                                  floor(2^52 / span), sample.check))
+                                  floor(2^52 / span)))
   }
   j <- findInterval((g.seq - 1) * span + g.pos, (b.seq - 1) * span + left)
   matched <- j > 0L
@@ -143,19 +140,24 @@
        g.pos[g.before[r] + seq_len(n.guesses[r])], n.guesses[r], last.base[s], 0)[[6L]]
   }
   for (r in which(n.breaks > .steps_max)) total[r] <- native(r)
-  if (sample.check) {
-    sample <- which(by.steps)
-    sample <- sample[unique(round(seq(1, length(sample), length.out = min(length(sample), 8L))))]
-    if (!identical(vapply(sample, native, 0), total[sample]))
-      for (r in which(by.steps)) total[r] <- native(r)
-  }
+  total <- .confirm_totals(total, which(by.steps), native)
   if (any(total < 0))   # not reachable while the checks above hold
-    stop("the native scoring refused a checked scoring: status ", -min(total))
+    .abort("the native scoring refused a checked scoring: status %s", -min(total))
 
   list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = false.positive,
        false.negative = false.negative, imprecision = imprecision,
        guess.unidentified = unidentified,
        total = total)
+}
+
+# A sample of the totals added up here (rows), compared with the .C entry
+# (native(r) gives scoring r's); on any difference every one of them is
+# taken from the entry.
+.confirm_totals <- function(total, rows, native) {
+  sample <- rows[unique(round(seq(1, length(rows), length.out = min(length(rows), 8L))))]
+  if (!identical(vapply(sample, native, 0), total[sample]))
+    for (r in rows) total[r] <- native(r)
+  total
 }
 
 # Scorings with at most this many breaks have their totals added up here,
@@ -171,8 +173,7 @@
 }
 
 # The same, over parts of the sequences whose axis fits in a double.
-.score_engine_in_parts <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, per.part,
-                                   sample.check = TRUE) {
+.score_engine_in_parts <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, per.part) {
   part.of.seq <- (seq_along(last.base) - 1L) %/% per.part + 1L
   res <- NULL
   for (p in seq_len(max(part.of.seq))) {
@@ -181,9 +182,20 @@
     bk <- part.of.seq[b.seq] == p
     gk <- part.of.seq[sc.seq[g.sc]] == p
     part <- .score_engine(last.base[seqs], b.pos[bk], match(b.seq[bk], seqs),
-                          g.pos[gk], match(g.sc[gk], sc), match(sc.seq[sc], seqs), sample.check)
+                          g.pos[gk], match(g.sc[gk], sc), match(sc.seq[sc], seqs))
     if (is.null(res)) res <- lapply(part, function(v) vector(typeof(v), length(sc.seq)))
     for (col in names(part)) res[[col]][sc] <- part[[col]]
   }
   res
+}
+
+.score_columns <- c("n.breaks", "n.guesses", "false.positive", "false.negative",
+                    "imprecision", "guess.unidentified", "total")
+
+# Binds the key columns (a list of equal-length vectors) to the score
+# columns of .score_engine(). The frame is put together directly: data.frame()
+# and its methods would cost more than the scoring of a short path.
+.score_frame <- function(keys, rows) {
+  structure(c(keys, rows[.score_columns]), class = "data.frame",
+            row.names = .set_row_names(length(rows$total)))
 }

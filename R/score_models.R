@@ -14,7 +14,8 @@
 #'   \describe{
 #'     \item{model}{character: the names of `guesses`; an element without a
 #'       name is labelled by its place in the list, `"[[3]]"` for the third,
-#'       so that a label is never taken for a number of breaks.}
+#'       so that a label is never taken for a number of breaks ([asGuesses()]
+#'       labels an unnamed list the same way).}
 #'     \item{n.breaks, n.guesses}{integer: the numbers of true breaks and of
 #'       guesses.}
 #'     \item{false.positive, false.negative, imprecision,
@@ -41,20 +42,19 @@
 seamLossModels <- function(breaks, guesses, last.base) {
   call <- sys.call()
   if (missing(breaks))
-    .toolkit_error(call, "'breaks' is missing: give the true break positions (NULL for none)")
+    .abort("'breaks' is missing: give the true break positions (NULL for none)", call = call)
   if (missing(guesses))
-    .toolkit_error(call, "'guesses' is missing: give a list of guess vectors, one per model")
+    .abort("'guesses' is missing: give a list of guess vectors, one per model", call = call)
   if (missing(last.base))
-    .toolkit_error(call, "'last.base' is missing: give the index of the last base of the sequence")
+    .abort("'last.base' is missing: give the index of the last base of the sequence", call = call)
   if (!is.list(guesses) || is.object(guesses))
-    .toolkit_error(call, sprintf(
-      "'guesses' must be a list of guess vectors, one per model, not %s; for one model use list(guess)",
-      if (is.data.frame(guesses)) "a data frame (see seamLossDataset())"
-      else if (is.null(guesses)) "NULL" else paste("a", class(guesses)[1L])))
+    .abort("'guesses' must be a list of guess vectors, one per model, not %s; for one model use list(guess)",
+           if (is.data.frame(guesses)) "a data frame (see seamLossDataset())"
+           else if (is.null(guesses)) "NULL" else paste("a", class(guesses)[1L]), call = call)
   # The breaks and the last base first, once, even for an empty list, so
   # that a fault in them is reported as theirs and not as the first model's.
-  breaks <- .as_positions(breaks, "breaks")
-  last.base <- .as_last_base(last.base)
+  breaks <- .as_positions(breaks, "breaks", call)
+  last.base <- .as_last_base(last.base, call)
   sorted.breaks <- sort.int(as.vector(breaks), method = "radix")
   if (!.sorted_valid(sorted.breaks, last.base))
     stop(.position_condition(breaks, "breaks", last.base, call))
@@ -65,20 +65,20 @@ seamLossModels <- function(breaks, guesses, last.base) {
   model[unnamed] <- sprintf("[[%d]]", which(unnamed))
   label <- function(m) if (unnamed[m]) sprintf("model %s", model[m]) else sprintf("model '%s'", model[m])
 
-  g <- .guess_list(call, guesses, label)
+  g <- .guess_list(guesses, label, call = call)
   lengths <- lengths(g)
   pos <- unlist(g, use.names = FALSE)
   if (is.null(pos)) pos <- integer()
   of <- rep.int(seq_along(g), lengths)
   # The first model with a position that fails a check, and in it the first
-  # failure in the order the native code tests them.
-  o <- order(of, pos, method = "radix")
-  n <- length(o)
-  bad <- pos[o] < 1L | pos[o] >= last.base
-  if (n > 1L) bad[-1L] <- bad[-1L] | (of[o][-1L] == of[o][-n] & pos[o][-1L] == pos[o][-n])
-  if (any(bad)) {
-    m <- of[o][which(bad)[1L]]
-    cond <- .position_condition(g[[m]], "guess", last.base, call)
+  # failure in the order the native code tests them, named by its index in
+  # that model.
+  check <- .position_check(pos, last.base, group = of)
+  o <- check$order
+  if (check$status) {
+    m <- of[check$index[1L]]
+    check$index <- check$index - c(0L, cumsum(lengths))[m]
+    cond <- .position_condition(g[[m]], "guess", last.base, call, check)
     cond$message <- paste0(label(m), ": ", cond$message)
     cond$model <- model[m]
     stop(cond)
@@ -121,7 +121,7 @@ seamLossModels <- function(breaks, guesses, last.base) {
 # The guess vectors of a list as integer vectors, each checked as seamLoss()
 # checks an argument, with the model named in any message. Plain integer
 # vectors without NA, the common case, are taken as they are.
-.guess_list <- function(call, guesses, label) {
+.guess_list <- function(guesses, label, call) {
   # Primitives only, applied to every element: quicker than one R function
   # per model.
   plain <- (vapply(guesses, is.integer, NA, USE.NAMES = FALSE) &
@@ -130,19 +130,9 @@ seamLossModels <- function(breaks, guesses, last.base) {
     vapply(guesses, is.null, NA, USE.NAMES = FALSE)
   for (m in which(!plain)) {
     guesses[m] <- list(withCallingHandlers(
-      .as_positions(guesses[[m]], "guess"),
-      seamLoss_error = function(e) .toolkit_error(call, paste0(label(m), ": ", conditionMessage(e)))))
+      .as_positions(guesses[[m]], "guess", call),
+      seamLoss_error = function(e) .abort(paste0(label(m), ": ", conditionMessage(e)), call = call)))
   }
   guesses
 }
 
-.score_columns <- c("n.breaks", "n.guesses", "false.positive", "false.negative",
-                    "imprecision", "guess.unidentified", "total")
-
-# Binds the key columns (a list of equal-length vectors) to the score
-# columns of .score_engine(). The frame is put together directly: data.frame()
-# and its methods would cost more than the scoring of a short path.
-.score_frame <- function(keys, rows) {
-  structure(c(keys, rows[.score_columns]), class = "data.frame",
-            row.names = .set_row_names(length(rows$total)))
-}

@@ -116,8 +116,8 @@ seamLoss <- function(breaks, guess, last.base) {
 .failed_total <- function(total, breaks, guess, last.base, call) {
   status <- -total
   if (status %in% 1:4) .position_error(as.integer(status), breaks, guess, last.base, call)
-  stop(.seamLoss_condition(if (status == 5)
-    sprintf("out of memory for the scratch space of %d breaks and %d guesses",
-            length(breaks), length(guess))
-  else sprintf("unexpected result %s from the native scoring", format(total)), call))
+  if (status == 5)
+    .abort("out of memory for the scratch space of %d breaks and %d guesses",
+           length(breaks), length(guess), call = call)
+  .abort("unexpected result %s from the native scoring", format(total), call = call)
 }

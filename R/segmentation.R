@@ -86,26 +86,22 @@
 binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   call <- sys.call()
   if (!is.data.frame(signal))
-    .toolkit_error(call, "'signal' must be a data frame with columns 'sequence', 'position' and 'signal'")
-  .need_columns(call, signal, "signal", c("sequence", "position", "signal"))
-  if (!is.numeric(max.breaks) || is.object(max.breaks) || length(max.breaks) != 1L ||
-      is.na(max.breaks) || max.breaks < 0 ||
-      (is.finite(max.breaks) && max.breaks != trunc(max.breaks)))
-    .toolkit_error(call, "'max.breaks' must be a single whole number of 0 or more, or Inf")
-  if (!is.logical(costs) || length(costs) != 1L || is.na(costs))
-    .toolkit_error(call, "'costs' must be TRUE or FALSE")
+    .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
+  .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
+  .check_whole_number(max.breaks, "max.breaks", call, min = 0, max = Inf, infinite = TRUE)
+  .check_flag(costs, "costs", call)
   y <- signal$signal
   if (!is.numeric(y) || anyNA(y) || any(!is.finite(y)))
-    .toolkit_error(call, "'signal' column 'signal' must be finite numbers without NA")
-  pos <- .whole_numbers(call, signal$position, "'signal' column 'position'")
+    .abort("'signal' column 'signal' must be finite numbers without NA", call = call)
+  pos <- .whole_numbers(signal$position, "'signal' column 'position'", call = call)
   if (anyNA(pos))
-    .toolkit_error(call, sprintf("'signal' column 'position' has NA in row %d",
-                                 which(is.na(pos))[1L]))
-  seq.key <- .sequence_key(call, signal$sequence, "'signal'")
+    .abort("'signal' column 'position' has NA in row %d",
+           which(is.na(pos))[1L], call = call)
+  seq.key <- .sequence_key(signal$sequence, "'signal'", call = call)
   keys <- unique(seq.key)
   # The rows of every sequence, in order of position, from one sort of the
   # whole table rather than a scan of it per sequence.
-  rows.of <- .signal_rows(call, match(seq.key, keys), pos, keys)
+  rows.of <- .signal_rows(match(seq.key, keys), pos, keys, call = call)
   .binseg_check_size(call, lengths(rows.of, use.names = FALSE), max.breaks)
   paths <- lapply(rows.of, function(rows) .binseg_path(y[rows], max.breaks, costs))
   # Every sequence gets the models 0 to K; one whose path ends earlier
@@ -138,35 +134,3 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
                           model = model, cost = as.double(cost), stringsAsFactors = FALSE))
 }
 
-# The rows of a signal table by sequence (seq.id, the place of each row's
-# sequence among keys), each in order of position, from one sort of the whole
-# table; a position given twice for one sequence is refused.
-.signal_rows <- function(call, seq.id, pos, keys) {
-  o <- order(seq.id, pos, method = "radix")
-  n <- length(o)
-  dup <- which(seq.id[o][-1L] == seq.id[o][-n] & pos[o][-1L] == pos[o][-n])
-  if (length(dup))
-    .toolkit_error(call, sprintf("'signal' has position %d twice for sequence '%s'",
-                                 pos[o][dup[1L]], keys[seq.id[o][dup[1L]]]))
-  split(o, structure(seq.id[o], levels = keys, class = "factor"))
-}
-
-# An exponent e such that y * 2^-e has its largest magnitude in [1/4, 1), so
-# every |y| < 2^e (the signal's scale here, a column's for .exact_sums()); 0
-# for zeros alone.
-.pow2_exponent <- function(y) {
-  m <- if (length(y)) max(abs(y)) else 0
-  if (m == 0) 0 else floor(log2(m)) + 1
-}
-
-# x * 2^e, in steps small enough that no power of two on the way overflows
-# or underflows; each step is exact unless the result itself leaves the range
-# of normal doubles.
-.times_pow2 <- function(x, e) {
-  while (e != 0) {
-    step <- max(-1000, min(1000, e))
-    x <- x * 2^step
-    e <- e - step
-  }
-  x
-}

@@ -251,7 +251,7 @@ for (n in sizes) {
 # ---- the sorted hand-over: where R's radix sort starts to pay ----------------
 # The same .C call on the caller's order (the library sorts with qsort) and
 # after R's radix sort of both lists (qsort then finds them in order). The
-# R functions sort first from their crossover on (R/validate.R).
+# R functions sort first from their crossover on (R/utils-positions.R).
 cross_sizes <- if (smoke) c(100L, 2000L) else c(500L, 1000L, 1400L, 2000L, 3000L, 5000L)
 crossover <- list()
 for (n in cross_sizes) {

@@ -71,7 +71,7 @@ position \code{NA} for each model of a sequence that has no guesses:
 \describe{
 \item{sequence}{character: the sequence.}
 \item{model}{the label of the model: character for names and default
-labels, integer for numbers of breaks (paths and unnamed lists),
+labels, integer for numbers of breaks (paths),
 or the type of \code{model}.}
 \item{position}{integer: the guessed break, in the convention of
 \code{\link[=seamLoss]{seamLoss()}} (see Positions), or \code{NA}.}
@@ -158,8 +158,8 @@ give what they leave open:
 \itemize{
 \item a list of single models holds the models of one sequence, and its
 names label the models. Without names each model is labelled by its
-number of guesses (integer), so that model \code{3} always has 3 guesses;
-two models with the same number then need names.
+place in the list, \code{"[[1]]"}, \code{"[[2]]"}, ..., as \code{\link[=seamLossModels]{seamLossModels()}}
+labels them (its number of guesses is the scores' \code{n.guesses}).
 \item a list whose elements hold the models of one sequence (lists of
 models, \code{"cpt.range"} paths) holds one element per sequence, and its
 names name the sequences. It must have names.
@@ -178,7 +178,7 @@ it would be the models of one sequence. Convert such fits one by one, as
 
 \examples{
 # The models of one sequence, as a named list or as a path without names
-# (labelled by their numbers of guesses).
+# (labelled by their places, "[[1]]", "[[2]]", ...).
 asGuesses(list(none = NULL, one = 50, two = c(50, 120)), sequence = "chr1")
 asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
 

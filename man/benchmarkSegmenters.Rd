@@ -150,12 +150,6 @@ or \code{progressr::handlers(global = TRUE)} (outside an interactive session
 progressr reports only with \code{options(progressr.enable = TRUE)}). Each
 worker must be able to load seamLoss: workers started by future look in
 the session's library paths (\code{\link[=.libPaths]{.libPaths()}}).
-
-The option \code{seamLoss.without}, a character vector of package names,
-makes the package act as if those packages were not installed (the
-built-in methods that need them are left out, and without future or
-future.apply the tasks run sequentially): for trying out and testing
-how a machine without them behaves.
 }
 
 \examples{

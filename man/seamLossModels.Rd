@@ -22,7 +22,8 @@ A data frame with one row per model, in the order of \code{guesses}:
 \describe{
 \item{model}{character: the names of \code{guesses}; an element without a
 name is labelled by its place in the list, \code{"[[3]]"} for the third,
-so that a label is never taken for a number of breaks.}
+so that a label is never taken for a number of breaks (\code{\link[=asGuesses]{asGuesses()}}
+labels an unnamed list the same way).}
 \item{n.breaks, n.guesses}{integer: the numbers of true breaks and of
 guesses.}
 \item{false.positive, false.negative, imprecision,

@@ -13,7 +13,7 @@ test_debian=(
   cmake g++ pkg-config valgrind
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  r-cran-testthat r-cran-roxygen2 r-cran-bench r-cran-knitr r-cran-rmarkdown pandoc
+  r-cran-testthat r-cran-withr r-cran-roxygen2 r-cran-bench r-cran-knitr r-cran-rmarkdown pandoc
   qpdf  # R CMD check --as-cran needs it once the package has a vignette
   r-cran-future r-cran-future.apply r-cran-progressr r-cran-data.table
   r-cran-pkgdown            # the documentation site (tools/site.sh)

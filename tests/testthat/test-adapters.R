@@ -229,15 +229,17 @@ test_that("lists of positions: empty models, names, unnamed paths, nested sequen
   cases <- list(
     list(x = list(a = NULL, b = integer(0), c = c(30, 10)), sequence = "chr1",
          want = tab("chr1", c("a", "b", "c", "c"), c(NA, NA, 10L, 30L))),
-    # Unnamed: labelled by the number of guesses, whatever the order.
+    # Unnamed: labelled by their places, as seamLossModels() labels them,
+    # also when two have the same number of guesses.
     list(x = list(c(9L, 4L), NULL, 7), sequence = NULL,
-         want = tab("1", c(2L, 2L, 0L, 1L), c(4L, 9L, NA, 7L))),
+         want = tab("1", c("[[1]]", "[[1]]", "[[2]]", "[[3]]"), c(4L, 9L, NA, 7L))),
+    list(x = list(1, 2), sequence = "s", want = tab("s", c("[[1]]", "[[2]]"), 1:2)),
     list(x = NULL, sequence = "q", want = tab("q", "guess", NA_integer_)),
     list(x = integer(0), sequence = 3, want = tab("3", "guess", NA_integer_)),
     list(x = c(5, 2), sequence = NULL, want = tab("1", "guess", c(2L, 5L))),
     # Sequences, each a named or an unnamed list of models.
     list(x = list(s2 = list(m1 = 4, m2 = NULL), s1 = list(NULL, 8)), sequence = NULL,
-         want = tab(c("s2", "s2", "s1", "s1"), c("m1", "m2", "0", "1"), c(4L, NA, NA, 8L))),
+         want = tab(c("s2", "s2", "s1", "s1"), c("m1", "m2", "[[1]]", "[[2]]"), c(4L, NA, NA, 8L))),
     # An empty list is a sequence without models, and adds no row.
     list(x = list(a = list(), b = list(x = 3)), sequence = NULL, want = tab("b", "x", 3L)),
     list(x = list(), sequence = NULL, want = tab(character(), character(), integer())))
@@ -323,8 +325,6 @@ test_that("what each method refuses, and what it says", {
     refusal(asGuesses(c(2.5, 4)), "'x' must hold whole numbers"),
     refusal(asGuesses(c(4, NA)), "'x' has NA at element 2"),
     refusal(asGuesses(list(a = c(4, 4))), "'x[[\"a\"]]' has position 4 twice"),
-    refusal(asGuesses(list(1, 2)),
-            "labelled by their numbers of guesses, but x[[1]] and x[[2]] both have 1: name the models"),
     refusal(asGuesses(list(a = 1, 2)), "'x' has names, but element 2 has none"),
     refusal(asGuesses(list(a = 1, a = 2)), "'x' has the name 'a' twice"),
     refusal(asGuesses(list(a = 1, b = list(c = 2))),

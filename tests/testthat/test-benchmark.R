@@ -46,6 +46,12 @@ without_seconds <- function(b) {
   b[c("scores", "by.parameter", "best", "guesses")]
 }
 
+# Acts, until the calling test ends, as a machine without the packages pkgs.
+without <- function(pkgs, env = parent.frame()) {
+  local_internal(.have = function(pkg) !pkg %in% pkgs && requireNamespace(pkg, quietly = TRUE),
+                 .env = env)
+}
+
 # A method that draws random numbers: a few random breaks.
 random_method <- function(signal, parameter) {
   sort(sample(signal$position[-nrow(signal)], parameter))
@@ -272,8 +278,7 @@ test_that("results are the same under plan(multisession) and with progress, one 
 test_that("without future.apply it runs sequentially, says so once, and gives the same results", {
   methods <- list(random = segmenter(random_method, 1:2))
   with.future <- if (requireNamespace("future.apply", quietly = TRUE)) run_bench(methods)
-  old <- options(seamLoss.without = c("future.apply", "progressr"))
-  on.exit(options(old))
+  without(c("future.apply", "progressr"))
   state <- get(".runner_state", envir = asNamespace("seamLoss"))
   said <- state$said.sequential
   on.exit(state$said.sequential <- said, add = TRUE)
@@ -289,8 +294,7 @@ test_that("without future.apply it runs sequentially, says so once, and gives th
 })
 
 test_that("built-in methods whose package is missing are left out with a message", {
-  old <- options(seamLoss.without = c("DNAcopy", "changepoint"))
-  on.exit(options(old))
+  without(c("DNAcopy", "changepoint"))
   msgs <- character()
   b <- withCallingHandlers(run_bench(c("binseg", "DNAcopy", "PELT")),
                            seamLoss_method_skipped = function(m) {

@@ -58,6 +58,16 @@ test_that("models are named by the list, or numbered", {
   expect_identical(s$n.guesses, c(0L, 1L))
 })
 
+test_that("an unnamed path has the same labels in every scorer", {
+  path <- list(NULL, 10, c(5, 12), c(9, 21))
+  s <- seamLossModels(c(10, 20), path, 30)
+  d <- seamLossDataset(data.frame(sequence = "s", position = c(10, 20)),
+                       asGuesses(path, sequence = "s"), c(s = 30))
+  expect_identical(d$by.sequence$model, s$model)
+  expect_identical(d$by.model$model, sort(s$model, method = "radix"))
+  expect_identical(d$by.sequence$total[match(s$model, d$by.sequence$model)], s$total)
+})
+
 test_that("a sequence without breaks and an empty path work", {
   s <- seamLossModels(NULL, list(NULL, 5, c(2, 7)), 10)
   expect_identical(s$total, c(0, 1, 2))
@@ -182,7 +192,8 @@ test_that("a long path, and sequences with many breaks, score as one model at a 
 test_that("the totals added up in R, without the .C entry's sample check, are seamLoss()'s", {
   # The data-set scoring compares a sample of its totals with the .C entry
   # and falls back to it on any difference, which would hide a fault in
-  # its own additions; here they are compared whole.
+  # its own additions; here the check is taken out and they are compared whole.
+  local_internal(.confirm_totals = function(total, rows, native) total)
   set.seed(23)
   lb <- c(40L, 2147483647L, 500L, 9L, 100000L, 3000L)
   breaks <- list(c(10L, 30L), c(1L, 2147483000L, 2147483645L), sort(sample.int(499L, 64L)),
@@ -195,8 +206,7 @@ test_that("the totals added up in R, without the .C entry's sample check, are se
   g.list <- unlist(guesses, recursive = FALSE)
   sc.seq <- rep(seq_along(lb), each = 15L)
   r <- seamLoss:::.score_engine(lb, unlist(breaks), rep(seq_along(lb), lengths(breaks)),
-                                unlist(g.list), rep(seq_along(g.list), lengths(g.list)), sc.seq,
-                                sample.check = FALSE)
+                                unlist(g.list), rep(seq_along(g.list), lengths(g.list)), sc.seq)
   want <- mapply(function(s, g) seamLoss(breaks[[s]], g, lb[s]), sc.seq, g.list)
   expect_identical(r$total, want)
   expect_identical(r$imprecision, mapply(function(s, g) sum(errorDetails(breaks[[s]], g, lb[s])$imprecision),

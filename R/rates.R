@@ -1,0 +1,87 @@
+# Detection rates of score tables: the breaks detected, precision, recall and
+# F1, from the counts that every score table holds.
+
+#' Precision, recall and F1 beside the error
+#'
+#' Adds to a score table the rates that follow from the metric's matching of
+#' guesses to breaks: how many true breaks are detected, and the precision,
+#' recall and F1 of the guesses. They are companions of the total error, not
+#' another error: they count detections and ignore imprecision.
+#'
+#' Each true break owns a region, and is detected when its region holds at
+#' least one guess; one guess in a region is its detection (the nearest, as
+#' [guessDetails()] names it), and any
+#' further guess in the same region (a false positive) or a guess in no
+#' region (unidentified) detects nothing. So
+#' \itemize{
+#'   \item `detected = n.breaks - false.negative`;
+#'   \item `precision = detected / n.guesses`, the share of guesses that
+#'     detect a break, and 1 when there are no guesses (none is wrong);
+#'   \item `recall = detected / n.breaks`, the share of breaks detected, and
+#'     1 when there are no breaks (none is missed);
+#'   \item `f1 = 2 * detected / (n.guesses + n.breaks)`, the harmonic mean of
+#'     precision and recall, and 1 when there are neither guesses nor breaks.
+#' }
+#' On a table of sums (`by.model`, the rows of [penaltyError()]) the rates
+#' are those of the summed counts, pooled over the sequences, not means of
+#' each sequence's rates.
+#'
+#' @param scores A data frame with columns `n.breaks`, `n.guesses` and
+#'   `false.negative` (whole numbers, as every score table of the package
+#'   has them: [seamLossModels()], the tables of [seamLossDataset()],
+#'   [penaltyError()]), or a list of such data frames, such as the result of
+#'   [seamLossDataset()].
+#' @return `scores` with the columns `detected`, `precision`, `recall` and
+#'   `f1` added at the end (replaced, if it had them); a list has each data
+#'   frame in it so extended.
+#' @export
+#' @examples
+#' scores <- seamLossModels(breaks = c(48, 125), last.base = 200,
+#'                          guesses = list(NULL, 50, c(50, 120), c(50, 60, 120), 180))
+#' detectionRates(scores)
+#' p <- simulatedProfiles
+#' ds <- seamLossDataset(p$breaks, binarySegmentation(p$signal, 4), p$last.base)
+#' detectionRates(ds)$by.model
+detectionRates <- function(scores) {
+  call <- sys.call()
+  if (is.data.frame(scores)) return(.add_rates(scores, "'scores'", call))
+  if (!is.list(scores) || !length(scores))
+    .abort("'scores' must be a data frame of scores, or a list of them such as the result of seamLossDataset()", call = call)
+  for (i in seq_along(scores)) {
+    if (!is.data.frame(scores[[i]]))
+      .abort("'scores' element %s is not a data frame; give a score table or a list of them",
+             .element_name(scores, i), call = call)
+    scores[[i]] <- .add_rates(scores[[i]], sprintf("'scores' element %s",
+                                                   .element_name(scores, i)), call)
+  }
+  scores
+}
+
+.element_name <- function(x, i) {
+  nm <- names(x)[i]
+  if (is.null(nm) || is.na(nm) || !nzchar(nm)) as.character(i) else sprintf("'%s'", nm)
+}
+
+.add_rates <- function(df, what, call) {
+  .need_columns(df, substring(what, 2L, nchar(what) - 1L),
+                c("n.breaks", "n.guesses", "false.negative"), call = call)
+  get <- function(j) {
+    v <- df[[j]]
+    if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v) | v < 0 | v != trunc(v)))
+      .abort("%s column '%s' must hold whole numbers of 0 or more", what, j, call = call)
+    as.double(v)
+  }
+  b <- get("n.breaks")
+  g <- get("n.guesses")
+  fn <- get("false.negative")
+  detected <- b - fn
+  bad <- which(detected < 0 | detected > g)
+  if (length(bad))
+    .abort("%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
+           what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]]), call = call)
+  df$detected <- if (all(detected <= .Machine$integer.max)) as.integer(detected) else detected
+  df$precision <- ifelse(g > 0, detected / g, 1)
+  df$recall <- ifelse(b > 0, detected / b, 1)
+  df$f1 <- ifelse(g + b > 0, 2 * detected / (g + b), 1)
+  df
+}

@@ -1,0 +1,132 @@
+# Positions: bases from 1, a list of them valid when each lies within
+# 1 to last.base - 1 and none is given twice (within its sequence and
+# model). The native entries check their own input and stay the authority
+# for the core; the checks here find the element to name in a message, and
+# check tables before any scoring.
+
+# The first failed check of the positions x (NA elements are skipped):
+# out of the range lower <= x < upper (upper may differ by element), or a
+# repeat of an earlier position of the same group. `first` says which
+# failure is the first: "sorted", the first in the order of group and
+# position, as the native code tests them (a range before the comparison
+# with the position below); "rows", the first row out of range, or else the
+# first row that repeats an earlier one.
+# Returns the status (0 all pass, 1 out of range, 2 repeated), the index of
+# the offending element (for a repeat, the earlier element first), its
+# value, and the order of the non-NA elements by group and position (stable),
+# which callers reuse. With order = FALSE a caller that needs no order
+# gets, for ungrouped positions that all pass, a quick answer without a
+# sort (order NULL).
+.position_check <- function(x, upper = Inf, group = NULL, first = "sorted", lower = 1L,
+                            order = TRUE) {
+  if (!order && is.null(group) && !any(x < lower | x >= upper, na.rm = TRUE) &&
+      !anyDuplicated(x, incomparables = NA))
+    return(list(status = 0L, index = integer(), value = x[0L], order = NULL))
+  known <- !is.na(x)
+  o <- which(known)
+  o <- if (is.null(group)) o[order(x[o], method = "radix")]
+       else o[order(group[o], x[o], method = "radix")]
+  k <- length(o)
+  out <- known & (x < lower | x >= upper)
+  xo <- x[o]
+  dup <- if (k > 1L) {
+    d <- xo[-1L] == xo[-k]
+    if (!is.null(group)) d <- d & group[o][-1L] == group[o][-k]
+    c(FALSE, d)
+  } else logical(k)
+  at <- NA_integer_
+  if (first == "sorted") {
+    at <- which(out[o] | dup)[1L]
+    if (!is.na(at) && out[o[at]])
+      return(list(status = 1L, index = o[at], value = xo[at], order = o))
+  } else {
+    i <- which(out)[1L]
+    if (!is.na(i)) return(list(status = 1L, index = i, value = x[i], order = o))
+    d <- which(dup)
+    if (length(d)) at <- d[which.min(o[d])]
+  }
+  if (is.na(at)) return(list(status = 0L, index = integer(), value = x[0L], order = o))
+  list(status = 2L, index = o[c(at - 1L, at)], value = xo[at], order = o)
+}
+
+# Sorted positions all pass the checks: the first above 0, the last below
+# last.base, each above the one before. The quick test of long lists,
+# sorted anyway; .position_check() names the element when it fails.
+.sorted_valid <- function(x, last.base) {
+  n <- length(x)
+  !n || (x[1L] >= 1L && x[n] < last.base && !is.unsorted(x, strictly = TRUE))
+}
+
+# The four failed checks of the native scoring, by status code.
+.status_text <- c("guess out of range", "duplicate guess", "break out of range",
+                  "duplicate break")
+
+# The error of a failed position check of seamLoss() or errorDetails(),
+# worked out again in R from the caller's positions (converted to integers,
+# in the caller's order), in the order the native code tests them: the
+# guesses before the breaks. `status` is the native status code.
+.position_error <- function(status, breaks, guess, last.base, call) {
+  arg <- if (status <= 2L) "guess" else "breaks"
+  cond <- .position_condition(if (status <= 2L) guess else breaks, arg, last.base, call)
+  # Not reachable while R and the native code agree on what fails.
+  if (is.null(cond))
+    cond <- .condition(.status_text[status], class = "seamLoss_position_error", call = call,
+                       fields = list(argument = arg, status = status, index = NA_integer_,
+                                     value = NA_integer_))
+  stop(cond)
+}
+
+# The condition for the first failed check of one list of positions x,
+# named `arg` ("guess" or "breaks"); NULL when every position passes.
+# `check` is .position_check()'s result for x, when the caller has it.
+.position_condition <- function(x, arg, last.base, call,
+                                check = .position_check(x, last.base)) {
+  if (!check$status) return(NULL)
+  what <- if (arg == "guess") "guess" else "break"
+  index <- unname(check$index)
+  value <- unname(check$value)
+  status <- check$status + if (arg == "guess") 0L else 2L
+  if (check$status == 1L) {
+    range <- if (last.base >= 2L)
+      sprintf("positions lie from 1 to last.base - 1 = %d", last.base - 1L)
+    else sprintf("with last.base = %d no position is valid (they lie from 1 to last.base - 1)",
+                 last.base)
+    msg <- sprintf("%s out of range: %s[%d] is %d; %s", what, arg, index, value, range)
+  } else {
+    msg <- sprintf("duplicate %s: %s[%d] and %s[%d] are both %d; give each position once",
+                   what, arg, index[1L], arg, index[2L], value)
+  }
+  .condition(msg, class = "seamLoss_position_error", call = call,
+             fields = list(argument = arg, status = status, index = index, value = value))
+}
+
+# Lists longer than this are sorted in R (radix) before the native call: the
+# native qsort is then much faster on them, and from about 1400 positions
+# on the saving is larger than the cost of R's sort (measured: at 1000 R's
+# sort makes the call 1.25x slower, at 2000 0.8x; bench/r_bench.R times
+# the sizes around it). seamLoss() and errorDetails() test the same number,
+# written out, on their quick path.
+.sort_above <- 1400L
+
+.sort_positions <- function(x) sort.int(x, method = "radix")
+
+# Sorted values with the attributes of x where they stood, as the .Call
+# entry's sorted copy of x holds them.
+.sorted_like <- function(x) {
+  if (is.null(attributes(x))) return(sort.int(x, method = "radix"))
+  y <- x
+  y[] <- sort.int(as.vector(x), method = "radix")
+  y
+}
+
+# The rows of a signal table by sequence (seq.id, the place of each row's
+# sequence among keys), each in order of position, from one sort of the whole
+# table; a position given twice for one sequence is refused.
+.signal_rows <- function(seq.id, pos, keys, call) {
+  check <- .position_check(pos, group = seq.id, lower = -Inf)
+  o <- check$order
+  if (check$status)
+    .abort("'signal' has position %d twice for sequence '%s'",
+           check$value, keys[seq.id[check$index[1L]]], call = call)
+  split(o, structure(seq.id[o], levels = keys, class = "factor"))
+}

@@ -1,0 +1,55 @@
+# The one position check behind every path that checks positions, against a
+# plain loop over the rules: for "sorted", walk the positions in the order of
+# group and position and stop at the first out of range or equal to the one
+# before; for "rows", the first row out of range, or else the first row
+# equal to an earlier row of its group.
+model_check <- function(x, upper, group, first) {
+  n <- length(x)
+  if (length(upper) == 1L) upper <- rep(upper, n)
+  if (is.null(group)) group <- rep(1L, n)
+  out <- function(i) !is.na(x[i]) && (x[i] < 1 || x[i] >= upper[i])
+  if (first == "sorted") {
+    o <- which(!is.na(x))
+    o <- o[order(group[o], x[o], o)]
+    for (k in seq_along(o)) {
+      i <- o[k]
+      if (out(i)) return(list(status = 1L, index = i, value = x[i]))
+      if (k > 1L && group[o[k - 1L]] == group[i] && x[o[k - 1L]] == x[i])
+        return(list(status = 2L, index = c(o[k - 1L], i), value = x[i]))
+    }
+    return(list(status = 0L, index = integer(), value = x[0L]))
+  }
+  for (i in seq_len(n)) if (out(i)) return(list(status = 1L, index = i, value = x[i]))
+  for (i in seq_len(n)) {
+    if (is.na(x[i])) next
+    same <- which(seq_len(n) < i & !is.na(x) & x == x[i] & group == group[i])
+    if (length(same)) return(list(status = 2L, index = c(max(same), i), value = x[i]))
+  }
+  list(status = 0L, index = integer(), value = x[0L])
+}
+
+test_that("the position check finds the failure a plain loop finds", {
+  set.seed(41)
+  for (rep in 1:600) {
+    n <- sample(0:12, 1)
+    x <- sample(c(-1L, 0L, 1:9, 10L, NA), n, replace = TRUE,
+                prob = c(0.03, 0.05, rep(0.08, 9), 0.05, 0.05))
+    grouped <- runif(1) < 0.5
+    group <- if (grouped) sample(1:3, n, replace = TRUE)
+    upper <- if (grouped && n) c(8L, 10L, 11L)[group] else 10L
+    for (first in c("sorted", "rows")) {
+      got <- seamLoss:::.position_check(x, upper, group, first = first)
+      want <- model_check(x, upper, group, first)
+      info <- paste(deparse(list(x = x, group = group, first = first)), collapse = "")
+      expect_identical(got[c("status", "index", "value")], want, info = info)
+      # The order is of the non-NA positions by group and position, ties
+      # in row order.
+      keep <- which(!is.na(x))
+      g <- if (is.null(group)) rep(1L, n) else group
+      expect_identical(got$order, keep[order(g[keep], x[keep], keep)], info = info)
+      # Without the order, the same answer.
+      quick <- seamLoss:::.position_check(x, upper, group, first = first, order = FALSE)
+      expect_identical(quick[c("status", "index", "value")], want, info = info)
+    }
+  }
+})
