@@ -290,7 +290,7 @@
 # would not fit: more rows than a data frame holds, or more bytes than the
 # memory available. The message gives the size it would need and the
 # largest max.breaks that fits. n: the data points of every sequence.
-.binseg_check_size <- function(call, n, max.breaks, available = .available_memory()) {
+.binseg_check_size <- function(n, max.breaks, call, available = .available_memory()) {
   if (!length(n)) return(invisible())
   top <- max(n) - 1
   K <- min(max.breaks, top)
@@ -313,6 +313,6 @@
            if (!is.na(available) && rows * .binseg_bytes_per_row > available)
              sprintf("more than the %s of memory available", .format_bytes(available)))
   why <- paste(why, collapse = " and ")
-  .toolkit_error(call, sprintf("%s, %s; give max.breaks = %.0f or less (%.0f rows)",
-                               need, why, lo, .binseg_rows(n, lo)))
+  .abort("%s, %s; give max.breaks = %.0f or less (%.0f rows)",
+    need, why, lo, .binseg_rows(n, lo), call = call)
 }

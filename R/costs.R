@@ -99,29 +99,29 @@
 segmentationCosts <- function(guesses, signal, model = "model") {
   call <- sys.call()
   if (!is.data.frame(guesses))
-    .toolkit_error(call, "'guesses' must be a data frame with columns 'sequence', 'position' and the model columns")
+    .abort("'guesses' must be a data frame with columns 'sequence', 'position' and the model columns", call = call)
   if (!is.data.frame(signal))
-    .toolkit_error(call, "'signal' must be a data frame with columns 'sequence', 'position' and 'signal'")
+    .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
-    .toolkit_error(call, "'model' must name one or more distinct columns of 'guesses'")
+    .abort("'model' must name one or more distinct columns of 'guesses'", call = call)
   clash <- intersect(model, c("sequence", "position", "cost"))
   if (length(clash))
-    .toolkit_error(call, sprintf("'model' cannot use the column name %s, which the result uses",
-                                 .quote_list(clash)))
-  .need_columns(call, guesses, "guesses", c("sequence", "position", model))
-  .need_columns(call, signal, "signal", c("sequence", "position", "signal"))
+    .abort("'model' cannot use the column name %s, which the result uses",
+      .quote_list(clash), call = call)
+  .need_columns(guesses, "guesses", c("sequence", "position", model), call)
+  .need_columns(signal, "signal", c("sequence", "position", "signal"), call)
 
   # The signal, checked as binarySegmentation() checks it.
   y <- signal[["signal"]]
   if (!is.numeric(y) || is.object(y) || anyNA(y) || any(!is.finite(y)))
-    .toolkit_error(call, "'signal' column 'signal' must be finite numbers without NA")
-  pos <- .whole_numbers(call, signal[["position"]], "'signal' column 'position'")
+    .abort("'signal' column 'signal' must be finite numbers without NA", call = call)
+  pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call)
   if (anyNA(pos))
-    .toolkit_error(call, sprintf("'signal' column 'position' has NA in row %d",
-                                 which(is.na(pos))[1L]))
-  sig.key <- .sequence_key(call, signal[["sequence"]], "'signal'")
+    .abort("'signal' column 'position' has NA in row %d",
+      which(is.na(pos))[1L], call = call)
+  sig.key <- .sequence_key(signal[["sequence"]], "'signal'", call)
   sig.keys <- unique(sig.key)
-  rows.of <- .signal_rows(call, match(sig.key, sig.keys), pos, sig.keys)
+  rows.of <- .signal_rows(match(sig.key, sig.keys), pos, sig.keys, call = call)
 
   # The models, as seamLossDataset() tells them apart: by exact value,
   # sorted by the model columns in radix order.
@@ -130,24 +130,22 @@ segmentationCosts <- function(guesses, signal, model = "model") {
   for (m in model) {
     v <- mcols[[m]]
     if (!is.atomic(v) || is.null(v) || is.raw(v) || is.complex(v) || !is.null(dim(v)))
-      .toolkit_error(call, sprintf(
-        "'guesses' column '%s' must be a vector of numbers, text, logical values or a factor naming the models",
-        m))
+      .abort("'guesses' column '%s' must be a vector of numbers, text, logical values or a factor naming the models",
+        m, call = call)
     if (anyNA(v))
-      .toolkit_error(call, sprintf("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L]))
+      .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
   }
   model.id <- .combination_id(mcols)
-  g.ids <- .sequence_ids(call, guesses[["sequence"]], "'guesses'")
+  g.ids <- .sequence_ids(guesses[["sequence"]], "'guesses'", call)
   g.seq <- g.ids$at
-  g.pos <- .whole_numbers(call, guesses[["position"]], "'guesses' column 'position'")
+  g.pos <- .whole_numbers(guesses[["position"]], "'guesses' column 'position'", call)
   in.signal <- match(g.ids$key, sig.keys)
   where <- function(i) sprintf("sequence '%s', %s (row %d)", g.ids$key[g.seq[i]],
                                .model_label(lapply(mcols, `[`, i)), i)
   unknown <- which(is.na(in.signal[g.seq]))
   if (length(unknown))
-    .toolkit_error(call, sprintf(
-      "'guesses' has a guess for %s, but 'signal' has no data for that sequence",
-      where(unknown[1L])))
+    .abort("'guesses' has a guess for %s, but 'signal' has no data for that sequence",
+      where(unknown[1L]), call = call)
 
   # One row per (sequence, model) pair: sequences in order of first
   # appearance, models sorted within each.
@@ -179,9 +177,8 @@ segmentationCosts <- function(guesses, signal, model = "model") {
           sprintf("lies at or after the last data point (position %d)", pos[rows][length(rows)])
         else sprintf("lies between the same two data points (positions %d and %d) as the guess in row %d",
                      pos[rows][t[bad[1L]]], pos[rows][t[bad[1L]] + 1L], r[match(t[bad[1L]], t)])
-        .toolkit_error(call, sprintf(
-          "'guesses' has position %d for %s, which %s: it leaves a segment without data; give guesses that cut the signal between data points",
-          g.pos[i], where(i), msg))
+        .abort("'guesses' has position %d for %s, which %s: it leaves a segment without data; give guesses that cut the signal between data points",
+          g.pos[i], where(i), msg, call = call)
       }
       sort.int(t)
     })

@@ -77,28 +77,27 @@
 probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
   call <- sys.call()
   if (!is.data.frame(probes))
-    .toolkit_error(call, "'probes' must be a data frame with columns 'sequence' and 'position'")
-  .need_columns(call, probes, "probes", c("sequence", "position"))
+    .abort("'probes' must be a data frame with columns 'sequence' and 'position'", call = call)
+  .need_columns(probes, "probes", c("sequence", "position"), call)
   for (arg in c("breaks", "guesses")) {
     df <- get(arg)
     if (!is.null(df) && !is.data.frame(df))
-      .toolkit_error(call, sprintf("'%s' must be a data frame with columns 'sequence' and 'position', or NULL",
-                                   arg))
-    if (!is.null(df)) .need_columns(call, df, arg, c("sequence", "position"))
+      .abort("'%s' must be a data frame with columns 'sequence' and 'position', or NULL",
+        arg, call = call)
+    if (!is.null(df)) .need_columns(df, arg, c("sequence", "position"), call)
   }
-  pos <- .whole_numbers(call, probes[["position"]], "'probes' column 'position'")
+  pos <- .whole_numbers(probes[["position"]], "'probes' column 'position'", call)
   if (anyNA(pos))
-    .toolkit_error(call, sprintf("'probes' column 'position' has NA in row %d", which(is.na(pos))[1L]))
-  ids <- .sequence_ids(call, probes[["sequence"]], "'probes'")
+    .abort("'probes' column 'position' has NA in row %d", which(is.na(pos))[1L], call = call)
+  ids <- .sequence_ids(probes[["sequence"]], "'probes'", call)
   keys <- ids$key
   o <- order(ids$at, pos, method = "radix")
   n <- length(o)
   dup <- which(ids$at[o][-1L] == ids$at[o][-n] & pos[o][-1L] == pos[o][-n])
   if (length(dup))
-    .toolkit_error(call, sprintf(
-      "'probes' has position %d twice for sequence '%s' (rows %d and %d): give each probe once, averaging or dropping repeated probes first",
+    .abort("'probes' has position %d twice for sequence '%s' (rows %d and %d): give each probe once, averaging or dropping repeated probes first",
       pos[o][dup[1L]], keys[ids$at[o][dup[1L]]], min(o[dup[1L]], o[dup[1L] + 1L]),
-      max(o[dup[1L]], o[dup[1L] + 1L])))
+      max(o[dup[1L]], o[dup[1L] + 1L]), call = call)
   by.seq <- split(pos[o], factor(ids$at[o], levels = seq_along(keys)))
   n.probes <- lengths(by.seq, use.names = FALSE)
   sequence <- probes[["sequence"]][match(seq_along(keys), ids$at)]
@@ -106,9 +105,9 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
 
   to_index <- function(df, arg, model) {
     if (is.null(df)) return(NULL)
-    d.ids <- .sequence_ids(call, df[["sequence"]], sprintf("'%s'", arg))
+    d.ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call)
     s <- match(d.ids$key, keys)[d.ids$at]
-    p <- .whole_numbers(call, df[["position"]], sprintf("'%s' column 'position'", arg))
+    p <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call)
     where <- function(i) {
       w <- sprintf("sequence '%s'", d.ids$key[d.ids$at[i]])
       if (model) {
@@ -121,10 +120,10 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
     }
     unknown <- which(is.na(s))
     if (length(unknown))
-      .toolkit_error(call, sprintf("'%s' has a position for %s, but 'probes' has no probes for that sequence",
-                                   arg, where(unknown[1L])))
+      .abort("'%s' has a position for %s, but 'probes' has no probes for that sequence",
+        arg, where(unknown[1L]), call = call)
     if (!model && anyNA(p))
-      .toolkit_error(call, sprintf("'%s' has position NA for %s", arg, where(which(is.na(p))[1L])))
+      .abort("'%s' has position NA for %s", arg, where(which(is.na(p))[1L]), call = call)
     index <- rep(NA_integer_, length(p))
     for (k in unique(s)) {
       r <- which(s == k & !is.na(p))
@@ -133,9 +132,8 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
     before <- which(!is.na(index) & index < 1L)
     if (length(before)) {
       i <- before[1L]
-      .toolkit_error(call, sprintf(
-        "'%s' has position %d for %s, before the first probe of the sequence (position %d): no probe index holds it",
-        arg, p[i], where(i), by.seq[[s[i]]][1L]))
+      .abort("'%s' has position %d for %s, before the first probe of the sequence (position %d): no probe index holds it",
+        arg, p[i], where(i), by.seq[[s[i]]][1L], call = call)
     }
     # Two positions of one sequence (and model) in the same gap between
     # probes.
@@ -149,11 +147,10 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
       i <- same[1L]
       j <- keep[group[keep] == group[i] & index[keep] == index[i]][1L]
       gap <- by.seq[[s[i]]][index[i] + 0:1]
-      .toolkit_error(call, sprintf(
-        "'%s' has positions %d (row %d) and %d (row %d) for %s in the same gap between probes (%s): on probes they are one position; give one of them",
+      .abort("'%s' has positions %d (row %d) and %d (row %d) for %s in the same gap between probes (%s): on probes they are one position; give one of them",
         arg, p[j], j, p[i], i, sub(" \\(row [0-9]+\\)$", "", where(i)),
         if (is.na(gap[2L])) sprintf("at or after the last probe, at %d", gap[1L])
-        else sprintf("from the probe at %d to the one at %d", gap[1L], gap[2L])))
+        else sprintf("from the probe at %d to the one at %d", gap[1L], gap[2L]), call = call)
     }
     out <- as.data.frame(df, stringsAsFactors = FALSE)
     out$position <- index

@@ -102,7 +102,7 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
   # The rows of every sequence, in order of position, from one sort of the
   # whole table rather than a scan of it per sequence.
   rows.of <- .signal_rows(match(seq.key, keys), pos, keys, call = call)
-  .binseg_check_size(call, lengths(rows.of, use.names = FALSE), max.breaks)
+  .binseg_check_size(lengths(rows.of, use.names = FALSE), max.breaks, call)
   paths <- lapply(rows.of, function(rows) .binseg_path(y[rows], max.breaks, costs))
   # Every sequence gets the models 0 to K; one whose path ends earlier
   # repeats its last (full) model, so that no (sequence, model) pair is

@@ -273,7 +273,7 @@ test_that("a max.breaks whose table cannot fit is refused before any path is fol
   for (K in c(0, 3, 11))
     expect_identical(nrow(binarySegmentation(sig, K)), as.integer(seamLoss:::.binseg_rows(n, K)))
   # Against the memory: 1 MB holds 26214 rows of 40 bytes.
-  check <- function(K) seamLoss:::.binseg_check_size(quote(f()), c(100, 300), K, available = 2^20)
+  check <- function(K) seamLoss:::.binseg_check_size(c(100, 300), K, quote(f()), available = 2^20)
   expect_error(check(Inf), "more than the 1 MB of memory available; give max.breaks = [0-9]+ or less",
                class = "seamLoss_error")
   expect_silent(check(60))
