@@ -20,6 +20,20 @@
 #' having no guesses, and nothing else stops. Warnings of the methods reach
 #' the session as they would without the runner.
 #'
+#' @section Least error at an end of the grid:
+#' A least error at either end of a method's grid says nothing of the values
+#' beyond it: the error may go on falling. So when an end of a method's
+#' numeric grid reaches its least total (the value reported in `best`, or
+#' one that ties with it), `benchmarkSegmenters()` warns once, with a
+#' warning of class `seamLoss_grid_edge` that names each such method, the
+#' value and the direction in which to extend the grid (the ends as the
+#' field `edges`); the result lists them in `grid.edge`, and `print()`,
+#' `summary()` and `plot(x, "parameters")` mark them. The ends are those of
+#' the values the method is ranked on (see `best`). Not reported: grids
+#' that are not numeric or hold one value, a least total of 0 (which no
+#' value can beat), and the lowest end of a built-in method's grid when it
+#' is 0, the lowest value the method takes.
+#'
 #' @section Random numbers and reproducibility:
 #' Every run of a method (one sequence, one parameter value) starts from a
 #' random-number stream of its own (L'Ecuyer-CMRG, as [parallel::nextRNGStream()]
@@ -100,11 +114,18 @@
 #'     \item{guesses}{the guesses of every run that did not fail, the long
 #'       table `method`, `parameter`, `sequence`, `position` (one row with
 #'       position `NA` for a run without guesses): for [plotSequence()].}
+#'     \item{grid.edge}{the ends of the grids that reach their method's
+#'       least error (see Least error at an end of the grid): `method`,
+#'       `parameter` (the value at the end), `end` (`"lowest"` or
+#'       `"highest"`), `total` (the least total) and `best` (the value in
+#'       `best`); no rows when there are none.}
 #'     \item{run}{how it ran: `parallel` (whether through future),
 #'       `plan` (the class of the plan, e.g. `"multisession"`), `workers`,
 #'       `seconds` (the wall time of the whole call), `seed`, `n.tasks`.}
 #'   }
-#'   `print()` shows the methods at their best and the failures;
+#'   `print()` shows the methods at their best, with every component of
+#'   their totals, the ends of grids that reach the least error and the
+#'   failures;
 #'   `summary()` returns those tables and the run times per method;
 #'   `plot()` draws them (see [plot.seamLossBenchmark()]).
 #'
@@ -184,6 +205,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   }
   out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
   out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks)))
+  .warn_grid_edges(out$grid.edge, call)
   out
 }
 
@@ -492,7 +514,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                             sequence = seqs$sequence[row.seq[run]],
                             position = guesses$position, stringsAsFactors = FALSE)
   structure(list(scores = scores, by.parameter = by.parameter, best = best.table,
-                 guesses = guess.table),
+                 guesses = guess.table,
+                 grid.edge = .grid_edges(by.parameter, methods, best.table)),
             class = "seamLossBenchmark")
 }
 
@@ -528,7 +551,8 @@ summary.seamLossBenchmark <- function(object, ...) {
   structure(list(n.methods = length(methods), n.sequences = length(unique(sc$sequence)),
                  n.settings = nrow(object$by.parameter), n.runs = nrow(sc),
                  n.failed = nrow(failed), best = object$best, failed = failed, times = times,
-                 run = object$run, skipped = setdiff(methods, object$best$method)),
+                 run = object$run, skipped = setdiff(methods, object$best$method),
+                 grid.edge = object$grid.edge),
             class = "summary.seamLossBenchmark")
 }
 
@@ -550,12 +574,23 @@ print.summary.seamLossBenchmark <- function(x, ...) {
   cat("Each method at its least-error parameter (sums over the sequences scored):\n")
   if (nrow(x$best)) {
     b <- x$best
-    shown <- data.frame(method = b$method, parameter = .id_text(b$parameter),
-                        n.failed = b$n.failed, false.positive = b$false.positive,
-                        false.negative = b$false.negative, imprecision = b$imprecision,
-                        total = b$total, seconds = b$seconds, stringsAsFactors = FALSE)
+    # Every component of the total, the unidentified guesses too; an end of
+    # a grid that reaches the least error is marked "!" by its value.
+    edges <- x$grid.edge
+    edge <- !is.null(edges) & b$method %in% edges$method
+    shown <- data.frame(method = b$method,
+                        parameter = paste0(.id_text(b$parameter), ifelse(edge, " !", "")),
+                        false.positive = b$false.positive, false.negative = b$false.negative,
+                        imprecision = b$imprecision, unidentified = b$guess.unidentified,
+                        total = b$total, stringsAsFactors = FALSE)
+    if (any(b$n.failed > 0L)) shown$n.failed <- b$n.failed
     print(shown, row.names = FALSE, digits = 4)
+    cat(sprintf("Seconds at that parameter: %s\n",
+                paste(b$method, format(b$seconds, digits = 3), collapse = ", ")))
   }
+  if (!is.null(x$grid.edge) && nrow(x$grid.edge))
+    cat(sprintf("! Least error at an end of the grid, so a value beyond it may do better: %s\n",
+                paste(.grid_edge_text(x$grid.edge), collapse = "; ")))
   if (length(x$skipped))
     cat(sprintf("Failed on every sequence at every parameter, so not shown: %s\n",
                 paste(x$skipped, collapse = ", ")))

@@ -9,7 +9,10 @@
 #'   \item{`"parameters"`}{the error against the parameter, one panel per
 #'     method, drawn by [plotModelPath()] with the parameter values evenly
 #'     spaced in the order given, the least-error value marked. Values at
-#'     which every run failed are left out.}
+#'     which every run failed are left out. An end of a grid that reaches
+#'     the method's least error (the result's `grid.edge`) is marked by a
+#'     red arrow pointing beyond it, labelled with the way to extend the
+#'     grid.}
 #'   \item{`"time"`}{the run time of each method: the seconds of every run
 #'     (one sequence, one parameter value) as a box plot on a log scale,
 #'     with each method's total below its name.}
@@ -81,6 +84,7 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time"), ma
       value <- ifelse(is.na(d$parameter), "(no parameter)", .id_text(d$parameter))
       plotModelPath(cbind(d, value = factor(value, levels = unique(value))), x = "value",
                     main = methods[i], xlab = "parameter", col = col, legend = i == 1L, ...)
+      .mark_grid_edges(x$grid.edge, methods[i], value, d$parameter)
       drawn[[i]] <- d
     }
     if (!is.null(main)) graphics::mtext(main, outer = TRUE, cex = 1.2, font = 2)
@@ -104,4 +108,29 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time"), ma
 
 .parameter_label <- function(p) {
   ifelse(is.na(p), "(no parameter)", paste("parameter", .id_text(p)))
+}
+
+# In a panel of plot(x, "parameters"), the ends of the method's grid that
+# reach its least error: a red arrow at the end, pointing the way to extend
+# the grid, labelled so. The values are drawn at
+# 1, 2, ... in the order of `value`.
+.mark_grid_edges <- function(edges, method, value, parameter) {
+  if (is.null(edges)) return(invisible())
+  e <- edges[edges$method == method, , drop = FALSE]
+  if (!nrow(e)) return(invisible())
+  usr <- graphics::par("usr")
+  y <- usr[3L] + 0.5 * (usr[4L] - usr[3L])
+  for (i in seq_len(nrow(e))) {
+    at <- match(e$parameter[i], parameter)
+    if (is.na(at)) next
+    way <- if (e$end[i] == "highest") 1 else -1
+    # Arrows point along the axis towards the values beyond the end, which
+    # lies on the right or the left as the grid was given.
+    side <- if (at == length(value)) 1 else if (at == 1L) -1 else way
+    graphics::arrows(at, y, at + side * 0.45, y, length = 0.08, lwd = 2, col = "#E7298A")
+    graphics::text(at + side * 0.2, y, sprintf("extend %s %s", if (way > 0) "above" else "below",
+                                               .id_text(e$parameter[i])),
+                   pos = 3, cex = 0.75, col = "#E7298A", xpd = NA)
+  }
+  invisible()
 }

@@ -48,6 +48,22 @@
 #'   of the model too. By default the column `method` when both tables have
 #'   one and `model` names other columns besides, else none. `character()`
 #'   sets no method.
+#' @section Missing pairs and path ends:
+#' A row of `scores` that [seamLossDataset()] marked `missing` (the pair had
+#' no row in the guesses and was scored as having none) is no model of the
+#' sequence's path, and with its model's cost it would stand for a model
+#' the segmenter never gave: it is left out, with its cost, and a warning of
+#' class `seamLoss_missing_left_out` names the pairs (as the field
+#' `pairs`); each sequence then selects among the models it has.
+#'
+#' At penalty 0 every sequence selects its model of least cost, which on a
+#' path is its largest. So when a method's least-error interval is the one
+#' from 0 (and its total is above 0), larger models than the path holds
+#' might do better: the path may be too short. `penaltyError()` then warns
+#' with class `seamLoss_path_edge` (the rows as the field `rows`), and its
+#' print says so: make a longer path (a larger `max.breaks` for
+#' [binarySegmentation()]) and choose again.
+#'
 #' @return A data frame, one row per interval of penalties, by method and
 #'   then by increasing penalty, covering `[0, Inf)` for each method end to
 #'   end: the `method` columns (if any), `min.penalty` and `max.penalty` (the
@@ -66,9 +82,16 @@
 #'   direct sum in extended precision would be, and a sum that is exactly 0
 #'   is 0, however many intervals come before it.
 #'
+#'   The table has the class `seamLossPenaltyError` before `data.frame`
+#'   (it is a data frame for every other purpose); its `print()` shows the
+#'   least-error interval of each method first, then the first `n`
+#'   intervals, every component of the total in each, and how many are
+#'   left. `as.data.frame()` gives the plain table.
+#'
 #'   The input is checked first: missing columns, a cost that is not a
-#'   finite number, a (sequence, model) pair given twice, or a pair in one
-#'   table and not the other stop the call with a message that names them.
+#'   finite number, a score below 0 (which no scorer gives), a
+#'   (sequence, model) pair given twice, or a pair in one table and not the
+#'   other stop the call with a message that names them.
 #' @seealso [plotPenaltyError()] to draw the result,
 #'   [penaltyCrossValidation()] to check the choice on held-out sequences,
 #'   [detectionRates()] for precision and recall beside the error.
@@ -92,9 +115,13 @@
 #' penaltyError(costs, by.seq)
 penaltyError <- function(costs, scores, model = "model", method = NULL) {
   call <- sys.call()
-  d <- .penalty_input(costs, scores, model, method, call = call)
+  r <- .penalty_rows(costs, scores, model, method, call = call)
+  d <- .penalty_input(r$costs, r$scores, model, method, call = call)
   steps <- .error_steps(d$selection, d$values, d$exponents, d$group.method, nrow(d$methods))
-  .penalty_table(d, steps)
+  out <- .penalty_table(d, steps)
+  .warn_path_edge(out, names(d$methods), call)
+  class(out) <- c("seamLossPenaltyError", "data.frame")
+  out
 }
 
 #' Cross-validated error of the least-error penalty
@@ -121,15 +148,41 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 #' interval is too narrow for rounding to tell a point inside from its
 #' ends, in which case it is `a`.
 #'
+#' @section Folds by group:
+#' Sequences that belong together (the chromosomes of one sample, the
+#' series of one patient) can be held out together: `folds` then names a
+#' column of `scores` (constant within each sequence), or is a vector named
+#' by sequence, whose values assign every sequence to a fold or a group.
+#' Every distinct value is one fold, held out once, so a column of samples
+#' gives leave-one-sample-out; to split many groups into fewer folds, give
+#' each group's fold number. The folds come in the sorted order of their
+#' values, and `fold` in the result holds those values; `seed` is not used.
+#'
+#' @section Missing pairs and path ends:
+#' A row of `scores` that [seamLossDataset()] marked `missing` (the pair had
+#' no row in the guesses, the segmenter gave nothing there) is no model of
+#' the sequence's path: [penaltyError()] and `penaltyCrossValidation()`
+#' leave it and its cost out, with a warning of class
+#' `seamLoss_missing_left_out` that names them (the pairs as the field
+#' `pairs`), and each sequence selects among the models it has. When a
+#' least-error interval (of the whole data set, here) starts at penalty 0,
+#' both warn with class `seamLoss_path_edge`: see [penaltyError()].
+#'
 #' @inheritParams penaltyError
-#' @param folds The number of folds, a whole number from 2 to the number of
-#'   sequences.
+#' @param folds The folds: their number, a whole number from 2 to the number
+#'   of sequences, drawn at random from `seed`; or the name of a column of
+#'   `scores`, or a vector named by sequence, that assigns each sequence to
+#'   a fold or a group (see Folds by group).
 #' @param seed The seed of the fold assignment, a single whole number within
-#'   the 32-bit range (as [set.seed()] takes).
+#'   the 32-bit range (as [set.seed()] takes). The generator is seeded from
+#'   the seed modulo 2147483562, so seeds that differ by a multiple of it (5
+#'   and 2147483567; -1 and 2147483561) give the same folds; the seeds 0 to
+#'   2147483561 give as many distinct draws.
 #' @return A list of three data frames:
 #'   \describe{
-#'     \item{folds}{the fold of every sequence: `sequence` and `fold`, in
-#'       the order of the sequences in `scores`.}
+#'     \item{folds}{the fold of every sequence: `sequence` and `fold` (a
+#'       number, or the value of the group when `folds` gives them), in the
+#'       order of the sequences in `scores`.}
 #'     \item{by.fold}{one row per method (if any) and fold: the `method`
 #'       columns, `fold`, `n.train` and `n.test` (the numbers of training and
 #'       held-out sequences), `min.penalty` and `max.penalty` (the training
@@ -153,20 +206,35 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 #' cv <- penaltyCrossValidation(path$costs, scores, folds = 4, seed = 1)
 #' cv$by.fold[c("fold", "n.test", "penalty", "train.total", "total")]
 #' cv$overall
+#'
+#' # Leave one sample out: the sample of each sequence, from its name.
+#' by.sample <- scores$by.sequence
+#' by.sample$sample <- sub("[.].*", "", by.sample$sequence)
+#' cv2 <- penaltyCrossValidation(path$costs, by.sample, folds = "sample")
+#' cv2$by.fold[c("fold", "n.test", "penalty", "total")]
 penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "model",
                                    method = NULL) {
   call <- sys.call()
-  d <- .penalty_input(costs, scores, model, method, call = call)
+  r <- .penalty_rows(costs, scores, model, method, call = call)
+  d <- .penalty_input(r$costs, r$scores, model, method, call = call)
   seqs <- unique(d$seq)
   n.seq <- length(seqs)
-  .check_whole_number(folds, "folds", call, min = 2, max = Inf)
-  if (folds > n.seq)
-    .abort("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
-           format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq, call = call)
-  .check_whole_number(seed, "seed", call)
-  sorted <- sort(seqs, method = "radix")
-  fold.of.seq <- integer(n.seq)
-  fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)
+  assigned <- .fold_groups(folds, r$scores, d$seq, seqs, call = call)
+  if (is.null(assigned)) {
+    .check_whole_number(folds, "folds", call, min = 2, max = Inf)
+    if (folds > n.seq)
+      .abort("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
+             format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq, call = call)
+    .check_whole_number(seed, "seed", call)
+    sorted <- sort(seqs, method = "radix")
+    fold.of.seq <- integer(n.seq)
+    fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)
+    labels <- NULL
+  } else {
+    fold.of.seq <- assigned$fold
+    labels <- assigned$labels
+    folds <- length(labels)
+  }
   n.methods <- nrow(d$methods)
   sel <- d$selection
   group.fold <- fold.of.seq[match(d$group.seq, seqs)]
@@ -216,8 +284,14 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   by.fold.frame <- .bind_columns(.method_columns(d$methods, by.fold$method), by.fold[-1L])
   overall.frame <- .bind_columns(.method_columns(d$methods, seq_len(n.methods)), overall)
   first <- match(seqs, d$seq)
-  list(folds = .bind_columns(list(), list(sequence = d$seq.value[first], fold = fold.of.seq)),
-       by.fold = by.fold.frame, overall = overall.frame)
+  fold.frame <- .bind_columns(list(), list(sequence = d$seq.value[first], fold = fold.of.seq))
+  # Folds given by the user are named by their own values.
+  if (!is.null(labels)) {
+    by.fold.frame$fold <- labels[by.fold.frame$fold]
+    fold.frame$fold <- labels[fold.frame$fold]
+  }
+  .warn_path_edge(.penalty_table(d, all), names(d$methods), call)
+  list(folds = fold.frame, by.fold = by.fold.frame, overall = overall.frame)
 }
 
 # ---- the input ---------------------------------------------------------------

@@ -17,6 +17,17 @@
 #' the left edge, as wide as the margin plus its own extent. A table of one
 #' interval, `[0, Inf)`, is drawn across the whole width.
 #'
+#' The vertical axis shows the region around the least error: at tiny
+#' penalties the largest models can have errors hundreds of times the
+#' least, which drawn to their height would flatten the least-error
+#' interval to nothing. So by default the axis reaches the largest total
+#' from each method's least-error interval up to `Inf` (and at least twice
+#' the least total, and 1); totals above it are cut off, and a note below
+#' the axis says up to what and below which penalty. When every total fits
+#' within one and a half times that height, nothing is cut. A `ylim` given
+#' in `...` is used as it is. The legend stands above the plot and the
+#' notes below it, outside the data.
+#'
 #' @param errors The result of [penaltyError()]: a data frame with columns
 #'   `min.penalty`, `max.penalty`, `false.positive`, `false.negative`,
 #'   `imprecision`, `guess.unidentified` and `total`, each method's rows
@@ -29,9 +40,9 @@
 #'   and unidentified guesses (one method).
 #' @param method.col Colours of the methods' lines, one per method, recycled;
 #'   by default a qualitative palette.
-#' @param legend Whether to draw the legend.
+#' @param legend Whether to draw the legend, `TRUE` or `FALSE`.
 #' @param ... Further graphical parameters for [graphics::plot.default()],
-#'   such as `ylim`.
+#'   such as `ylim` (which shows the range given, cut or not).
 #' @return Invisibly, the rows of `errors` marked as least error, one per
 #'   method.
 #' @seealso [penaltyError()] for the table.
@@ -68,6 +79,7 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
       .abort("'errors' column '%s' must be numeric without NA", j, call = call)
   }
   if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
+  .check_flag(legend, "legend", call)
   known <- c("min.penalty", "max.penalty", .score_columns, "least.error", "detected",
              "precision", "recall", "f1")
   method.names <- setdiff(names(errors), known)
@@ -115,13 +127,25 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   xl <- to_x(lo)
   xr <- to_x(hi)
   total <- errors$total[o]
-  top <- max(total, 1)
   if (is.null(method.col))
     method.col <- c("#1B9E77", "#D95F02", "#7570B3", "#E7298A", "#66A61E", "#E6AB02",
                     "#A6761D", "#666666")
   method.col <- rep_len(method.col, n.methods)
-  graphics::plot(edge, c(0, top * if (legend) 1.35 else 1.05), type = "n", xaxs = "i",
-                 main = main, xlab = xlab, ylab = ylab, xaxt = "n", ...)
+  dots <- list(...)
+  cut <- if (is.null(dots$ylim)) .penalty_plot_top(total, lo, hi, m, least) else NULL
+  top <- if (!is.null(cut)) cut$top else max(total, 1)
+  ylim <- if (is.null(dots$ylim)) c(0, top * 1.05) else dots$ylim
+  dots$ylim <- NULL
+  # The legend and the notes go in the margins, above and below the plot,
+  # never over the data.
+  n.legend <- if (!legend) 0 else if (n.methods == 1L) 2 else ceiling(n.methods / if (n.methods > 3L) 2 else 1)
+  n.notes <- (n.methods == 1L) + !is.null(cut)
+  old.par <- graphics::par(mar = c(4.1 + n.notes, 4.1, 2.6 + 0.9 * n.legend, 1.1))
+  on.exit(graphics::par(old.par))
+  do.call(graphics::plot, c(list(edge, ylim, type = "n", xaxs = "i", main = "", xlab = "",
+                                 ylab = ylab, xaxt = "n"), dots))
+  graphics::title(main = main, line = 1.2 + 0.9 * n.legend)
+  graphics::title(xlab = xlab, line = 2.4)
   # The decades between the breakpoints, then 0 and Inf at the edges, with
   # a gap mark where the scale is broken.
   if (right - left >= 1) {
@@ -154,36 +178,64 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
                     col = if (n.methods == 1L) "black" else method.col[k])
   }
   mark <- "#1B9E77"
+  usr <- graphics::par("usr")
   for (i in least) {
     k <- m[i]
     c.k <- if (n.methods == 1L) mark else method.col[k]
-    graphics::segments(c(xl[i], xr[i]), 0, c(xl[i], xr[i]), top * 1.05, lty = 3, col = c.k)
+    graphics::segments(c(xl[i], xr[i]), usr[3L], c(xl[i], xr[i]), usr[4L], lty = 3, col = c.k)
     graphics::segments(xl[i], total[i], xr[i], total[i], lwd = 5, col = c.k)
   }
   interval <- function(i) sprintf("[%s, %s)", format(lo[i], digits = 3), format(hi[i], digits = 3))
+  line <- 3.3
   if (n.methods == 1L) {
     i <- least[1L]
     graphics::mtext(sprintf("least error %s for penalties in %s", format(total[i], digits = 4),
                             interval(i)),
-                    side = 3, line = 0.2, cex = 0.8, col = mark)
+                    side = 1, line = line, cex = 0.8, col = mark)
+    line <- line + 1
   }
+  if (!is.null(cut))
+    graphics::mtext(sprintf("cut at %s: totals up to %s at penalties below %s are off the plot (set ylim to see them)",
+                            format(top * 1.05, digits = 3), format(max(total), digits = 4),
+                            format(cut$below, digits = 3)),
+                    side = 1, line = line, cex = 0.75, col = "grey30")
   if (legend) {
+    # Above the plot, in the margin that was made for it.
+    at <- list(x = "bottom", inset = c(0, 1), xpd = NA, bty = "n", cex = 0.8)
     if (n.methods == 1L) {
-      graphics::legend("top", c("false positive", "false negative", "imprecision",
-                                "unidentified guess", "total", "least error"),
-                       fill = c(col, NA, NA), border = c(rep("black", 4L), NA, NA),
-                       lty = c(rep(NA, 4L), 1, 1), lwd = c(rep(NA, 4L), 2, 5),
-                       col = c(rep(NA, 4L), "black", mark), ncol = 3,
-                       bg = "white", cex = 0.8, y.intersp = 0.9)
+      do.call(graphics::legend, c(at, list(
+        legend = c("false positive", "false negative", "imprecision", "unidentified guess",
+                   "total", "least error"),
+        fill = c(col, NA, NA), border = c(rep("black", 4L), NA, NA),
+        lty = c(rep(NA, 4L), 1, 1), lwd = c(rep(NA, 4L), 2, 5),
+        col = c(rep(NA, 4L), "black", mark), ncol = 3, y.intersp = 0.9)))
     } else {
       text <- vapply(seq_len(n.methods), function(k) {
         i <- least[m[least] == k]
         sprintf("%s: least %s in %s", labels[k], format(total[i], digits = 4), interval(i))
       }, "")
-      graphics::legend("top", text, col = method.col, lwd = 2, bg = "white", cex = 0.8,
-                       ncol = if (n.methods > 3L) 2L else 1L)
+      do.call(graphics::legend, c(at, list(legend = text, col = method.col, lwd = 2,
+                                           ncol = if (n.methods > 3L) 2L else 1L)))
     }
   }
   out <- errors[o[least], , drop = FALSE]
   invisible(out)
+}
+
+# The top of the plot's default range: the region around the least error,
+# readably. Towards small penalties the totals can grow without bound (the
+# largest models, each guess a false positive or unidentified), and drawn
+# to their height they flatten the least error to nothing. The top is the
+# largest total from each method's least-error interval up to Inf (where
+# the models shrink and the totals stay of the order of the breaks), and at
+# least twice the least total, and 1; when every total fits within 1.5
+# times that, nothing is cut and the top is the largest total. Returns NULL
+# when nothing is cut, else the top and the largest penalty below which
+# some total lies above it. `lo`, `hi`, `m` and `least` are those of
+# plotPenaltyError(): the intervals sorted by method and penalty.
+.penalty_plot_top <- function(total, lo, hi, m, least) {
+  right <- unlist(lapply(least, function(i) which(m == m[i] & lo >= lo[i])))
+  focus <- max(total[right], 2 * total[least], 1)
+  if (max(total) <= 1.5 * focus) return(NULL)
+  list(top = focus, below = max(hi[total > focus * 1.05]))
 }

@@ -30,7 +30,10 @@
 #'   `false.negative` (whole numbers, as every score table of the package
 #'   has them: [seamLossModels()], the tables of [seamLossDataset()],
 #'   [penaltyError()]), or a list of such data frames, such as the result of
-#'   [seamLossDataset()].
+#'   [seamLossDataset()], or a result of [benchmarkSegmenters()], whose
+#'   `scores`, `by.parameter` and `best` get the rates. A run that failed (a row with an `error`, or of
+#'   `by.parameter` with `n.sequences` 0) has no scores, and its rates are
+#'   `NA`.
 #' @return `scores` with the columns `detected`, `precision`, `recall` and
 #'   `f1` added at the end (replaced, if it had them); a list has each data
 #'   frame in it so extended.
@@ -45,6 +48,11 @@
 detectionRates <- function(scores) {
   call <- sys.call()
   if (is.data.frame(scores)) return(.add_rates(scores, "'scores'", call))
+  if (inherits(scores, "seamLossBenchmark")) {
+    for (j in intersect(c("scores", "by.parameter", "best"), names(scores)))
+      scores[[j]] <- .add_rates(scores[[j]], sprintf("'scores' element '%s'", j), call)
+    return(scores)
+  }
   if (!is.list(scores) || !length(scores))
     .abort("'scores' must be a data frame of scores, or a list of them such as the result of seamLossDataset()", call = call)
   for (i in seq_along(scores)) {
@@ -65,23 +73,37 @@ detectionRates <- function(scores) {
 .add_rates <- function(df, what, call) {
   .need_columns(df, substring(what, 2L, nchar(what) - 1L),
                 c("n.breaks", "n.guesses", "false.negative"), call = call)
+  # The failed runs of a benchmark have no scores: their rates are NA.
+  failed <- if (is.character(df[["error"]])) !is.na(df[["error"]])
+            else if (is.numeric(df[["n.sequences"]])) df[["n.sequences"]] %in% 0
+            else logical(nrow(df))
   get <- function(j) {
     v <- df[[j]]
-    if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v) | v < 0 | v != trunc(v)))
-      .abort("%s column '%s' must hold whole numbers of 0 or more", what, j, call = call)
-    as.double(v)
+    if (!is.numeric(v) || is.object(v) || anyNA(v[!failed]) ||
+        any(!is.finite(v[!failed]) | v[!failed] < 0 | v[!failed] != trunc(v[!failed])))
+      .abort("%s column '%s' must hold whole numbers of 0 or more%s", what, j,
+             if (any(failed)) " where the run did not fail" else "", call = call)
+    v <- as.double(v)
+    v[failed] <- NA
+    v
   }
   b <- get("n.breaks")
   g <- get("n.guesses")
   fn <- get("false.negative")
   detected <- b - fn
-  bad <- which(detected < 0 | detected > g)
+  bad <- which(!failed & (detected < 0 | detected > g))
   if (length(bad))
     .abort("%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
            what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]]), call = call)
-  df$detected <- if (all(detected <= .Machine$integer.max)) as.integer(detected) else detected
+  df$detected <- if (all(detected <= .Machine$integer.max, na.rm = TRUE)) as.integer(detected)
+                 else detected
   df$precision <- ifelse(g > 0, detected / g, 1)
   df$recall <- ifelse(b > 0, detected / b, 1)
   df$f1 <- ifelse(g + b > 0, 2 * detected / (g + b), 1)
   df
 }
+
+# The columns that detectionRates() adds, and the components of the total
+# that every printed score table shows.
+.rate_columns <- c("detected", "precision", "recall", "f1")
+.component_columns <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")

@@ -86,11 +86,18 @@ has no row.}
 \item{guesses}{the guesses of every run that did not fail, the long
 table \code{method}, \code{parameter}, \code{sequence}, \code{position} (one row with
 position \code{NA} for a run without guesses): for \code{\link[=plotSequence]{plotSequence()}}.}
+\item{grid.edge}{the ends of the grids that reach their method's
+least error (see Least error at an end of the grid): \code{method},
+\code{parameter} (the value at the end), \code{end} (\code{"lowest"} or
+\code{"highest"}), \code{total} (the least total) and \code{best} (the value in
+\code{best}); no rows when there are none.}
 \item{run}{how it ran: \code{parallel} (whether through future),
 \code{plan} (the class of the plan, e.g. \code{"multisession"}), \code{workers},
 \code{seconds} (the wall time of the whole call), \code{seed}, \code{n.tasks}.}
 }
-\code{print()} shows the methods at their best and the failures;
+\code{print()} shows the methods at their best, with every component of
+their totals, the ends of grids that reach the least error and the
+failures;
 \code{summary()} returns those tables and the run times per method;
 \code{plot()} draws them (see \code{\link[=plot.seamLossBenchmark]{plot.seamLossBenchmark()}}).
 
@@ -118,6 +125,22 @@ row in \code{scores} holds the message in \code{error} and \code{NA} scores, and
 left out of the sums, which count it in \code{n.failed}. It is not scored as
 having no guesses, and nothing else stops. Warnings of the methods reach
 the session as they would without the runner.
+}
+
+\section{Least error at an end of the grid}{
+
+A least error at either end of a method's grid says nothing of the values
+beyond it: the error may go on falling. So when an end of a method's
+numeric grid reaches its least total (the value reported in \code{best}, or
+one that ties with it), \code{benchmarkSegmenters()} warns once, with a
+warning of class \code{seamLoss_grid_edge} that names each such method, the
+value and the direction in which to extend the grid (the ends as the
+field \code{edges}); the result lists them in \code{grid.edge}, and \code{print()},
+\code{summary()} and \code{plot(x, "parameters")} mark them. The ends are those of
+the values the method is ranked on (see \code{best}). Not reported: grids
+that are not numeric or hold one value, a least total of 0 (which no
+value can beat), and the lowest end of a built-in method's grid when it
+is 0, the lowest value the method takes.
 }
 
 \section{Random numbers and reproducibility}{

@@ -11,7 +11,10 @@ detectionRates(scores)
 \code{false.negative} (whole numbers, as every score table of the package
 has them: \code{\link[=seamLossModels]{seamLossModels()}}, the tables of \code{\link[=seamLossDataset]{seamLossDataset()}},
 \code{\link[=penaltyError]{penaltyError()}}), or a list of such data frames, such as the result of
-\code{\link[=seamLossDataset]{seamLossDataset()}}.}
+\code{\link[=seamLossDataset]{seamLossDataset()}}, or a result of \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}}, whose
+\code{scores}, \code{by.parameter} and \code{best} get the rates. A run that failed (a row with an \code{error}, or of
+\code{by.parameter} with \code{n.sequences} 0) has no scores, and its rates are
+\code{NA}.}
 }
 \value{
 \code{scores} with the columns \code{detected}, \code{precision}, \code{recall} and

@@ -26,11 +26,16 @@ model) pairs, or its \code{by.sequence} table: columns \code{sequence}, the
 row of \code{costs} must have a row here and every row here one in \code{costs}.
 \code{n.guesses} is the size that the penalty multiplies.}
 
-\item{folds}{The number of folds, a whole number from 2 to the number of
-sequences.}
+\item{folds}{The folds: their number, a whole number from 2 to the number
+of sequences, drawn at random from \code{seed}; or the name of a column of
+\code{scores}, or a vector named by sequence, that assigns each sequence to
+a fold or a group (see Folds by group).}
 
 \item{seed}{The seed of the fold assignment, a single whole number within
-the 32-bit range (as \code{\link[=set.seed]{set.seed()}} takes).}
+the 32-bit range (as \code{\link[=set.seed]{set.seed()}} takes). The generator is seeded from
+the seed modulo 2147483562, so seeds that differ by a multiple of it (5
+and 2147483567; -1 and 2147483561) give the same folds; the seeds 0 to
+2147483561 give as many distinct draws.}
 
 \item{model}{The names of the columns that identify a model, as for
 \code{\link[=seamLossDataset]{seamLossDataset()}}.}
@@ -44,8 +49,9 @@ sets no method.}
 \value{
 A list of three data frames:
 \describe{
-\item{folds}{the fold of every sequence: \code{sequence} and \code{fold}, in
-the order of the sequences in \code{scores}.}
+\item{folds}{the fold of every sequence: \code{sequence} and \code{fold} (a
+number, or the value of the group when \code{folds} gives them), in the
+order of the sequences in \code{scores}.}
 \item{by.fold}{one row per method (if any) and fold: the \code{method}
 columns, \code{fold}, \code{n.train} and \code{n.test} (the numbers of training and
 held-out sequences), \code{min.penalty} and \code{max.penalty} (the training
@@ -85,6 +91,30 @@ lies strictly inside the interval, on none of its breakpoints, unless the
 interval is too narrow for rounding to tell a point inside from its
 ends, in which case it is \code{a}.
 }
+\section{Folds by group}{
+
+Sequences that belong together (the chromosomes of one sample, the
+series of one patient) can be held out together: \code{folds} then names a
+column of \code{scores} (constant within each sequence), or is a vector named
+by sequence, whose values assign every sequence to a fold or a group.
+Every distinct value is one fold, held out once, so a column of samples
+gives leave-one-sample-out; to split many groups into fewer folds, give
+each group's fold number. The folds come in the sorted order of their
+values, and \code{fold} in the result holds those values; \code{seed} is not used.
+}
+
+\section{Missing pairs and path ends}{
+
+A row of \code{scores} that \code{\link[=seamLossDataset]{seamLossDataset()}} marked \code{missing} (the pair had
+no row in the guesses, the segmenter gave nothing there) is no model of
+the sequence's path: \code{\link[=penaltyError]{penaltyError()}} and \code{penaltyCrossValidation()}
+leave it and its cost out, with a warning of class
+\code{seamLoss_missing_left_out} that names them (the pairs as the field
+\code{pairs}), and each sequence selects among the models it has. When a
+least-error interval (of the whole data set, here) starts at penalty 0,
+both warn with class \code{seamLoss_path_edge}: see \code{\link[=penaltyError]{penaltyError()}}.
+}
+
 \examples{
 p <- simulatedProfiles
 path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
@@ -92,6 +122,12 @@ scores <- seamLossDataset(p$breaks, path$guesses, p$last.base)
 cv <- penaltyCrossValidation(path$costs, scores, folds = 4, seed = 1)
 cv$by.fold[c("fold", "n.test", "penalty", "train.total", "total")]
 cv$overall
+
+# Leave one sample out: the sample of each sequence, from its name.
+by.sample <- scores$by.sequence
+by.sample$sample <- sub("[.].*", "", by.sample$sequence)
+cv2 <- penaltyCrossValidation(path$costs, by.sample, folds = "sample")
+cv2$by.fold[c("fold", "n.test", "penalty", "total")]
 }
 \seealso{
 \code{\link[=penaltyError]{penaltyError()}} for the error of every penalty.

@@ -47,9 +47,16 @@ imprecisions is as close to the exact sum of the selected rows as a
 direct sum in extended precision would be, and a sum that is exactly 0
 is 0, however many intervals come before it.
 
+The table has the class \code{seamLossPenaltyError} before \code{data.frame}
+(it is a data frame for every other purpose); its \code{print()} shows the
+least-error interval of each method first, then the first \code{n}
+intervals, every component of the total in each, and how many are
+left. \code{as.data.frame()} gives the plain table.
+
 The input is checked first: missing columns, a cost that is not a
-finite number, a (sequence, model) pair given twice, or a pair in one
-table and not the other stop the call with a message that names them.
+finite number, a score below 0 (which no scorer gives), a
+(sequence, model) pair given twice, or a pair in one table and not the
+other stop the call with a message that names them.
 }
 \description{
 For a penalty \code{lambda}, each sequence selects the model that minimises
@@ -83,6 +90,24 @@ equal size) the first one in the rows of \code{scores}, which for a
 itself the model with fewer guesses is selected, and every interval is
 closed at its lower end and open at its upper end: \verb{min.penalty <= lambda < max.penalty}. At \code{lambda = 0} the least-cost model with fewest guesses
 is selected.
+}
+
+\section{Missing pairs and path ends}{
+
+A row of \code{scores} that \code{\link[=seamLossDataset]{seamLossDataset()}} marked \code{missing} (the pair had
+no row in the guesses and was scored as having none) is no model of the
+sequence's path, and with its model's cost it would stand for a model
+the segmenter never gave: it is left out, with its cost, and a warning of
+class \code{seamLoss_missing_left_out} names the pairs (as the field
+\code{pairs}); each sequence then selects among the models it has.
+
+At penalty 0 every sequence selects its model of least cost, which on a
+path is its largest. So when a method's least-error interval is the one
+from 0 (and its total is above 0), larger models than the path holds
+might do better: the path may be too short. \code{penaltyError()} then warns
+with class \code{seamLoss_path_edge} (the rows as the field \code{rows}), and its
+print says so: make a longer path (a larger \code{max.breaks} for
+\code{\link[=binarySegmentation]{binarySegmentation()}}) and choose again.
 }
 
 \examples{

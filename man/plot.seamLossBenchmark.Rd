@@ -42,7 +42,10 @@ of failed runs where there were any.}
 \item{\code{"parameters"}}{the error against the parameter, one panel per
 method, drawn by \code{\link[=plotModelPath]{plotModelPath()}} with the parameter values evenly
 spaced in the order given, the least-error value marked. Values at
-which every run failed are left out.}
+which every run failed are left out. An end of a grid that reaches
+the method's least error (the result's \code{grid.edge}) is marked by a
+red arrow pointing beyond it, labelled with the way to extend the
+grid.}
 \item{\code{"time"}}{the run time of each method: the seconds of every run
 (one sequence, one parameter value) as a box plot on a log scale,
 with each method's total below its name.}

@@ -32,10 +32,10 @@ and unidentified guesses (one method).}
 \item{method.col}{Colours of the methods' lines, one per method, recycled;
 by default a qualitative palette.}
 
-\item{legend}{Whether to draw the legend.}
+\item{legend}{Whether to draw the legend, \code{TRUE} or \code{FALSE}.}
 
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}},
-such as \code{ylim}.}
+such as \code{ylim} (which shows the range given, cut or not).}
 }
 \value{
 Invisibly, the rows of \code{errors} marked as least error, one per
@@ -59,6 +59,17 @@ and a gap mark (\verb{//}) on the axis between each edge and the breakpoints
 shows where the log scale is broken. So an interval from 0 is drawn from
 the left edge, as wide as the margin plus its own extent. A table of one
 interval, \verb{[0, Inf)}, is drawn across the whole width.
+
+The vertical axis shows the region around the least error: at tiny
+penalties the largest models can have errors hundreds of times the
+least, which drawn to their height would flatten the least-error
+interval to nothing. So by default the axis reaches the largest total
+from each method's least-error interval up to \code{Inf} (and at least twice
+the least total, and 1); totals above it are cut off, and a note below
+the axis says up to what and below which penalty. When every total fits
+within one and a half times that height, nothing is cut. A \code{ylim} given
+in \code{...} is used as it is. The legend stands above the plot and the
+notes below it, outside the data.
 }
 \examples{
 p <- simulatedProfiles

@@ -112,8 +112,15 @@ segment at base \code{p}, so positions lie from 1 to \code{last.base - 1}.
 total error over it, and for each model the number of sequences on which
 it has the least error (ties go to the model that comes first): a list
 of class \code{summary.seamLossDataset} with \code{n.sequences}, \code{n.models},
-\code{n.breaks}, \code{n.missing}, \code{best} (the row of \code{by.model}) and \code{models} (a
-data frame of the model columns, \code{total} and \code{n.best}).
+\code{n.breaks}, \code{n.missing}, \code{best} (the row of \code{by.model}), \code{models} (a
+data frame of the model columns, the components \code{false.positive},
+\code{false.negative}, \code{imprecision}, \code{guess.unidentified}, \code{total} and
+\code{n.best}) and \code{path.edge}: \code{TRUE} when the models are a path (one
+numeric model column, such as the number of breaks of
+\code{\link[=binarySegmentation]{binarySegmentation()}} or a penalty) whose least-error model is one
+with the most guesses and a total above 0, so that a longer path may do
+better; \code{print()} says so. The columns that \code{\link[=detectionRates]{detectionRates()}} adds
+are no model columns.
 
 }}
 \examples{
