@@ -84,3 +84,14 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
   if (mark) out[[" "]] <- ifelse(x$least.error[rows] %in% TRUE, "*", "")
   structure(out, class = "data.frame", row.names = .set_row_names(length(rows)))
 }
+
+# A selection of rows keeps the class, and prints as above; a selection
+# that lacks the columns of the table is a plain data frame.
+#' @export
+`[.seamLossPenaltyError` <- function(x, ...) {
+  out <- NextMethod()
+  if (is.data.frame(out) && !all(c("min.penalty", "max.penalty", .score_columns, "least.error")
+                                 %in% names(out)))
+    class(out) <- setdiff(class(out), "seamLossPenaltyError")
+  out
+}

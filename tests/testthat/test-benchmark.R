@@ -28,7 +28,7 @@ bench_data <- local({
 
 run_bench <- function(methods, ...) {
   d <- bench_data
-  benchmarkSegmenters(d$signal, d$breaks, d$last.base, methods = methods, ...)
+  quiet_ends(benchmarkSegmenters(d$signal, d$breaks, d$last.base, methods = methods, ...))
 }
 
 # Every run's guesses, as the result stores them.

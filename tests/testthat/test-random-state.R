@@ -35,7 +35,7 @@ test_that("the random-number state is left as it was, with or without a seed and
   last.base <- d$last.base[d$last.base$sequence %in% keep, ]
   methods <- list(draws = segmenter(draws, 1:2), binseg = "binseg")
   if (requireNamespace("DNAcopy", quietly = TRUE)) methods$DNAcopy <- segmenter("DNAcopy", 0)
-  run <- function() suppressMessages(benchmarkSegmenters(signal, breaks, last.base, methods = methods))
+  run <- function() suppressMessages(quiet_ends(benchmarkSegmenters(signal, breaks, last.base, methods = methods)))
   with.future <- requireNamespace("future", quietly = TRUE) &&
     requireNamespace("future.apply", quietly = TRUE)
   for (future in c(TRUE, FALSE)) for (seeded in c(TRUE, FALSE)) {

@@ -83,7 +83,7 @@ test_that("the intervals match a brute force over a grid of penalties, exactly",
   grid <- seq(0, 10, by = 1 / 16)
   for (r in 1:20) {
     d <- random_set(exact = TRUE)
-    res <- penaltyError(d[c("method", "sequence", "model", "cost")], d[-4])
+    res <- quiet_ends(penaltyError(d[c("method", "sequence", "model", "cost")], d[-4]))
     check_against_brute(d, res, grid, exact = TRUE)
   }
 })
@@ -94,7 +94,7 @@ test_that("the intervals match a brute force on continuous costs", {
   for (r in 1:12) {
     d <- random_set(exact = FALSE)
     costs <- d[sample(nrow(d)), c("sequence", "model", "method", "cost")]
-    res <- penaltyError(costs, list(by.sequence = d[-4]))
+    res <- quiet_ends(penaltyError(costs, list(by.sequence = d[-4])))
     check_against_brute(d, res, grid, exact = FALSE)
     # Also just above and just below every breakpoint. (At a breakpoint
     # itself, with costs that are not whole, the direct comparison of
@@ -156,7 +156,7 @@ test_that("hand-worked hulls: skipped models and the breakpoints between the oth
   expect_identical(res$total, c(4, 2, 1))
   # A sequence with a single model: one interval, [0, Inf).
   x <- one_sequence(3, 2)
-  res <- penaltyError(x$costs, x$scores)
+  res <- quiet_ends(penaltyError(x$costs, x$scores))
   expect_identical(res[c("min.penalty", "max.penalty", "n.guesses", "least.error")],
                    data.frame(min.penalty = 0, max.penalty = Inf, n.guesses = 2L,
                               least.error = TRUE))
@@ -181,7 +181,7 @@ test_that("hand-worked ties: fewer guesses first, then the earlier row of the sc
   a <- one_sequence(c(2, 0), c(0, 1), total = c(1, 0))
   b <- one_sequence(c(4, 3, 0), c(0, 1, 2), total = c(2, 3, 1))
   b$costs$sequence <- b$scores$sequence <- "t"
-  res <- penaltyError(rbind(a$costs, b$costs), rbind(a$scores, b$scores))
+  res <- quiet_ends(penaltyError(rbind(a$costs, b$costs), rbind(a$scores, b$scores)))
   expect_identical(res$min.penalty, c(0, 2))
   expect_identical(res$total, c(1, 3))
   # Least error shared by two intervals: the one of larger penalties is marked.
@@ -194,15 +194,15 @@ test_that("hand-worked ties: fewer guesses first, then the earlier row of the sc
 test_that("methods: one path each, by a method column or named columns", {
   set.seed(23)
   d <- random_set(exact = TRUE, methods = c("x", "y", "z"))
-  res <- penaltyError(d[c("sequence", "method", "model", "cost")], d[-4])
+  res <- quiet_ends(penaltyError(d[c("sequence", "method", "model", "cost")], d[-4]))
   expect_identical(names(res), c("method", "min.penalty", "max.penalty", score_cols,
                                  "least.error"))
   expect_identical(unique(res$method), unique(d$method))
   # The same paths with the method named under another column, as a model column.
   e <- d
   names(e)[names(e) == "method"] <- "tool"
-  alt <- penaltyError(e[c("sequence", "tool", "model", "cost")], e[-4],
-                      model = c("tool", "model"), method = "tool")
+  alt <- quiet_ends(penaltyError(e[c("sequence", "tool", "model", "cost")], e[-4],
+                                 model = c("tool", "model"), method = "tool"))
   expect_identical(alt[-1], res[-1])
   # Each method's rows are those of its path alone.
   one <- d[d$method == "y", ]
@@ -317,7 +317,7 @@ test_that("each fold's penalty lies in its training least-error interval and is 
     d <- random_set(exact = FALSE)
     while (length(unique(d$sequence)) < 3) d <- random_set(exact = FALSE)
     costs <- d[c("method", "sequence", "model", "cost")]
-    cv <- penaltyCrossValidation(costs, d[-4], folds = 3, seed = r)
+    cv <- quiet_ends(penaltyCrossValidation(costs, d[-4], folds = 3, seed = r))
     expect_identical(names(cv), c("folds", "by.fold", "overall"))
     expect_identical(cv$by.fold$method, rep(unique(d$method), each = 3))
     for (i in seq_len(nrow(cv$by.fold))) {
@@ -325,7 +325,7 @@ test_that("each fold's penalty lies in its training least-error interval and is 
       held <- cv$folds$sequence[cv$folds$fold == f$fold]
       train <- d[d$method == f$method & !d$sequence %in% held, ]
       test <- d[d$method == f$method & d$sequence %in% held, ]
-      pe <- penaltyError(train[c("sequence", "model", "cost")], train[-c(1, 4)])
+      pe <- quiet_ends(penaltyError(train[c("sequence", "model", "cost")], train[-c(1, 4)]))
       best <- pe[pe$least.error, ]
       expect_identical(c(f$min.penalty, f$max.penalty, f$train.total),
                        c(best$min.penalty, best$max.penalty, best$total))
@@ -426,7 +426,7 @@ test_that("plotPenaltyError() draws one or several methods and returns the least
                    detectionRates(pe)[pe$least.error, names(pe) != "least.error"])
   set.seed(26)
   d <- random_set(exact = TRUE, methods = c("x", "y"))
-  two <- penaltyError(d[c("sequence", "method", "model", "cost")], d[-4])
+  two <- quiet_ends(penaltyError(d[c("sequence", "method", "model", "cost")], d[-4]))
   expect_identical(draw(two[nrow(two):1, ], ylim = c(0, 50)), two[rev(which(two$least.error)), ])
   one <- two[two$method == "x", ][1, ]
   one$max.penalty <- Inf
