@@ -59,9 +59,8 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
   all <- nrow(x) <= n + 5
   rows <- if (all) seq_len(nrow(x)) else seq_len(n)
   if (length(rows)) {
-    cat(if (all) "Every interval (* least error):\n" else sprintf("The first %d intervals (* least error):\n", length(rows)))
-    print(.penalty_rows_shown(plain, rows, method.names, mark = TRUE), row.names = FALSE,
-          right = TRUE)
+    cat(if (all) "Every interval:\n" else sprintf("The first %d intervals:\n", length(rows)))
+    print(.penalty_rows_shown(plain, rows, method.names), row.names = FALSE, right = TRUE)
   }
   if (!all)
     cat(sprintf("... and %d more intervals: print(x, n = Inf) shows them all\n",
@@ -71,7 +70,7 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
 
 # The rows of a penaltyError() table as they are printed: the method
 # columns, the interval, the guesses, every component and the total.
-.penalty_rows_shown <- function(x, rows, method.names, mark = FALSE) {
+.penalty_rows_shown <- function(x, rows, method.names) {
   num <- function(v) vapply(v, function(a) format(a, digits = 4), "")
   out <- lapply(x[rows, method.names, drop = FALSE], function(v) .id_text(v))
   out$penalties <- sprintf("[%s, %s)", num(x$min.penalty[rows]), num(x$max.penalty[rows]))
@@ -81,7 +80,6 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
   out$imprecision <- num(x$imprecision[rows])
   out$unidentified <- num(x$guess.unidentified[rows])
   out$total <- num(x$total[rows])
-  if (mark) out[[" "]] <- ifelse(x$least.error[rows] %in% TRUE, "*", "")
   structure(out, class = "data.frame", row.names = .set_row_names(length(rows)))
 }
 

@@ -14,7 +14,8 @@
   # Malformed tables are left to .penalty_input(), which says what is wrong.
   if (is.null(table) || !is.data.frame(costs) || !is.character(model) || anyNA(model))
     return(list(costs = costs, scores = scores))
-  for (j in intersect(.score_columns, names(table))) {
+  # (A negative size has its own message, with the other checks of sizes.)
+  for (j in intersect(setdiff(.score_columns, "n.guesses"), names(table))) {
     v <- table[[j]]
     if (!is.numeric(v) || is.object(v)) next
     bad <- which(v < 0)
