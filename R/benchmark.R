@@ -580,7 +580,7 @@ print.summary.seamLossBenchmark <- function(x, ...) {
     edge <- !is.null(edges) & b$method %in% edges$method
     shown <- data.frame(method = b$method,
                         parameter = paste0(.id_text(b$parameter), ifelse(edge, " !", "")),
-                        false.positive = b$false.positive, false.negative = b$false.negative,
+                        false.pos = b$false.positive, false.neg = b$false.negative,
                         imprecision = b$imprecision, unidentified = b$guess.unidentified,
                         total = b$total, stringsAsFactors = FALSE)
     if (any(b$n.failed > 0L)) shown$n.failed <- b$n.failed

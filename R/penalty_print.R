@@ -3,9 +3,10 @@
 #' The table of [penaltyError()] has one row per interval of penalties, and
 #' often hundreds of them. Printed, it shows first the least-error interval
 #' of each method, then its first `n` intervals (as a tibble would), each
-#' with its penalties `[min.penalty, max.penalty)`, the number of guesses
-#' and every component of the total (`false.pos`, `false.neg`,
-#' `imprecision`, `unidentified`, which add up to `total`), and how many
+#' with its penalties `[min.penalty, max.penalty)` (to three digits), the
+#' number of guesses and every component of the total (`false.pos`,
+#' `false.neg`, `imprecision`, `unidentified`, four digits each, which add
+#' up to `total`), and how many
 #' intervals are not shown. The table stays a data frame: `x$total`,
 #' `x[x$least.error, ]` and [plotPenaltyError()] read it as before, and
 #' `as.data.frame(x)` gives the plain table, printed in full.
@@ -73,7 +74,8 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
 .penalty_rows_shown <- function(x, rows, method.names) {
   num <- function(v) vapply(v, function(a) format(a, digits = 4), "")
   out <- lapply(x[rows, method.names, drop = FALSE], function(v) .id_text(v))
-  out$penalties <- sprintf("[%s, %s)", num(x$min.penalty[rows]), num(x$max.penalty[rows]))
+  ends <- function(v) vapply(v, function(a) format(a, digits = 3), "")
+  out$penalties <- sprintf("[%s, %s)", ends(x$min.penalty[rows]), ends(x$max.penalty[rows]))
   out$n.guesses <- x$n.guesses[rows]
   out$false.pos <- num(x$false.positive[rows])
   out$false.neg <- num(x$false.negative[rows])

@@ -104,6 +104,8 @@ detectionRates <- function(scores) {
 }
 
 # The columns that detectionRates() adds, and the components of the total
-# that every printed score table shows.
+# that every printed score table shows, with the short names the prints
+# give them so that a table of them fits a line.
 .rate_columns <- c("detected", "precision", "recall", "f1")
 .component_columns <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
+.component_labels <- c("false.pos", "false.neg", "imprecision", "unidentified")

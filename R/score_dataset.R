@@ -369,7 +369,7 @@ print.summary.seamLossDataset <- function(x, ...) {
       cat("! The least-error model has the most guesses of the path, so the path may be too short: a longer one (a larger 'max.breaks') may do better\n")
     cat("Each model's error, and the number of sequences on which it has least error:\n")
     shown <- utils::head(x$models, 20L)
-    names(shown)[names(shown) == "guess.unidentified"] <- "unidentified"
+    names(shown)[match(.component_columns, names(shown))] <- .component_labels
     print(shown, row.names = FALSE, digits = 4)
     if (nrow(x$models) > 20L) cat(sprintf("... and %d more models\n", nrow(x$models) - 20L))
   }

@@ -22,9 +22,10 @@ a plain data frame.}
 The table of \code{\link[=penaltyError]{penaltyError()}} has one row per interval of penalties, and
 often hundreds of them. Printed, it shows first the least-error interval
 of each method, then its first \code{n} intervals (as a tibble would), each
-with its penalties \verb{[min.penalty, max.penalty)}, the number of guesses
-and every component of the total (\code{false.pos}, \code{false.neg},
-\code{imprecision}, \code{unidentified}, which add up to \code{total}), and how many
+with its penalties \verb{[min.penalty, max.penalty)} (to three digits), the
+number of guesses and every component of the total (\code{false.pos},
+\code{false.neg}, \code{imprecision}, \code{unidentified}, four digits each, which add
+up to \code{total}), and how many
 intervals are not shown. The table stays a data frame: \code{x$total},
 \code{x[x$least.error, ]} and \code{\link[=plotPenaltyError]{plotPenaltyError()}} read it as before, and
 \code{as.data.frame(x)} gives the plain table, printed in full.

@@ -188,7 +188,7 @@ test_that("every print shows the components that add up to each printed total", 
                                                 c(1, 2)),
                                   binseg = "binseg")))
   expect_gt(b$best$guess.unidentified[1], 0)
-  benchmark.names <- c("false.positive", "false.negative", "imprecision", "unidentified")
+  benchmark.names <- c("false.pos", "false.neg", "imprecision", "unidentified")
   expect_components_add_up(capture.output(print(b)), benchmark.names, "print(benchmark)")
   expect_components_add_up(capture.output(print(summary(b))), benchmark.names,
                            "print(summary(benchmark))")
@@ -198,13 +198,13 @@ test_that("every print shows the components that add up to each printed total", 
   expect_components_add_up(capture.output(print(summary(ds))), benchmark.names,
                            "print(summary(dataset))")
   e <- penaltyError(path$costs, ds)
-  penalty.names <- c("false.pos", "false.neg", "imprecision", "unidentified")
+  penalty.names <- benchmark.names
   for (n in c(10, Inf, 0))
     expect_components_add_up(capture.output(print(e, n = n)), penalty.names,
                              sprintf("print(penaltyError(), n = %s)", n))
   # The check itself fails on a table that leaves a component out.
-  lines <- capture.output(print(data.frame(false.positive = 1, false.negative = 0,
-                                           imprecision = 0, total = 17), row.names = FALSE))
+  lines <- capture.output(print(data.frame(false.pos = 1, false.neg = 0, imprecision = 0,
+                                           total = 17), row.names = FALSE))
   expect_false(all(vapply(printed_tables(lines), function(t) "unidentified" %in% names(t), NA)))
   res <- expect_failure(expect_components_add_up(lines, benchmark.names, "a table without unidentified"))
 })
@@ -221,8 +221,8 @@ test_that("penaltyError()'s print: the least error first, then the first rows, a
                                nrow(e)), fixed = TRUE)
   expect_identical(out[2], "Least error:")
   least <- which(e$least.error)
-  expect_match(out[4], sprintf("[%s, %s)", format(e$min.penalty[least], digits = 4),
-                               format(e$max.penalty[least], digits = 4)), fixed = TRUE)
+  expect_match(out[4], sprintf("[%s, %s)", format(e$min.penalty[least], digits = 3),
+                               format(e$max.penalty[least], digits = 3)), fixed = TRUE)
   expect_match(out[length(out)], sprintf("... and %d more intervals", nrow(e) - 10L), fixed = TRUE)
   expect_length(printed_tables(out), 2L)
   expect_identical(nrow(printed_tables(out)[[2L]]), 10L)
