@@ -126,7 +126,8 @@
 #'   `print()` shows the methods at their best, with every component of
 #'   their totals, the ends of grids that reach the least error and the
 #'   failures;
-#'   `summary()` returns those tables and the run times per method;
+#'   `summary()` returns those tables, the grid ends (`grid.edge`) and the
+#'   run times per method;
 #'   `plot()` draws them (see [plot.seamLossBenchmark()]).
 #'
 #'   Malformed input (the tables, the methods, the seed) stops the call
