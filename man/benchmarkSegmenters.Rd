@@ -98,7 +98,8 @@ least error (see Least error at an end of the grid): \code{method},
 \code{print()} shows the methods at their best, with every component of
 their totals, the ends of grids that reach the least error and the
 failures;
-\code{summary()} returns those tables and the run times per method;
+\code{summary()} returns those tables, the grid ends (\code{grid.edge}) and the
+run times per method;
 \code{plot()} draws them (see \code{\link[=plot.seamLossBenchmark]{plot.seamLossBenchmark()}}).
 
 Malformed input (the tables, the methods, the seed) stops the call
