@@ -3,7 +3,8 @@
 #' The table of [penaltyError()] has one row per interval of penalties, and
 #' often hundreds of them. Printed, it shows first the least-error interval
 #' of each method, then its first `n` intervals (as a tibble would), each
-#' with its penalties `[min.penalty, max.penalty)` (to three digits), the
+#' with its penalties `[min.penalty, max.penalty)` (to three digits, or as
+#' many more as tell the two apart), the
 #' number of guesses and every component of the total (`false.pos`,
 #' `false.neg`, `imprecision`, `unidentified`, four digits each, which add
 #' up to `total`), and how many
@@ -52,7 +53,7 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
   least <- which(x$least.error %in% TRUE)
   if (length(least)) {
     cat("Least error:\n")
-    print(.penalty_rows_shown(plain, least, method.names), row.names = FALSE, right = TRUE)
+    print(.penalty_rows_shown(plain, least, method.names), row.names = FALSE, digits = 4)
     edge <- intersect(least, .path_edge_rows(plain))
     if (length(edge))
       cat("! The least error is at penalty 0, where every sequence selects its least-cost model: the path of models may be too short; a longer one (a larger 'max.breaks') may do better\n")
@@ -61,7 +62,7 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
   rows <- if (all) seq_len(nrow(x)) else seq_len(n)
   if (length(rows)) {
     cat(if (all) "Every interval:\n" else sprintf("The first %d intervals:\n", length(rows)))
-    print(.penalty_rows_shown(plain, rows, method.names), row.names = FALSE, right = TRUE)
+    print(.penalty_rows_shown(plain, rows, method.names), row.names = FALSE, digits = 4)
   }
   if (!all)
     cat(sprintf("... and %d more intervals: print(x, n = Inf) shows them all\n",
@@ -72,16 +73,22 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
 # The rows of a penaltyError() table as they are printed: the method
 # columns, the interval, the guesses, every component and the total.
 .penalty_rows_shown <- function(x, rows, method.names) {
-  num <- function(v) vapply(v, function(a) format(a, digits = 4), "")
   out <- lapply(x[rows, method.names, drop = FALSE], function(v) .id_text(v))
-  ends <- function(v) vapply(v, function(a) format(a, digits = 3), "")
-  out$penalties <- sprintf("[%s, %s)", ends(x$min.penalty[rows]), ends(x$max.penalty[rows]))
+  # Three digits, or as many more as it takes to tell an interval's ends
+  # apart.
+  interval <- function(a, b) {
+    d <- 3L
+    while (d < 17L && format(a, digits = d) == format(b, digits = d)) d <- d + 1L
+    sprintf("[%s, %s)", format(a, digits = d), format(b, digits = d))
+  }
+  out$penalties <- mapply(interval, x$min.penalty[rows], x$max.penalty[rows], USE.NAMES = FALSE)
+  if (!length(rows)) out$penalties <- character()
   out$n.guesses <- x$n.guesses[rows]
-  out$false.pos <- num(x$false.positive[rows])
-  out$false.neg <- num(x$false.negative[rows])
-  out$imprecision <- num(x$imprecision[rows])
-  out$unidentified <- num(x$guess.unidentified[rows])
-  out$total <- num(x$total[rows])
+  out$false.pos <- x$false.positive[rows]
+  out$false.neg <- x$false.negative[rows]
+  out$imprecision <- x$imprecision[rows]
+  out$unidentified <- x$guess.unidentified[rows]
+  out$total <- x$total[rows]
   structure(out, class = "data.frame", row.names = .set_row_names(length(rows)))
 }
 

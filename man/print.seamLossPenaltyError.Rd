@@ -22,7 +22,8 @@ a plain data frame.}
 The table of \code{\link[=penaltyError]{penaltyError()}} has one row per interval of penalties, and
 often hundreds of them. Printed, it shows first the least-error interval
 of each method, then its first \code{n} intervals (as a tibble would), each
-with its penalties \verb{[min.penalty, max.penalty)} (to three digits), the
+with its penalties \verb{[min.penalty, max.penalty)} (to three digits, or as
+many more as tell the two apart), the
 number of guesses and every component of the total (\code{false.pos},
 \code{false.neg}, \code{imprecision}, \code{unidentified}, four digits each, which add
 up to \code{total}), and how many

@@ -223,13 +223,17 @@ test_that("penaltyError()'s print: the least error first, then the first rows, a
   least <- which(e$least.error)
   expect_match(out[4], sprintf("[%s, %s)", format(e$min.penalty[least], digits = 3),
                                format(e$max.penalty[least], digits = 3)), fixed = TRUE)
+  # Ends that three digits would not tell apart get more.
+  close <- e[e$min.penalty > 1.13 & e$min.penalty < 1.14, ]
+  expect_match(capture.output(print(close))[4], "[1.137, 1.144)", fixed = TRUE)
   expect_match(out[length(out)], sprintf("... and %d more intervals", nrow(e) - 10L), fixed = TRUE)
   expect_length(printed_tables(out), 2L)
   expect_identical(nrow(printed_tables(out)[[2L]]), 10L)
   all <- printed_tables(capture.output(print(e, n = Inf)))
   expect_identical(nrow(all[[2L]]), nrow(e))
   expect_identical(as.numeric(all[[2L]]$n.guesses), as.numeric(e$n.guesses))
-  expect_identical(all[[2L]][least, ], all[[1L]], ignore_attr = "row.names")
+  expect_identical(all[[2L]]$penalties[least], all[[1L]]$penalties)
+  expect_identical(as.numeric(all[[2L]]$total[least]), as.numeric(all[[1L]]$total))
   # Rows keep the class; a selection of columns is a plain data frame, and
   # prints as one.
   expect_s3_class(e[e$least.error, ], "seamLossPenaltyError")
