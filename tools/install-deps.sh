@@ -21,6 +21,7 @@ test_debian=(
   # The cluster check (tests/cluster): a one-node SLURM cluster and the
   # future plan that submits to it (the check runs daemons of its own).
   slurmctld slurmd slurm-client munge r-cran-future.batchtools
+  r-cran-brew               # the job template brewed by the package tests
 )
 case $what in
   demo) debian_packages=("${demo_debian[@]}") ;;
