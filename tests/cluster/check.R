@@ -98,17 +98,23 @@ if (!all(slurm$scores$seconds[is.na(slurm$scores$error)] >= 0))
   fail("run times are missing")
 
 # The control: under future.batchtools' own SLURM template, which passes no
-# library paths, the job cannot load seamLoss, and the call says so.
+# library paths, the one job cannot load seamLoss, and the user is told so:
+# by an error, or by every run recorded as failed with that message.
 stock <- system.file("templates", "slurm.tmpl", package = "future.batchtools")
 future::plan(future.batchtools::batchtools_slurm, template = stock)
 t0 <- proc.time()[["elapsed"]]
 control <- tryCatch(run(chunk.size = 24), error = function(e) e)
 t.control <- proc.time()[["elapsed"]] - t0
 future::plan(future::sequential)
-if (!inherits(control, "error") || !grepl("seamLoss", conditionMessage(control)))
+said <- if (inherits(control, "error")) {
+  conditionMessage(control)
+} else if (all(!is.na(control$scores$error))) {
+  unique(control$scores$error)
+}
+if (!length(said) || !all(grepl("seamLoss", said)))
   fail("a job without the session's library paths did not fail for want of seamLoss")
 cat(sprintf("control: without the library paths the job fails (%.2f s): %s\n", t.control,
-            sub("\n.*", "", conditionMessage(control))))
+            sub("\n.*", "", said[1])))
 # Every future is one SLURM job: those of the benchmark and the control's.
 writeLines(as.character(ceiling(slurm$run$n.tasks / 4) + 1), file.path(work, "jobs-expected"))
 cat("cluster check: scores but for seconds, guesses and failures identical under plan(sequential) and plan(batchtools_slurm)\n")
