@@ -87,8 +87,13 @@ measure <- function(label, plan.args, chunk.size, n) {
     future::plan(future::sequential)
     if (is.null(reference)) reference <<- strip(b)
     else if (!identical(strip(b), reference)) stop(label, ": the results differ from the sequential run's")
-    j <- jobs_in_log()
-    j <- j[seq_len(nrow(j)) > before, ]
+    # slurmctld logs a job's end a moment after its result is back.
+    for (i in 1:50) {
+      j <- jobs_in_log()
+      j <- j[seq_len(nrow(j)) > before, ]
+      if (!anyNA(j$ended)) break
+      Sys.sleep(0.1)
+    }
     rows[[length(rows) + 1L]] <<- data.frame(
       run = label, rep = r, wall = wall, tasks = b$run$n.tasks, jobs = nrow(j),
       queue = if (nrow(j)) stats::median(j$started - j$submitted) else NA,
