@@ -61,28 +61,29 @@ jobs_in_log <- function() {
     stats::setNames(t, id)
   }
   sub <- stamp("_slurm_rpc_submit_batch_job: JobId=")
-  all <- stamp("sched: Allocate JobId=")
+  # A job is started by the main scheduler or by the backfill scheduler.
+  all <- stamp("sched: Allocate JobId=|_start_job: Started JobId=")
   end <- stamp("_job_complete: JobId=[0-9]+ WEXITSTATUS")
   id <- names(sub)
   data.frame(id = as.integer(id), submitted = sub, started = all[id], ended = end[id])
 }
 
+# future (1.31) warns of scheduler.latency as an argument it does not know;
+# future.batchtools takes it, as the times show.
+quietly <- function(expr) withCallingHandlers(expr, warning = function(w)
+  if (grepl("unknown future arguments.*scheduler.latency", conditionMessage(w)))
+    invokeRestart("muffleWarning"))
 reference <- NULL
 rows <- list()
 measure <- function(label, plan.args, chunk.size, n) {
   for (r in seq_len(n)) {
     if (is.null(plan.args)) future::plan(future::sequential)
-    else do.call(future::plan, c(list(future.batchtools::batchtools_slurm), plan.args))
+    else quietly(do.call(future::plan, c(list(future.batchtools::batchtools_slurm), plan.args)))
     before <- nrow(jobs_in_log())
     gc()
     t0 <- proc.time()[["elapsed"]]
-    # future (1.31) warns of scheduler.latency as an argument it does not
-    # know; future.batchtools takes it, as the times show.
-    b <- withCallingHandlers(
-      benchmarkSegmenters(p$signal, p$breaks, p$last.base, methods = methods,
-                          chunk.size = chunk.size),
-      warning = function(w) if (grepl("unknown future arguments.*scheduler.latency", conditionMessage(w)))
-        invokeRestart("muffleWarning"))
+    b <- quietly(benchmarkSegmenters(p$signal, p$breaks, p$last.base, methods = methods,
+                                     chunk.size = chunk.size))
     wall <- proc.time()[["elapsed"]] - t0
     future::plan(future::sequential)
     if (is.null(reference)) reference <<- strip(b)
@@ -91,14 +92,19 @@ measure <- function(label, plan.args, chunk.size, n) {
     for (i in 1:50) {
       j <- jobs_in_log()
       j <- j[seq_len(nrow(j)) > before, ]
-      if (!anyNA(j$ended)) break
+      if (!anyNA(j$ended) && !anyNA(j$started)) break
       Sys.sleep(0.1)
+    }
+    if (anyNA(j)) {
+      message(label, ": slurmctld's log lacks the start or end of jobs ", paste(j$id[!complete.cases(j)], collapse = ", "))
+      for (id in j$id[!complete.cases(j)])
+        message(paste(grep(sprintf("JobId=%d\\b", id), readLines(log), value = TRUE), collapse = "\n"))
     }
     rows[[length(rows) + 1L]] <<- data.frame(
       run = label, rep = r, wall = wall, tasks = b$run$n.tasks, jobs = nrow(j),
-      queue = if (nrow(j)) stats::median(j$started - j$submitted) else NA,
-      job = if (nrow(j)) stats::median(j$ended - j$started) else NA,
-      span = if (nrow(j)) max(j$ended) - min(j$submitted) else NA,
+      queue = if (nrow(j)) stats::median(j$started - j$submitted, na.rm = TRUE) else NA,
+      job = if (nrow(j)) stats::median(j$ended - j$started, na.rm = TRUE) else NA,
+      span = if (nrow(j)) max(j$ended, na.rm = TRUE) - min(j$submitted) else NA,
       methods = sum(b$scores$seconds))
     cat(sprintf("%s, rep %d: %.2f s, %d jobs\n", label, r, wall, nrow(j)))
   }

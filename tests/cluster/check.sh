@@ -57,7 +57,8 @@ if [ "$rc" = 77 ]; then status=0; exit 77; fi
 # failure and ends the job normally).
 expected=$(cat "$work/registry/jobs-expected")
 log=$cluster/log/slurmctld.log
-allocated=$(grep -c 'sched: Allocate JobId=[0-9]* NodeList=localhost' "$log" || true)
+# (started by the main scheduler, or by the backfill scheduler)
+allocated=$(grep -cE 'sched: Allocate JobId=[0-9]+ NodeList=localhost|_start_job: Started JobId=[0-9]+ ' "$log" || true)
 done_ok=$(grep -cE '_job_complete: JobId=[0-9]+ WEXITSTATUS 0' "$log" || true)
 echo "cluster check: slurmctld allocated $allocated jobs, $done_ok completed with status 0"
 if [ "$allocated" -ne "$expected" ] || [ "$done_ok" -ne "$expected" ]; then
