@@ -1,0 +1,3 @@
+"""placeholder"""
+def score_many(*a, **k): raise NotImplementedError
+class DatasetScores: pass
