@@ -10,18 +10,18 @@ core this package compiles).
 - ``error_details(breaks, guess, last_base)``: every component.
 - ``score_many(breaks, guesses, last_base)``: many sequences and models in
   long tables (pandas), as R's ``seamLossDataset()``.
-- ``from_ruptures()``, ``from_change_indices()``, ``from_sample_ends()``,
+- ``from_ruptures()``, ``from_change_indices()``,
   ``guesses_table()``: segmenters' outputs in this convention.
 """
 from ._errors import (ArgumentTypeError, ArgumentValueError, MissingModelsWarning,
                       PositionError, SeamLossError)
 from ._scoring import ErrorDetails, error_details, seam_loss
 from ._dataset import DatasetScores, score_many
-from ._convert import from_change_indices, from_ruptures, from_sample_ends, guesses_table
+from ._convert import from_change_indices, from_ruptures, guesses_table
 
 __version__ = "0.1.0"
 
 __all__ = ["seam_loss", "error_details", "ErrorDetails", "score_many", "DatasetScores",
-           "from_ruptures", "from_change_indices", "from_sample_ends", "guesses_table",
+           "from_ruptures", "from_change_indices", "guesses_table",
            "SeamLossError", "ArgumentTypeError", "ArgumentValueError", "PositionError",
            "MissingModelsWarning"]
