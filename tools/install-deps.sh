@@ -18,6 +18,10 @@ test_debian=(
   r-cran-future r-cran-future.apply r-cran-progressr r-cran-data.table
   r-cran-pkgdown            # the documentation site (tools/site.sh)
   chromium python3          # its browser check (tests/site/check_site.py)
+  # the Python package (python/): built by pip from the checkout, tested
+  # with pytest; pandas for its tables, venv for the README's install
+  python3-numpy python3-setuptools python3-pip python3-dev python3-pytest python3-pandas
+  python3-venv
 )
 case $what in
   demo) debian_packages=("${demo_debian[@]}") ;;

@@ -77,3 +77,32 @@ def hand_cases():
         ([4, 4], [5, 5], 10),
         ([4, 10], [5, 5], 10),
     ]
+
+
+def random_dataset(seed, n_seq=30, methods=("a", "b", "c"), params=(1, 2)):
+    """A data set of long tables (pandas): n_seq sequences, each with a
+    model per method and parameter, about one pair in ten left without rows.
+    Returns the tables, the last bases, and the truth and the models as
+    dicts."""
+    import pandas as pd
+    rng = random.Random(seed)
+    seqs = ["s%d" % i for i in range(n_seq)]
+    last = {s: rng.choice([2, 5, 50, 1000, 10 ** 6]) for s in seqs}
+    b_rows, g_rows = [], []
+    truth, models = {}, {}
+    for s in seqs:
+        top = last[s] - 1
+        truth[s] = rng.sample(range(1, top + 1), min(rng.choice([0, 1, 3, 8]), top))
+        b_rows += [(s, p) for p in truth[s]]
+        for m in methods:
+            for k in params:
+                if rng.random() < 0.1:
+                    continue   # a missing pair
+                g = rng.sample(range(1, top + 1), min(rng.choice([0, 1, 2, 5, 12]), top))
+                models[s, m, k] = g
+                g_rows += [(s, m, k, p) for p in g] or [(s, m, k, None)]
+    rng.shuffle(b_rows)
+    rng.shuffle(g_rows)
+    breaks = pd.DataFrame(b_rows, columns=["sequence", "position"])
+    guesses = pd.DataFrame(g_rows, columns=["sequence", "method", "param", "position"])
+    return breaks, guesses, last, truth, models
