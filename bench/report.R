@@ -224,6 +224,14 @@ for (csv in file.path(raw, c("penalty.csv", "runner.csv"))) {
   for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])
 }
 
+# ---- Python -----------------------------------------------------------------
+# bench/python_bench.py writes its targets and its section itself.
+have_py <- file.exists(file.path(raw, "python_targets.csv"))
+if (have_py) {
+  pt <- read.csv(file.path(raw, "python_targets.csv"), stringsAsFactors = FALSE)
+  for (i in seq_len(nrow(pt))) target(pt$target[i], pt$measured[i], as.logical(pt$met[i]))
+}
+
 # ---- the page ---------------------------------------------------------------
 commit <- tryCatch(system("git rev-parse --short HEAD", intern = TRUE), error = function(e) "?")
 dirty <- tryCatch(length(system("git status --porcelain -- scoring r_interface R src bench ':!bench/results'", intern = TRUE)) > 0,
@@ -473,5 +481,10 @@ if (have_r) {
                      `expected: .C's 2 copies` = expect_c, `plain R` = mw$plain_R,
                      check.names = FALSE)
   table_md(mtab)
+}
+if (have_py) {
+  add("## 7. Python")
+  add("")
+  add(readLines(file.path(raw, "python.md")))
 }
 writeLines(md, file.path(out, "results.md"))

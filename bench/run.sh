@@ -67,6 +67,14 @@ Rscript "$root/bench/penalty_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/
 echo "bench: benchmark runner (sequential and two workers)"
 Rscript "$root/bench/runner_bench.R" $smoke --out="$raw" --lib="$build/rlib"
 
+echo "bench: Python (the package against vectorised numpy)"
+if site=$(bash "$root/tools/python-install.sh" "$build/python"); then
+  PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$root/bench/python_bench.py" $smoke \
+    --out="$raw" >/dev/null
+else
+  echo "bench: the Python package could not be installed; its benchmark is left out" >&2
+fi
+
 echo "bench: report"
 Rscript "$root/bench/report.R" --raw="$raw" --out="$results" \
   --seconds=$(( $(date +%s) - start )) --command="bash bench/run.sh${smoke:+ $smoke}"

@@ -3,7 +3,8 @@
 # outputs into OUT. It checks that each program runs, exits with status 0
 # and writes what the report reads; speed is never checked.
 # Usage: smoke.sh STEP SOURCE_DIR BUILD_DIR OUT RLIB
-#   STEP: native | memory | r | batch | penalty | runner | report; RLIB holds the installed package
+#   STEP: native | memory | r | batch | penalty | runner | python | report; RLIB holds the
+#   installed package
 set -euo pipefail
 step=$1 src=$2 build=$3 out=$4 rlib=$5
 mkdir -p "$out/raw"
@@ -41,6 +42,15 @@ case $step in
     Rscript "$src/bench/runner_bench.R" --smoke --out="$out/raw" --lib="$rlib"
     expect "$out/raw/runner.csv" '^"benchmarkSegmenters\(\), 20 profiles .*wall time with 2 workers'
     expect "$out/raw/runner.md" 'Results identical under both plans \(but for the seconds\): yes' ;;
+  python)
+    status=0
+    site=$(bash "$src/tools/python-install.sh" "$out/python") || status=$?
+    if [[ $status == 77 ]]; then echo "smoke: python skipped"; exit 77; fi
+    [[ $status == 0 ]] || exit "$status"
+    PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$src/bench/python_bench.py" --smoke \
+      --out="$out/raw" >/dev/null
+    expect "$out/raw/python_targets.csv" '^"Python seam_loss\(\) >= 10x faster than vectorised numpy, n = 10",'
+    expect "$out/raw/python.md" '^\| lists \| [0-9.]+ \|' ;;
   report)
     Rscript "$src/bench/report.R" --raw="$out/raw" --out="$out" --command="bench smoke"
     expect "$out/results.md" '^## 1\. Native'

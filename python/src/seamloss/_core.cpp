@@ -35,7 +35,7 @@ constexpr Py_ssize_t kReleaseFrom = 2048;
 
 // Lists longer than this are radix sorted before the core's qsort (measured
 // by bench/python_bench.py: below it, qsort alone is faster).
-Py_ssize_t sort_above = 1024;
+Py_ssize_t sort_above = 24;
 
 // The classes of the package's errors, registered by seamloss/__init__.py.
 PyObject *type_error = nullptr;       // ArgumentTypeError(message, argument)
@@ -504,44 +504,57 @@ bool to_last_base(PyObject *obj, int32_t *out) {
   return ok;
 }
 
-// LSD radix sort of 32-bit signed positions, 11 bits a pass (3 passes; a
-// pass whose digit is the same for every key is skipped). scratch holds n.
+// LSD radix sort of 32-bit signed positions. The keys are the values less
+// the smallest, so that only the bits the range needs are sorted on, in as
+// many passes of as wide a digit (up to 11 bits) as make the least work:
+// a short list is not charged for counting buckets it cannot fill. A list
+// already in order is left as it is. scratch holds n.
 void radix_sort(int32_t *data, int32_t *scratch, size_t n) {
   if (n < 2) return;
-  constexpr int kBits = 11;
-  constexpr uint32_t kMask = (1u << kBits) - 1;
+  int32_t lo = data[0], hi = data[0];
+  size_t descents = 0;
+  for (size_t i = 1; i < n; ++i) {
+    const int32_t v = data[i];
+    descents += v < data[i - 1];
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+  }
+  if (descents == 0) return;
+  const uint32_t range = static_cast<uint32_t>(static_cast<int64_t>(hi) - lo);
+  int bits = 0;
+  while (bits < 32 && (range >> bits) != 0) ++bits;
+  int passes = (bits + 10) / 11;
+  double best = -1;
+  for (int p = passes; p <= bits; ++p) {
+    const int w = (bits + p - 1) / p;
+    const double work = p * (static_cast<double>(n) + static_cast<double>(1u << w));
+    if (best < 0 || work < best) {
+      best = work;
+      passes = p;
+    }
+  }
+  const int width = (bits + passes - 1) / passes;
+  const uint32_t mask = (1u << width) - 1;
+  uint32_t counts[1 << 11];
   uint32_t *a = reinterpret_cast<uint32_t *>(data);
   uint32_t *b = reinterpret_cast<uint32_t *>(scratch);
-  size_t counts[3][kMask + 1];
-  std::memset(counts, 0, sizeof counts);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t key = a[i] ^ 0x80000000u;
-    ++counts[0][key & kMask];
-    ++counts[1][(key >> kBits) & kMask];
-    ++counts[2][key >> (2 * kBits)];
-  }
-  bool in_scratch = false;
-  for (int pass = 0; pass < 3; ++pass) {
-    const int shift = pass * kBits;
-    size_t *c = counts[pass];
-    const uint32_t first = ((a[0] ^ 0x80000000u) >> shift) & kMask;
-    if (c[first] == n) continue;
-    size_t sum = 0;
-    for (uint32_t d = 0; d <= kMask; ++d) {
-      const size_t k = c[d];
-      c[d] = sum;
+  const uint32_t base = static_cast<uint32_t>(lo);
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = pass * width;
+    std::memset(counts, 0, (size_t{mask} + 1) * sizeof counts[0]);
+    for (size_t i = 0; i < n; ++i) ++counts[((a[i] - base) >> shift) & mask];
+    uint32_t sum = 0;
+    for (uint32_t d = 0; d <= mask; ++d) {
+      const uint32_t k = counts[d];
+      counts[d] = sum;
       sum += k;
     }
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t key = a[i] ^ 0x80000000u;
-      b[c[(key >> shift) & kMask]++] = a[i];
-    }
+    for (size_t i = 0; i < n; ++i) b[counts[((a[i] - base) >> shift) & mask]++] = a[i];
     uint32_t *t = a;
     a = b;
     b = t;
-    in_scratch = !in_scratch;
   }
-  if (in_scratch) std::memcpy(data, a, n * 4);
+  if (a != reinterpret_cast<uint32_t *>(data)) std::memcpy(data, a, n * 4);
 }
 
 // Sorts both lists by radix sort when they are long enough to gain from it;
@@ -549,11 +562,12 @@ void radix_sort(int32_t *data, int32_t *scratch, size_t n) {
 void presort(int32_t *breaks, size_t nb, int32_t *guess, size_t ng) {
   const size_t most = nb > ng ? nb : ng;
   if (most <= static_cast<size_t>(sort_above)) return;
-  int32_t *scratch = static_cast<int32_t *>(std::malloc(most * 4));
+  int32_t small[1024];
+  int32_t *scratch = most <= 1024 ? small : static_cast<int32_t *>(std::malloc(most * 4));
   if (scratch == nullptr) return;
   if (nb > static_cast<size_t>(sort_above)) radix_sort(breaks, scratch, nb);
   if (ng > static_cast<size_t>(sort_above)) radix_sort(guess, scratch, ng);
-  std::free(scratch);
+  if (scratch != small) std::free(scratch);
 }
 
 // The three arguments of a fast call, by position or keyword.
@@ -625,6 +639,7 @@ PyObject *seam_loss(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObjec
     total = seamLoss(b.data, nb, g.data, ng, last);
     Py_END_ALLOW_THREADS
   } else {
+    presort(b.data, b.n, g.data, g.n);
     total = seamLoss(b.data, nb, g.data, ng, last);
   }
   if (total >= 0) return PyFloat_FromDouble(total);
@@ -691,6 +706,7 @@ PyObject *error_details(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyO
     status = run();
     Py_END_ALLOW_THREADS
   } else {
+    presort(b.data, b.n, g.data, g.n);
     status = run();
   }
   if (status != SEAMLOSS_OK) {
