@@ -69,4 +69,5 @@ core = Extension(
                         "-fno-fast-math", "-fvisibility=hidden"],
 )
 
-setup(packages=["seamloss"], package_dir={"": "src"}, ext_modules=[core], cmdclass={"build_ext": BuildCore, "sdist": SdistWithCore})
+setup(packages=["seamloss"], package_dir={"": "src"},
+      exclude_package_data={"seamloss": ["*.cpp"]}, ext_modules=[core], cmdclass={"build_ext": BuildCore, "sdist": SdistWithCore})

@@ -168,3 +168,17 @@ def test_errors_pickle_and_subclass_as_documented():
     assert (again.status, again.argument, again.index, again.value, str(again)) == (
         1, "guess", 0, 0, str(e.value))
     assert issubclass(PositionError, ArgumentValueError)
+
+
+def test_a_list_changed_while_it_is_read():
+    # A numpy integer of the caller's own may run Python code when read.
+    victim = [np.int64(5), 6, 7]
+
+    class Sneaky(np.int64):
+        def __index__(self):
+            victim.clear()
+            return 5
+
+    victim[0] = Sneaky(5)
+    with pytest.raises(V, match="^'guess' changed its length while it was read"):
+        seamloss.seam_loss([10], victim, 40)

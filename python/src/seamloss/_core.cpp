@@ -202,10 +202,10 @@ struct Buffer {
 
 // Room for n positions: a fresh int32 numpy array when as_array is set (the
 // copy that error_details returns), else raw memory.
-bool allocate(Buffer *b, Py_ssize_t n, bool as_array) {
+bool allocate(Buffer *b, Py_ssize_t n, bool as_array, const char *name) {
   b->n = n;
   if (n > INT32_MAX) {
-    PyErr_Format(PyExc_ValueError, "%zd positions; one call takes at most 2147483647", n);
+    arg_value_error(name, "'%s' has %zd positions; one call takes at most 2147483647", name, n);
     return false;
   }
   if (as_array) {
@@ -300,14 +300,17 @@ bool array_positions(PyArrayObject *a, const char *name, Buffer *out, bool as_ar
   const char kind = descr->kind;
   const npy_intp n = PyArray_DIM(a, 0);
   if (kind == 'O') {
-    if (!allocate(out, n, as_array)) return false;
+    if (!allocate(out, n, as_array, name)) return false;
     const char *p = PyArray_BYTES(a);
     const npy_intp stride = PyArray_STRIDE(a, 0);
     for (npy_intp i = 0; i < n; ++i, p += stride) {
       PyObject *item;
       std::memcpy(&item, p, sizeof item);
       if (item == nullptr) item = Py_None;
-      if (!item_position(item, name, static_cast<Py_ssize_t>(i), out->data + i)) return false;
+      Py_INCREF(item);
+      const bool ok = item_position(item, name, static_cast<Py_ssize_t>(i), out->data + i);
+      Py_DECREF(item);
+      if (!ok) return false;
     }
     return true;
   }
@@ -325,7 +328,7 @@ bool array_positions(PyArrayObject *a, const char *name, Buffer *out, bool as_ar
         PyArray_FromAny(reinterpret_cast<PyObject *>(a), nd_descr, 1, 1, NPY_ARRAY_FORCECAST, nullptr));
     if (native == nullptr) return false;
   }
-  bool ok = allocate(out, n, as_array);
+  bool ok = allocate(out, n, as_array, name);
   if (ok) {
     const char *p = PyArray_BYTES(native);
     const npy_intp stride = PyArray_STRIDE(native, 0);
@@ -371,10 +374,10 @@ bool array_positions(PyArrayObject *a, const char *name, Buffer *out, bool as_ar
 
 // Any argument given as a list of positions, copied into out.
 bool to_positions(PyObject *obj, const char *name, Buffer *out, bool as_array) {
-  if (obj == Py_None) return allocate(out, 0, as_array);
+  if (obj == Py_None) return allocate(out, 0, as_array, name);
   if (PyList_Check(obj) || PyTuple_Check(obj)) {
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
-    if (!allocate(out, n, as_array)) return false;
+    if (!allocate(out, n, as_array, name)) return false;
     PyObject **items = PySequence_Fast_ITEMS(obj);
     int32_t *o = out->data;
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -387,7 +390,18 @@ bool to_positions(PyObject *obj, const char *name, Buffer *out, bool as_array) {
           continue;
         }
       }
-      if (!item_position(item, name, i, o + i)) return false;
+      // The slow road may run Python code (an __index__ of the caller's
+      // own), which could change the list: the item is held meanwhile, and
+      // the list read again afterwards.
+      Py_INCREF(item);
+      const bool ok = item_position(item, name, i, o + i);
+      Py_DECREF(item);
+      if (!ok) return false;
+      if (PySequence_Fast_GET_SIZE(obj) != n) {
+        arg_value_error(name, "'%s' changed its length while it was read", name);
+        return false;
+      }
+      items = PySequence_Fast_ITEMS(obj);
     }
     return true;
   }
@@ -774,15 +788,29 @@ PyObject *score_batch(PyObject *, PyObject *args) {
   const int32_t *sc_seq = static_cast<int32_t *>(PyArray_DATA(sq));
   const int32_t *last = static_cast<int32_t *>(PyArray_DATA(lb));
   int64_t most_b = 0, most_g = 0;
+  if (b_start[0] != 0 || g_start[0] != 0) {
+    PyErr_SetString(PyExc_ValueError, "score_batch: the starts must begin at 0");
+    return nullptr;
+  }
   for (npy_intp s = 0; s < n_seq; ++s) {
-    if (b_start[s + 1] - b_start[s] > most_b) most_b = b_start[s + 1] - b_start[s];
+    const int64_t k = b_start[s + 1] - b_start[s];
+    if (k < 0 || k > INT32_MAX) {
+      PyErr_SetString(PyExc_ValueError, "score_batch: the break starts must not decrease");
+      return nullptr;
+    }
+    if (k > most_b) most_b = k;
   }
   for (npy_intp r = 0; r < n_sc; ++r) {
     if (sc_seq[r] < 0 || sc_seq[r] >= n_seq) {
       PyErr_SetString(PyExc_ValueError, "score_batch: a scoring names no sequence");
       return nullptr;
     }
-    if (g_start[r + 1] - g_start[r] > most_g) most_g = g_start[r + 1] - g_start[r];
+    const int64_t k = g_start[r + 1] - g_start[r];
+    if (k < 0 || k > INT32_MAX) {
+      PyErr_SetString(PyExc_ValueError, "score_batch: the guess starts must not decrease");
+      return nullptr;
+    }
+    if (k > most_g) most_g = k;
   }
   if (b_start[n_seq] > PyArray_DIM(bp, 0) || g_start[n_sc] > PyArray_DIM(gp, 0)) {
     PyErr_SetString(PyExc_ValueError, "score_batch: the starts pass the end of the positions");
