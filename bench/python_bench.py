@@ -207,6 +207,47 @@ def main():
     finally:
         _core._set_sort_above(default)
 
+    # 4. Long tables: score_many() against a plain loop over seam_loss()
+    # that splits the tables itself (pandas groupby), as the R benchmark
+    # compares seamLossDataset() with a loop over seamLoss().
+    batch = None
+    try:
+        import pandas as pd
+    except ImportError:
+        pd = None
+    if pd is not None:
+        n_seq, n_mod = (20, 5) if smoke else (500, 20)
+        rng = np.random.default_rng(3)
+        last = {"s%d" % i: 10 ** 6 for i in range(n_seq)}
+        b_rows, g_rows = [], []
+        for sq in last:
+            b_rows += [(sq, int(p)) for p in rng.choice(np.arange(1, 10 ** 6), 20, replace=False)]
+            for m in range(n_mod):
+                g_rows += [(sq, m, int(p)) for p in
+                           rng.choice(np.arange(1, 10 ** 6), m + 1, replace=False)]
+        tb = pd.DataFrame(b_rows, columns=["sequence", "position"])
+        tg = pd.DataFrame(g_rows, columns=["sequence", "model", "position"])
+
+        def table_call(_b, _g, _l):
+            return seamloss.score_many(tb, tg, last)
+
+        def plain_loop(_b, _g, _l):
+            gs = {k: v.to_numpy() for k, v in tg.groupby(["sequence", "model"]).position}
+            bs = {k: v.to_numpy() for k, v in tb.groupby("sequence").position}
+            return [seamloss.seam_loss(bs[sq], gs[(sq, m)], last[sq]) for sq in last
+                    for m in range(n_mod)]
+
+        ours = table_call(0, 0, 0).by_sequence.total.tolist()
+        assert [x.hex() for x in ours] == [x.hex() for x in plain_loop(0, 0, 0)]
+        t_many, t_loop, ratio, _, _ = paired(table_call, plain_loop, [(0, 0, 0)],
+                                             max(1, reps // 3), budget * 4)
+        batch = (n_seq, n_mod, t_many, t_loop)
+        rows.append({"part": "batch", "n": n_seq * n_mod, "what": "score_many / plain loop",
+                     "ours_s": t_many, "rival_s": t_loop, "ratio": t_many / t_loop})
+        targets.append(("Python score_many(), %d sequences x %d models, <= 1.0x a plain loop over "
+                        "seam_loss() that splits the tables itself" % (n_seq, n_mod),
+                        "%.2f" % (t_many / t_loop), t_many <= t_loop))
+
     with open(os.path.join(a.out, "python.csv"), "w", newline="") as f:
         w = csv.DictWriter(f, fieldnames=["part", "n", "what", "ours_s", "rival_s", "ratio"])
         w.writeheader()
@@ -254,6 +295,14 @@ def main():
     md.append("|---|---|---|---|")
     for n, t_r, t_q, ratio in cross:
         md.append("| %s | %s | %s | %.2f |" % (fmt_n(n), us(t_r), us(t_q), ratio))
+    md.append("")
+    if batch is not None:
+        md.append("Long tables: `score_many()` on %d sequences (20 breaks each) x %d models (1 to "
+                  "%d guesses), %.3g s, against a plain loop over `seam_loss()` that splits the "
+                  "tables itself with pandas' `groupby()`, %.3g s: %.2fx (the same totals, checked)."
+                  % (batch[0], batch[1], batch[1], batch[2], batch[3], batch[2] / batch[3]))
+    else:
+        md.append("Long tables: pandas is not installed; `score_many()` was not timed.")
     md.append("")
     with open(os.path.join(a.out, "python.md"), "w") as f:
         f.write("\n".join(md) + "\n")

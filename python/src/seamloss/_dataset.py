@@ -176,7 +176,9 @@ def _checked_positions(pd, df, arg, seqs, model_index, model_label, n_mod):
     of every row (NA positions included)."""
     key = _keys(pd, df["sequence"], "'%s'" % arg)
     lookup = seqs["index"]
-    s = np.array([lookup.get(k, -1) for k in key], dtype=np.int64)
+    codes, uniques = pd.factorize(key)
+    s = np.array([lookup.get(k, -1) for k in uniques], dtype=np.int64)[codes] if len(key) \
+        else np.zeros(0, dtype=np.int64)
 
     def where(i):
         w = "sequence '%s'" % key[i]
