@@ -9,10 +9,11 @@
 // its own; a failed position check is handed to the package's Python code,
 // which works out the offending element.
 //
-// Large calls sort their copies here by radix sort before the core's qsort
-// sees them (qsort is then several times faster, the result the same) and
-// release the GIL while they sort and score: the copies and the output
-// arrays belong to this call alone until it returns.
+// Lists of more than 24 positions are sorted here by radix sort before the
+// core's qsort sees them (qsort is then several times faster on them, the
+// result the same). Calls of 2048 positions or more release the GIL while
+// they sort and score: the copies and the output arrays belong to this call
+// alone until it returns.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
@@ -29,15 +30,16 @@
 namespace {
 
 // From this many positions in one call (both lists together) the GIL is
-// released around the sort and the scoring: below it the release and the
-// re-acquisition cost more than other threads gain.
+// released around the sort and the scoring. A smaller call takes tens of
+// microseconds or less, and keeps it: handing the GIL over and taking it
+// back, when other threads wait for it, can cost as much.
 constexpr Py_ssize_t kReleaseFrom = 2048;
 
 // Lists longer than this are radix sorted before the core's qsort (measured
 // by bench/python_bench.py: below it, qsort alone is faster).
 Py_ssize_t sort_above = 24;
 
-// The classes of the package's errors, registered by seamloss/__init__.py.
+// The classes of the package's errors, registered by seamloss/_errors.py.
 PyObject *type_error = nullptr;       // ArgumentTypeError(message, argument)
 PyObject *value_error = nullptr;      // ArgumentValueError(message, argument)
 PyObject *position_error = nullptr;   // callable(status, breaks, guess, last_base) -> exception
