@@ -34,6 +34,8 @@ BAD = [
     (np.array([2 ** 63], dtype=np.uint64), "guess", V, "'guess' must lie within the 32-bit range"),
     (np.array([3e9]), "guess", V, "'guess' must lie within the 32-bit range"),
     (np.zeros((2, 2)), "breaks", V, "'breaks' must be one-dimensional, not an array of shape (2, 2)"),
+    (np.ma.masked_array([3, 5], mask=[False, True]), "guess", V,
+     "'guess' has masked values; give the positions alone (x.compressed())"),
     (np.array(5), "breaks", T, "'breaks' must be a one-dimensional sequence of positions, not a single number"),
     (5, "breaks", T, "'breaks' must be a sequence of positions, not a single int"),
     (5.0, "guess", T, "'guess' must be a sequence of positions, not a single float"),
@@ -153,6 +155,8 @@ def test_other_sequences_numpy_can_read():
     pd = pytest.importorskip("pandas")
     assert seamloss.seam_loss(pd.Series([10, 30]), pd.Series([15.0, 12.0]), np.int16(40)) == 2.2
     assert seamloss.seam_loss(range(10, 31, 20), np.array([15, 12], dtype=">i4"), 40.0) == 2.2
+    # A masked array without masked values is its values.
+    assert seamloss.seam_loss(np.ma.masked_array([10, 30]), [15, 12], 40) == 2.2
     import array
     assert seamloss.seam_loss(array.array("i", [10, 30]), memoryview(array.array("q", [15, 12])),
                               np.array(40)) == 2.2

@@ -407,8 +407,26 @@ bool to_positions(PyObject *obj, const char *name, Buffer *out, bool as_array) {
     }
     return true;
   }
-  if (PyArray_Check(obj))
+  if (PyArray_CheckExact(obj))
     return array_positions(reinterpret_cast<PyArrayObject *>(obj), name, out, as_array);
+  if (PyArray_Check(obj)) {
+    // A masked array holds values under its mask that are not positions;
+    // scoring them would be scoring what the caller left out.
+    if (PyObject_HasAttrString(obj, "mask")) {
+      PyObject *mask = PyObject_GetAttrString(obj, "mask");
+      PyObject *any = mask ? PyObject_CallMethod(mask, "any", nullptr) : nullptr;
+      Py_XDECREF(mask);
+      const int masked = any ? PyObject_IsTrue(any) : -1;
+      Py_XDECREF(any);
+      if (masked < 0) return false;
+      if (masked) {
+        arg_value_error(name,
+                        "'%s' has masked values; give the positions alone (x.compressed())", name);
+        return false;
+      }
+    }
+    return array_positions(reinterpret_cast<PyArrayObject *>(obj), name, out, as_array);
+  }
   if (PyUnicode_Check(obj) || PyBytes_Check(obj) || PyByteArray_Check(obj)) {
     arg_type_error(name, "'%s' must be a sequence of whole numbers, not a %s", name,
                    Py_TYPE(obj)->tp_name);
