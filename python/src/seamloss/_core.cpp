@@ -923,9 +923,12 @@ PyObject *call_floor(PyObject *, PyObject *const *, Py_ssize_t, PyObject *) {
 PyObject *register_errors(PyObject *, PyObject *args) {
   PyObject *t, *v, *p;
   if (!PyArg_ParseTuple(args, "OOO:_register", &t, &v, &p)) return nullptr;
-  Py_XSETREF(type_error, Py_NewRef(t));
-  Py_XSETREF(value_error, Py_NewRef(v));
-  Py_XSETREF(position_error, Py_NewRef(p));
+  Py_INCREF(t);
+  Py_INCREF(v);
+  Py_INCREF(p);
+  Py_XSETREF(type_error, t);
+  Py_XSETREF(value_error, v);
+  Py_XSETREF(position_error, p);
   Py_RETURN_NONE;
 }
 
