@@ -184,7 +184,7 @@ def main():
                      "rival_s": t_bare, "ratio": r_py})
 
     # 3. The crossover of the radix sort before the core's qsort.
-    cross_sizes = [16, 32] if smoke else [8, 16, 24, 32, 48, 64, 128, 1024, 10 ** 5]
+    cross_sizes = [16, 32] if smoke else [8, 16, 24, 32, 48, 64, 100, 128, 1024, 10 ** 5]
     cross = []
     default = _core._set_sort_above(0)
     try:
@@ -201,7 +201,12 @@ def main():
                 return _core.seam_loss(b, g, last)
 
             t_radix, t_q, ratio, _, _ = paired(radix, qsort_only, s, reps, budget)
-            cross.append((n, t_radix, t_q, ratio))
+            # The same lists already sorted: the radix sort finds them in
+            # order and leaves them; what is left is the core's qsort on
+            # sorted lists, the conversion, the scratch and the scoring.
+            ordered = [(np.sort(b), np.sort(g), last) for b, g, last in s]
+            t_sorted, _, _, _, _ = paired(radix, radix, ordered, reps, budget)
+            cross.append((n, t_radix, t_q, ratio, t_sorted))
             rows.append({"part": "crossover", "n": n, "what": "radix first / qsort alone",
                          "ours_s": t_radix, "rival_s": t_q, "ratio": ratio})
     finally:
@@ -291,10 +296,11 @@ def main():
               "core's `qsort` (which then finds them sorted), `seam_loss` on int32 arrays of n "
               "breaks and n guesses; the extension radix sorts lists longer than %d." % default)
     md.append("")
-    md.append("| n (each) | radix first (us) | qsort alone (us) | qsort alone / radix first |")
-    md.append("|---|---|---|---|")
-    for n, t_r, t_q, ratio in cross:
-        md.append("| %s | %s | %s | %.2f |" % (fmt_n(n), us(t_r), us(t_q), ratio))
+    md.append("| n (each) | radix first (us) | qsort alone (us) | qsort alone / radix first | "
+              "the lists already sorted (us) |")
+    md.append("|---|---|---|---|---|")
+    for n, t_r, t_q, ratio, t_s in cross:
+        md.append("| %s | %s | %s | %.2f | %s |" % (fmt_n(n), us(t_r), us(t_q), ratio, us(t_s)))
     md.append("")
     if batch is not None:
         md.append("Long tables: `score_many()` on %d sequences (20 breaks each) x %d models (1 to "
