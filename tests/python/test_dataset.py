@@ -189,3 +189,10 @@ def test_error_details_as_tables():
     assert f.breaks.tolist() == [10, 30] and f.right.tolist() == [20, 39]
     assert d.guess_frame().guess.tolist() == [12, 15, 33]
     assert list(d.to_dict()) == list(d._fields)
+
+
+def test_error_details_compare_by_value():
+    d = seamloss.error_details([30, 10], [15, 12, 33], 40)
+    assert d == seamloss.error_details(np.array([10, 30]), (33.0, 12, 15), 40)
+    assert d != seamloss.error_details([30, 10], [15, 12], 40)
+    assert (d == "x") is False

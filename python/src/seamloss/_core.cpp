@@ -593,14 +593,14 @@ void radix_sort(int32_t *data, int32_t *scratch, size_t n) {
 
 // Sorts both lists by radix sort when they are long enough to gain from it;
 // without the scratch memory the core's qsort sorts them as it always does.
-void presort(int32_t *breaks, size_t nb, int32_t *guess, size_t ng) {
+void presort(int32_t *breaks, size_t nb, int32_t *guess, size_t ng, Py_ssize_t above) {
   const size_t most = nb > ng ? nb : ng;
-  if (most <= static_cast<size_t>(sort_above)) return;
+  if (most <= static_cast<size_t>(above)) return;
   int32_t small[1024];
   int32_t *scratch = most <= 1024 ? small : static_cast<int32_t *>(std::malloc(most * 4));
   if (scratch == nullptr) return;
-  if (nb > static_cast<size_t>(sort_above)) radix_sort(breaks, scratch, nb);
-  if (ng > static_cast<size_t>(sort_above)) radix_sort(guess, scratch, ng);
+  if (nb > static_cast<size_t>(above)) radix_sort(breaks, scratch, nb);
+  if (ng > static_cast<size_t>(above)) radix_sort(guess, scratch, ng);
   if (scratch != small) std::free(scratch);
 }
 
@@ -667,13 +667,14 @@ PyObject *seam_loss(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObjec
     return nullptr;
   double total;
   const int32_t nb = static_cast<int32_t>(b.n), ng = static_cast<int32_t>(g.n);
+  const Py_ssize_t above = sort_above;   // read while the GIL is held
   if (b.n + g.n >= kReleaseFrom) {
     Py_BEGIN_ALLOW_THREADS
-    presort(b.data, b.n, g.data, g.n);
+    presort(b.data, b.n, g.data, g.n, above);
     total = seamLoss(b.data, nb, g.data, ng, last);
     Py_END_ALLOW_THREADS
   } else {
-    presort(b.data, b.n, g.data, g.n);
+    presort(b.data, b.n, g.data, g.n, above);
     total = seamLoss(b.data, nb, g.data, ng, last);
   }
   if (total >= 0) return PyFloat_FromDouble(total);
@@ -728,6 +729,7 @@ PyObject *error_details(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyO
     return nullptr;
   }
   const int32_t nb = static_cast<int32_t>(b.n), ng = static_cast<int32_t>(g.n);
+  const Py_ssize_t above = sort_above;   // read while the GIL is held
   int status;
   auto run = [&]() {
     return errorDetails(b.data, nb, data_of<int32_t>(left), data_of<int32_t>(right),
@@ -736,11 +738,11 @@ PyObject *error_details(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyO
   };
   if (b.n + g.n >= kReleaseFrom) {
     Py_BEGIN_ALLOW_THREADS
-    presort(b.data, b.n, g.data, g.n);
+    presort(b.data, b.n, g.data, g.n, above);
     status = run();
     Py_END_ALLOW_THREADS
   } else {
-    presort(b.data, b.n, g.data, g.n);
+    presort(b.data, b.n, g.data, g.n, above);
     status = run();
   }
   if (status != SEAMLOSS_OK) {

@@ -81,6 +81,18 @@ class ErrorDetails(NamedTuple):
     left: np.ndarray
     right: np.ndarray
 
+    def __eq__(self, other):
+        """Equal when every component has the same dtype and values."""
+        if not isinstance(other, ErrorDetails):
+            return NotImplemented
+        return all(a.dtype == b.dtype and np.array_equal(a, b) for a, b in zip(self, other))
+
+    def __ne__(self, other):
+        eq = self.__eq__(other)
+        return eq if eq is NotImplemented else not eq
+
+    __hash__ = None
+
     def to_dict(self):
         """The eight components as a plain dict, in order."""
         return dict(zip(self._fields, self))
