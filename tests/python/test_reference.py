@@ -68,8 +68,7 @@ def test_shuffled_copies_score_the_same():
         b, g = breaks[:], guess[:]
         rng.shuffle(b)
         rng.shuffle(g)
-        r1, r2 = score(breaks, guess, last_base), score(b, g, last_base)
-        if r1[0] == "ok":
+        if score(breaks, guess, last_base)[0] == "ok":
             assert bits(seamloss.seam_loss(b, g, last_base)) == bits(
                 seamloss.seam_loss(breaks, guess, last_base))
 
