@@ -7,6 +7,7 @@ SEAMLOSS_R_LIB names (the ctest entry passes the one the package checks
 install); without them the test is skipped, or fails when
 SEAMLOSS_REQUIRE_R is set, as it is under ctest."""
 import os
+import random
 import shutil
 import subprocess
 
@@ -39,10 +40,22 @@ def _r_library():
     return rscript, lib
 
 
+def _large_cases():
+    """Lists past both packages' presorting thresholds (R's 1400, the
+    extension's 24 and its GIL release at 2048), one of them failing."""
+    rng = random.Random(77)
+    out = []
+    for nb, ng, last in ((1500, 1500, 10 ** 5), (3000, 6000, 10 ** 7), (40, 5000, 6000)):
+        out.append((rng.sample(range(1, last), nb), rng.sample(range(1, last), ng), last))
+    b, g, last = out[1]
+    out.append((b, g + [g[100]], last))
+    return out
+
+
 def _cases():
     # R's integers cannot hold -2^31 (it is their NA): cases with it stay
     # on this side.
-    return [c for c in hand_cases() + random_cases(2024, 3000)
+    return [c for c in hand_cases() + random_cases(2024, 3000) + _large_cases()
             if INT32_MIN not in c[0] and INT32_MIN not in c[1]]
 
 
