@@ -172,6 +172,10 @@ def test_errors_pickle_and_subclass_as_documented():
     assert (again.status, again.argument, again.index, again.value, str(again)) == (
         1, "guess", 0, 0, str(e.value))
     assert issubclass(PositionError, ArgumentValueError)
+    with pytest.raises(T) as e:
+        seamloss.seam_loss([10], [1], None)
+    again = pickle.loads(pickle.dumps(e.value))
+    assert (type(again), again.argument, str(again)) == (T, "last_base", str(e.value))
 
 
 def test_a_list_changed_while_it_is_read():

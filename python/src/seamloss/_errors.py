@@ -19,6 +19,9 @@ class SeamLossError(Exception):
         super().__init__(message)
         self.argument = argument
 
+    def __reduce__(self):
+        return (type(self), (self.args[0], self.argument))
+
 
 class ArgumentTypeError(SeamLossError, TypeError):
     """An argument of the wrong kind: text, booleans, a mapping, a list where
