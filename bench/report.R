@@ -224,6 +224,14 @@ for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "cluster
   for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])
 }
 
+# ---- Python -----------------------------------------------------------------
+# bench/python_bench.py writes its targets and its section itself.
+have_py <- file.exists(file.path(raw, "python_targets.csv"))
+if (have_py) {
+  pt <- read.csv(file.path(raw, "python_targets.csv"), stringsAsFactors = FALSE)
+  for (i in seq_len(nrow(pt))) target(pt$target[i], pt$measured[i], as.logical(pt$met[i]))
+}
+
 # ---- the page ---------------------------------------------------------------
 commit <- tryCatch(system("git rev-parse --short HEAD", intern = TRUE), error = function(e) "?")
 dirty <- tryCatch(length(system("git status --porcelain -- scoring r_interface R src bench ':!bench/results'", intern = TRUE)) > 0,
@@ -502,5 +510,10 @@ if (file.exists(file.path(raw, "scale.md"))) {
   add("")
   add(readLines(file.path(raw, "scale.md")))
   add("")
+}
+if (have_py) {
+  add("## 8. Python")
+  add("")
+  add(readLines(file.path(raw, "python.md")))
 }
 writeLines(md, file.path(out, "results.md"))

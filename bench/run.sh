@@ -79,6 +79,14 @@ rc=0
 bash "$root/bench/cluster_bench.sh" --out="$raw" --lib="$build/rlib" ${smoke:+--reps=1} || rc=$?
 [ "$rc" = 0 ] || [ "$rc" = 77 ] || exit "$rc"
 
+echo "bench: Python (the package against vectorised numpy)"
+if site=$(bash "$root/tools/python-install.sh" "$build/python"); then
+  PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$root/bench/python_bench.py" $smoke \
+    --out="$raw" >/dev/null
+else
+  echo "bench: the Python package could not be installed; its benchmark is left out" >&2
+fi
+
 echo "bench: report"
 Rscript "$root/bench/report.R" --raw="$raw" --out="$results" \
   --seconds=$(( $(date +%s) - start )) --command="bash bench/run.sh${smoke:+ $smoke}"
