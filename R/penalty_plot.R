@@ -4,8 +4,12 @@
 #' for one method, the components of the error stacked over each interval
 #' of penalties and the total as a step line on top of them; for several
 #' methods (a table with method columns), the total of each as a step line
-#' of its own colour. The least-error interval of each method is marked.
-#' Base graphics only.
+#' of its own colour. The least-error interval of each method is marked,
+#' and returned. Base graphics only.
+#' ```r
+#' plotPenaltyError(penaltyError(path$costs, scores))
+#' ```
+#' (`path` and `scores` as in the example of [penaltyError()].)
 #'
 #' The first interval starts at penalty 0, whose logarithm is `-Inf`, and
 #' the last one runs to `Inf`. The plot draws them to its edges: the

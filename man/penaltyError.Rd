@@ -52,12 +52,18 @@ finite number, a (sequence, model) pair given twice, or a pair in one
 table and not the other stop the call with a message that names them.
 }
 \description{
-For a penalty \code{lambda}, each sequence selects the model that minimises
+Gives the error summed over the sequences at every penalty, exactly: one
+row per interval of penalties over which no sequence changes its model,
+from 0 to \code{Inf}, without a grid, the least-error interval marked. At a
+penalty \code{lambda} each sequence selects the model that minimises
 \code{cost + lambda * n.guesses} (its cost plus the penalty times its number of
-guessed breaks). The selection changes only at finitely many penalties, so
-the error summed over the sequences is a step function of \code{lambda}:
-\code{penaltyError()} gives it exactly, one row per interval of penalties over
-which no sequence changes its model, from 0 to \code{Inf}, without a grid.
+guessed breaks), so the error is a step function of \code{lambda}.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
+scores <- seamLossDataset(p$breaks, path$guesses, p$last.base)
+penaltyError(path$costs, scores)
+}\if{html}{\out{</div>}}
 }
 \details{
 Per sequence, the penalties at which the selection changes come from the

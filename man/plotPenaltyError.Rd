@@ -46,8 +46,13 @@ Draws the result of \code{\link[=penaltyError]{penaltyError()}} against the pena
 for one method, the components of the error stacked over each interval
 of penalties and the total as a step line on top of them; for several
 methods (a table with method columns), the total of each as a step line
-of its own colour. The least-error interval of each method is marked.
-Base graphics only.
+of its own colour. The least-error interval of each method is marked,
+and returned. Base graphics only.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{plotPenaltyError(penaltyError(path$costs, scores))
+}\if{html}{\out{</div>}}
+
+(\code{path} and \code{scores} as in the example of \code{\link[=penaltyError]{penaltyError()}}.)
 }
 \details{
 The first interval starts at penalty 0, whose logarithm is \code{-Inf}, and

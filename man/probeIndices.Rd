@@ -35,10 +35,15 @@ score on probes. Every sequence of \code{breaks} and \code{guesses} must have
 probes.
 }
 \description{
-Maps true breaks and guesses from bases to the indices of a table of
-probes (the data points of an array, or any measurements at scattered
-positions), so that a segmentation can be scored on probes as well as
-on bases, and the two compared.
+Gives the true breaks and the guesses mapped from bases to the indices of
+a table of probes (the data points of an array, or any measurements at
+scattered positions), with the last base of each sequence on that scale,
+so that a segmentation can be scored on probes as well as on bases, and
+the two compared.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{on <- probeIndices(probes, breaks, guesses)
+seamLossDataset(on$breaks, on$guesses, on$last.base)
+}\if{html}{\out{</div>}}
 }
 \details{
 On bases, the imprecision of a guess is its distance from the break
