@@ -55,15 +55,12 @@ and returned. Base graphics only.
 (\code{path} and \code{scores} as in the example of \code{\link[=penaltyError]{penaltyError()}}.)
 }
 \details{
-The first interval starts at penalty 0, whose logarithm is \code{-Inf}, and
-the last one runs to \code{Inf}. The plot draws them to its edges: the
-horizontal axis spans the positive breakpoints with a margin of at least
-half a decade (a sixth of their range when that is more) on either side,
-its left edge stands for 0 and its right edge for \code{Inf}, labelled so,
-and a gap mark (\verb{//}) on the axis between each edge and the breakpoints
-shows where the log scale is broken. So an interval from 0 is drawn from
-the left edge, as wide as the margin plus its own extent. A table of one
-interval, \verb{[0, Inf)}, is drawn across the whole width.
+Penalty 0 (whose logarithm is \code{-Inf}) and \code{Inf} lie at the plot's edges,
+labelled so: the horizontal axis spans the positive breakpoints with a
+margin of at least half a decade (a sixth of their range when that is
+more) on either side, and a gap mark (\verb{//}) between each edge and the
+breakpoints shows where the log scale is broken. A table of one interval,
+\verb{[0, Inf)}, is drawn across the whole width.
 }
 \examples{
 p <- simulatedProfiles
