@@ -5,8 +5,14 @@
 #' neighbours; each guess counts for the break whose region holds it; the
 #' error splits into false positives, false negatives, imprecision and
 #' unidentified guesses, which add up to one total. The scoring is native
-#' code, exact to the last bit. `vignette("seamLoss", package = "seamLoss")`
-#' works through it.
+#' code, exact to the last bit. The workflow on the shipped profiles:
+#' ```r
+#' p <- simulatedProfiles
+#' guesses <- binarySegmentation(p$signal, max.breaks = 6)
+#' scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+#' plotModelPath(scores$by.model, x = "model")
+#' ```
+#' `vignette("seamLoss", package = "seamLoss")` works it through.
 #'
 #' @inheritSection seamLoss Positions
 #'

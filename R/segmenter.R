@@ -7,7 +7,7 @@
 #' for one parameter value, and the values to run it with. The built-in
 #' methods are made by name.
 #' ```r
-#' jumps <- function(signal, parameter)   # a break after every jump above parameter
+#' jumps <- function(signal, parameter)   # a break at each jump above parameter
 #'   signal$position[which(abs(diff(signal$signal)) > parameter)]
 #' methods <- list(binseg = segmenter("binseg", parameters = c(1, 2, 4)),
 #'                 jumps = segmenter(jumps, parameters = c(1, 2, 3)))

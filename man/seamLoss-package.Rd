@@ -10,8 +10,15 @@ breaks. Every true break owns a region reaching halfway to its
 neighbours; each guess counts for the break whose region holds it; the
 error splits into false positives, false negatives, imprecision and
 unidentified guesses, which add up to one total. The scoring is native
-code, exact to the last bit. \code{vignette("seamLoss", package = "seamLoss")}
-works through it.
+code, exact to the last bit. The workflow on the shipped profiles:
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+guesses <- binarySegmentation(p$signal, max.breaks = 6)
+scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+plotModelPath(scores$by.model, x = "model")
+}\if{html}{\out{</div>}}
+
+\code{vignette("seamLoss", package = "seamLoss")} works it through.
 }
 \section{Functions by task}{
 

@@ -45,7 +45,7 @@ Gives one method of a benchmark: a function that segments one sequence
 for one parameter value, and the values to run it with. The built-in
 methods are made by name.
 
-\if{html}{\out{<div class="sourceCode r">}}\preformatted{jumps <- function(signal, parameter)   # a break after every jump above parameter
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{jumps <- function(signal, parameter)   # a break at each jump above parameter
   signal$position[which(abs(diff(signal$signal)) > parameter)]
 methods <- list(binseg = segmenter("binseg", parameters = c(1, 2, 4)),
                 jumps = segmenter(jumps, parameters = c(1, 2, 3)))
