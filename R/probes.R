@@ -10,18 +10,15 @@
 #' seamLossDataset(on$breaks, on$guesses, on$last.base)
 #' ```
 #'
-#' On bases, the imprecision of a guess is its distance from the break
-#' relative to the bases of the break's region: where probes are sparse, a
-#' guess four probes off can be a small fraction of a region of millions of
-#' bases, and where they are dense a single probe can be a large one. On
-#' probe indices every probe counts as one step, however far apart the
-#' probes lie. Score on bases when the position itself is what matters
-#' (a breakpoint to be found in the genome, a date) and the probes cover
-#' the sequence evenly; score on probes when the data cannot place a break
-#' more finely than between two probes and their spacing is uneven, so that
-#' a method is judged on what the data let it see. The counts (false
-#' positives and negatives, unidentified guesses) rarely change between
-#' the two; imprecision does.
+#' On bases, imprecision is measured in bases of the break's region: where
+#' probes are sparse a guess four probes off can be a small fraction of it,
+#' where they are dense one probe can be a large one. On probe indices every
+#' probe counts as one step. Score on bases when the position itself is what
+#' matters (a breakpoint in the genome, a date) and the probes cover the
+#' sequence evenly; score on probes when the data cannot place a break more
+#' finely than between two probes and their spacing is uneven, so that a
+#' method is judged on what the data let it see. The counts rarely change
+#' between the two; imprecision does.
 #'
 #' @section The mapping:
 #' The probes of each sequence are numbered 1 to `n` in order of position.
