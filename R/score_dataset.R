@@ -64,16 +64,17 @@
 #'   `print()` shows the sizes, the model with least error and how many
 #'   sequences each model is best for; `summary()` returns those numbers.
 #'
-#'   Sequences are matched by their text, numbers written out in full
-#'   (`1e15 + 1` and `1e15 + 2` stay apart, 100000 meets the name "100000"),
-#'   so factor and character columns and the names of a vector can be
-#'   mixed. Models are
-#'   told apart by their exact values: `0.1 + 0.2` and `0.3` are two models.
-#'   Malformed input stops the call with an error of class `seamLoss_error`
-#'   that names the table, the row, the sequence and, for guesses, the model;
-#'   a position outside 1 to `last.base - 1` or given twice has the class
+#'   Sequences are matched by their text, so factor and character columns
+#'   and the names of a vector can be mixed; numbers are written out in full
+#'   for that (so ids such as 1e15 + 1 and 1e15 + 2 stay apart, and 100000
+#'   meets the name "100000"). Models are told apart by their exact values:
+#'   two doubles that print alike, such as `0.1 + 0.2` and `0.3`, are two
+#'   models. Malformed input stops the call with an error of class
+#'   `seamLoss_error` that names the table, the row, the sequence and, for
+#'   guesses, the model: a sequence without a last base, a position that is
+#'   not a whole number, lies outside 1 to `last.base - 1` (class
 #'   `seamLoss_position_error`, as for [seamLoss()], with the row as `index`
-#'   and the fields `sequence` and `model`.
+#'   and the fields `sequence` and `model`), or is given twice.
 #' @seealso [seamLossModels()] for one sequence, [asGuesses()] to make the
 #'   guess table from a segmenter's output, [binarySegmentation()] for a
 #'   simple method to try it on, [plotModelPath()] to draw `by.model`.

@@ -69,16 +69,17 @@ columns of \code{by.sequence} summed over the sequences.}
 \code{print()} shows the sizes, the model with least error and how many
 sequences each model is best for; \code{summary()} returns those numbers.
 
-Sequences are matched by their text, numbers written out in full
-(\code{1e15 + 1} and \code{1e15 + 2} stay apart, 100000 meets the name "100000"),
-so factor and character columns and the names of a vector can be
-mixed. Models are
-told apart by their exact values: \code{0.1 + 0.2} and \code{0.3} are two models.
-Malformed input stops the call with an error of class \code{seamLoss_error}
-that names the table, the row, the sequence and, for guesses, the model;
-a position outside 1 to \code{last.base - 1} or given twice has the class
+Sequences are matched by their text, so factor and character columns
+and the names of a vector can be mixed; numbers are written out in full
+for that (so ids such as 1e15 + 1 and 1e15 + 2 stay apart, and 100000
+meets the name "100000"). Models are told apart by their exact values:
+two doubles that print alike, such as \code{0.1 + 0.2} and \code{0.3}, are two
+models. Malformed input stops the call with an error of class
+\code{seamLoss_error} that names the table, the row, the sequence and, for
+guesses, the model: a sequence without a last base, a position that is
+not a whole number, lies outside 1 to \code{last.base - 1} (class
 \code{seamLoss_position_error}, as for \code{\link[=seamLoss]{seamLoss()}}, with the row as \code{index}
-and the fields \code{sequence} and \code{model}.
+and the fields \code{sequence} and \code{model}), or is given twice.
 }
 \description{
 Gives the error of every model on every sequence of a data set
