@@ -1,44 +1,25 @@
 #' From a segmenter's output to the long guess table
 #'
-#' Turns the output of a segmentation method, or of a whole study of them,
-#' into the long guess table that [seamLossDataset()] takes: one row per
-#' guessed break, with columns `sequence`, `model` and `position`, and one
-#' row with position `NA` for a model without guesses, so that every model
-#' of every sequence is in the table. It reads DNAcopy's `segment()`
-#' fits, changepoint's fits (`cpt.mean()`, `cpt.var()`, `cpt.meanvar()`, and
-#' the whole path of `BinSeg` and `SegNeigh`), vectors of positions, lists of
-#' these, and data frames. Neither DNAcopy nor changepoint is needed to run
-#' it: their objects are read as they are.
+#' Gives the long guess table that [seamLossDataset()] scores, with columns
+#' `sequence`, `model` and `position` (one row per guessed break, and one
+#' with position `NA` for a model without guesses), from DNAcopy's
+#' `segment()` fits, changepoint's fits and paths, vectors of positions,
+#' lists of these for a whole study, and data frames. Neither DNAcopy nor
+#' changepoint is needed: their objects are read as they are.
+#' ```r
+#' study <- list(chr1 = list(a = c(50, 120), b = 60),   # two sequences,
+#'               chr2 = list(a = NULL, b = 30))         # two models each
+#' guesses <- asGuesses(study)
+#' ```
 #'
-#' @section Positions:
-#' A break at `p` ends a segment at base `p`, so bases `p` and `p + 1` lie
-#' in different segments; every break lies from 1 to `last.base - 1`. The
-#' methods read the segmenters' outputs in this convention:
-#' \describe{
-#'   \item{DNAcopy}{a segment's `loc.end` is the map location of its last
-#'     probe, so the `loc.end` of every segment but the last of each sample
-#'     and chromosome is a break: the next segment starts at the next probe.
-#'     Positions are in the units of the `maploc` given to `CNA()`, which
-#'     must be whole bases; the last base of the sequence is the `loc.end`
-#'     of its last segment, or beyond.}
-#'   \item{changepoint}{`cpts()` gives, for every segment but the last, the
-#'     index of its last data point (the slot `cpts` ends with the number of
-#'     data points `n`, which `cpts()` and asGuesses() leave out). Without
-#'     `positions` these indices are the positions, as if data point `i` lay
-#'     at base `i`: the last base is then `n`. With `positions`, the
-#'     positions of the data points, the break after data point `i` is at
-#'     `positions[i]`.}
-#' }
-#' A convention off by one is not an error the scoring can see. Positions
-#' one base or one probe too high, such as the first base of the next
-#' segment (DNAcopy's `loc.start` of the next segment in place of
-#' `loc.end`), move a guess that hits a true break to beside it: every such
-#' guess costs imprecision, more in a small region than in a large one, and
-#' a guess near the edge of a region can pass into the next, turning a
-#' detection into a false negative and a false positive. The total changes
-#' with no message. 0-based positions are the same shift, one base too low;
-#' asGuesses() refuses positions below 1, which only such a shift gives,
-#' but cannot see the shift anywhere else.
+#' DNAcopy fits are read in the units of the `maploc` given to `CNA()`,
+#' which must be whole bases; the last base of a sequence is the `loc.end`
+#' of its last segment, or beyond. changepoint's indices (`cpts()`, without
+#' the number of data points `n` that ends the slot `cpts`) are the
+#' positions themselves, as if data point `i` lay at base `i` (the last base
+#' is then `n`), unless `positions` maps them to bases.
+#'
+#' @inheritSection seamLoss Positions
 #'
 #' @section Shapes:
 #' Each kind of object holds some of what a row needs and leaves the rest
@@ -60,26 +41,17 @@
 #'     `position`: it is checked and returned in the form described under
 #'     Value.}
 #' }
-#' The elements of a list must all be of one kind, and the names of the list
-#' give what they leave open:
-#' \itemize{
-#'   \item a list of single models holds the models of one sequence, and its
-#'     names label the models. Without names each model is labelled by its
-#'     place in the list, `"[[1]]"`, `"[[2]]"`, ..., as [seamLossModels()]
-#'     labels them (its number of guesses is the scores' `n.guesses`).
-#'   \item a list whose elements hold the models of one sequence (lists of
-#'     models, `"cpt.range"` paths) holds one element per sequence, and its
-#'     names name the sequences. It must have names.
-#'   \item a list whose elements hold one model of many sequences (DNAcopy
-#'     fits, say one per value of `undo.SD`) holds one element per model,
-#'     and its names label the models. It must have names.
-#' }
-#' So `list(chr1 = list(a = g1, b = g2), chr2 = cpt.range.fit)` is a study
-#' of two sequences, and `list(strict = fit1, loose = fit2)` of DNAcopy fits
-#' one of two models. A list of whole tables is refused: bind those with
-#' [rbind()]. Note that `cpt.mean()` and the like on a matrix return a list
-#' with one fit per row of data, i.e. per sequence; read by the rule above,
-#' it would be the models of one sequence. Convert such fits one by one, as
+#' A list holds elements of one kind, and its names give what they leave
+#' open. A list of single models is the models of one sequence, labelled by
+#' the names, or without names by their places, `"[[1]]"`, `"[[2]]"`, ...,
+#' as [seamLossModels()] labels them. A list of the models of one sequence
+#' each (lists of models, `"cpt.range"` paths) must be named by sequence; a
+#' list of one model of many sequences each (DNAcopy fits, say one per
+#' `undo.SD`) must be named by model. So `list(chr1 = list(a = g1, b = g2),
+#' chr2 = cpt.range.fit)` is a study of two sequences. A list of whole tables
+#' is refused: bind those with [rbind()]. `cpt.mean()` and the like on a
+#' matrix return one fit per row of data, i.e. per sequence, which a list
+#' would read as the models of one sequence: convert them one by one, as
 #' `do.call(rbind, Map(asGuesses, fits, sequence = c("chr1", "chr2")))`.
 #'
 #' @param x The output of a segmenter: a DNAcopy fit (class `"DNAcopy"`), a
@@ -138,12 +110,7 @@
 #'   for a method that gives this table itself.
 #' @export
 #' @examples
-#' # The models of one sequence, as a named list or as a path without names
-#' # (labelled by their places, "[[1]]", "[[2]]", ...).
-#' asGuesses(list(none = NULL, one = 50, two = c(50, 120)), sequence = "chr1")
-#' asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
-#'
-#' # A study: one element per sequence, each a list of models.
+#' # A study: one element per sequence, each a list of models; scored.
 #' study <- list(chr1 = list(a = c(50, 120), b = 60),
 #'               chr2 = list(a = NULL, b = 30))
 #' guesses <- asGuesses(study)
@@ -151,6 +118,10 @@
 #' breaks <- data.frame(sequence = c("chr1", "chr1", "chr2"),
 #'                      position = c(48, 125, 20))
 #' seamLossDataset(breaks, guesses, c(chr1 = 200, chr2 = 100))$by.model
+#'
+#' # The models of one sequence, a path without names: labelled by their
+#' # places, "[[1]]", "[[2]]", ...
+#' asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
 #'
 #' if (requireNamespace("changepoint", quietly = TRUE)) {
 #'   set.seed(1)

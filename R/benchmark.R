@@ -1,52 +1,40 @@
 #' Benchmark segmentation methods over a data set, in parallel
 #'
-#' Runs every method, at each of its parameter values, on every sequence of
-#' a data set; scores every result against the true breaks; and reports
-#' each method at its least-error parameter and the run times. The methods
-#' run as tasks (one method on one sequence, over all its parameter values)
-#' through the future framework under whatever [future::plan()] is set:
-#' sequentially by default, on the cores of one machine with
-#' `plan(multisession)` or `plan(multicore)`, on a cluster or a batch
-#' scheduler with the plans of future and its back ends. The package never
-#' sets a plan itself.
+#' Gives the error of every method, at each of its parameter values, on
+#' every sequence of a data set, each method at its least-error parameter,
+#' and the run times. The methods run through the future framework under
+#' whatever [future::plan()] is set (sequentially by default); the package
+#' never sets a plan itself.
+#' ```r
+#' p <- simulatedProfiles
+#' b <- benchmarkSegmenters(p$signal, p$breaks, p$last.base)
+#' b$best
+#' ```
 #'
 #' @section Failures:
-#' A method that stops with an error on a sequence, or returns what is not
-#' one model of guesses there (positions that are not whole numbers, lie
-#' outside 1 to `last.base - 1`, repeat, or an object [asGuesses()] cannot
-#' read), is recorded as failed for that sequence and parameter value: its
-#' row in `scores` holds the message in `error` and `NA` scores, and it is
-#' left out of the sums, which count it in `n.failed`. It is not scored as
-#' having no guesses, and nothing else stops. Warnings of the methods reach
-#' the session as they would without the runner.
+#' A run that stops with an error, or returns what is not one model of
+#' guesses for its sequence, is recorded as failed: its row in `scores`
+#' holds the message in `error` and `NA` scores, and the sums leave it out
+#' and count it in `n.failed`. Nothing else stops. "When a run fails" in
+#' `vignette("seamLoss", package = "seamLoss")` has the rules.
 #'
 #' @section Random numbers and reproducibility:
-#' Every run of a method (one sequence, one parameter value) starts from a
-#' random-number stream of its own (L'Ecuyer-CMRG, as [parallel::nextRNGStream()]
-#' makes them): sequence `i` (in the order of `last.base`) has the `i`-th
-#' stream after `set.seed(seed)`, and its `k`-th parameter value the
-#' `k`-th substream of it. So the results are the same, bit for bit but
-#' for the `seconds` column, whatever the plan, the number of workers, the
-#' chunks and the order in which the tasks run, and a run's result does not
-#' change when methods are added, or parameter values after its own (its
-#' substream is that of its place in `parameters`, so a value keeps its
-#' results as long as it keeps its place). The session's own random-number
-#' state is left as it was.
+#' Every run (one sequence, one parameter value) starts from a random-number
+#' stream of its own, drawn from `seed`, so the results are the same, bit
+#' for bit but for the `seconds` column, under every plan and number of
+#' workers, and the session's own random-number state is left as it was.
+#' "Random numbers and reproducibility" in the vignette says which stream
+#' each run gets.
 #'
 #' @section Parallel runs and progress:
-#' With the packages future and future.apply installed, the tasks go to
+#' With the packages future and future.apply installed, the tasks (one
+#' method on one sequence, over all its parameter values) go to
 #' [future.apply::future_lapply()] under the current plan; without them they
-#' run one after another, with a message, once per session, that says so.
-#' The globals and packages of each method's function are found as future
-#' finds them and sent to the workers with it, so a function that calls
-#' helpers of the global environment runs on them too. Each task takes the
-#' signal of its own sequence alone. Progress is signalled through progressr
-#' (when installed), one step per task: it is silent unless progress
-#' handlers are enabled, e.g. `progressr::with_progress(benchmarkSegmenters(...))`
-#' or `progressr::handlers(global = TRUE)` (outside an interactive session
-#' progressr reports only with `options(progressr.enable = TRUE)`). Each
-#' worker must be able to load seamLoss: workers started by future look in
-#' the session's library paths ([.libPaths()]).
+#' run one after another, with a message. Progress is reported through
+#' progressr, one step per task, once progress handlers are enabled (e.g.
+#' `progressr::handlers(global = TRUE)`). Workers must be able to load
+#' seamLoss from the session's library paths. "Parallel runs and progress"
+#' in the vignette has the details.
 #'
 #' @param signal The signals: a data frame with columns `sequence`,
 #'   `position` (whole numbers from 1 to the sequence's last base, distinct

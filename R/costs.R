@@ -1,13 +1,19 @@
 #' Cost of every model of any segmenter, for choosing its penalty
 #'
+#' Gives the cost of every model of a guess table, for the guesses of any
+#' method (changepoint's or DNAcopy's paths, a method of your own): the
+#' costs that [binarySegmentation()] gives with `costs = TRUE`, so that
+#' [penaltyError()] and [penaltyCrossValidation()] choose that method's
+#' penalty as they choose binary segmentation's.
+#' ```r
+#' costs <- segmentationCosts(guesses, signal)
+#' penaltyError(costs, seamLossDataset(breaks, guesses, last.base))
+#' ```
+#'
 #' The cost of a model of one sequence is the residual sum of squares of
 #' the piecewise-constant mean fit between its guesses: the signal is cut at
 #' the guessed breaks, and each segment's squared differences from its own
-#' mean are summed, then the segments' sums. These are the costs that
-#' [binarySegmentation()] gives with `costs = TRUE`, for the guesses of any
-#' method (changepoint's or DNAcopy's paths, a method of your own), so that
-#' [penaltyError()] and [penaltyCrossValidation()] choose that method's
-#' penalty as they choose binary segmentation's.
+#' mean are summed, then the segments' sums.
 #'
 #' A guess at position `p` ends a segment at the last data point at or
 #' before base `p`: the data points at positions up to `p` lie before the
@@ -17,17 +23,11 @@
 #' guess between two data points cuts between them.
 #'
 #' The arithmetic is that of [binarySegmentation()], so that on its own
-#' guesses the costs are the same to the last bit: the signal of each
-#' sequence is scaled by the same power of two, each segment's sum is taken
-#' around the segment's own mean (`sum((v - mean(v))^2)`), and the segments'
-#' sums are added in the order in which binary segmentation keeps its
-#' segments. Models are taken by increasing number of guesses; a model that
-#' adds one guess to a model with one guess fewer lists that model's
-#' segments with the one it cuts taken out and its two pieces added at the
-#' end (the order of a path of nested models, as binary segmentation makes
-#' it); any other model lists its segments from left to right. Either way
-#' the sum is that of the same segments, so the order changes at most the
-#' last bit.
+#' guesses the costs are the same to the last bit: each segment's sum is
+#' taken around its own mean (`sum((v - mean(v))^2)`), and the segments'
+#' sums are added in the order in which binary segmentation keeps them for
+#' a path of nested models, from left to right for any other model; the
+#' order changes at most the last bit.
 #'
 #' The runs of [benchmarkSegmenters()] are a model path per method:
 #' `segmentationCosts(b$guesses, signal, model = c("method", "parameter"))`,

@@ -1,9 +1,13 @@
 #' Where a guessed segmentation goes wrong: one row per break or per guess
 #'
-#' The components of [errorDetails()] as data frames. `breakDetails()` gives
-#' one row per true break with its region and its three components;
-#' `guessDetails()` gives one row per guess with the break whose region holds
-#' it, its distance from that break, and what it counts as.
+#' Give the components of [errorDetails()] as data frames: `breakDetails()`
+#' one row per true break with its region and its three components,
+#' `guessDetails()` one row per guess with the break whose region holds it,
+#' its distance from that break, and what it counts as.
+#' ```r
+#' breakDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)
+#' guessDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)
+#' ```
 #'
 #' Within a region, the guess nearest to the break (by the relative distance
 #' that defines the imprecision) counts as its `"detection"`, and every other
@@ -11,6 +15,7 @@
 #' the lower one is the detection. A guess in no region, which happens only
 #' when there are no breaks, is `"unidentified"`.
 #'
+#' @inheritSection seamLoss Positions
 #' @inheritParams seamLoss
 #' @return `breakDetails()`: a data frame with one row per break, in
 #'   ascending order of position, and the columns

@@ -2,8 +2,14 @@
 #'
 #' Draws the components of the error of each model as stacked bars against
 #' the number of guessed breaks (or another column), the total as a line on
-#' top of them, and marks the model with least total error. Base graphics
-#' only.
+#' top of them, and marks the model with least total error, which it
+#' returns. Base graphics only.
+#' ```r
+#' scores <- seamLossDataset(simulatedProfiles$breaks,
+#'                           binarySegmentation(simulatedProfiles$signal, 6),
+#'                           simulatedProfiles$last.base)
+#' plotModelPath(scores$by.model, x = "model")
+#' ```
 #'
 #' @param scores A data frame with one row per model and the columns
 #'   `false.positive`, `false.negative`, `imprecision`,
@@ -131,13 +137,17 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 #' shaded band (neighbouring regions in alternating shades), the true breaks
 #' as solid lines (red when no guess is in the region: a false negative),
 #' the guesses as dashed lines coloured by what they count as (see
-#' [guessDetails()]), and, when given, the signal itself. The legend lists
-#' only what the plot holds. Base graphics only.
+#' [guessDetails()]), and, when given, the signal itself; returns the tables
+#' of [breakDetails()] and [guessDetails()]. The legend lists only what the
+#' plot holds. Base graphics only.
+#' ```r
+#' plotSequence(breaks = c(40, 70), guess = c(38, 45, 71), last.base = 100)
+#' ```
 #'
 #' A break or guess at position `p` ends a segment at base `p`, so it is
-#' drawn between bases `p` and `p + 1`, at `p + 0.5` (the convention of
-#' [seamLoss()]).
+#' drawn between bases `p` and `p + 1`, at `p + 0.5`.
 #'
+#' @inheritSection seamLoss Positions
 #' @inheritParams seamLoss
 #' @param signal Optional: the signal, drawn as points (or as `type` says).
 #'   Without `positions`, one value per base from 1 to `last.base`.

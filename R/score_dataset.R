@@ -1,9 +1,15 @@
 #' Error of every model on every sequence of a data set
 #'
-#' Scores a whole data set at once: many sequences (say copy-number profiles,
-#' one per chromosome and sample), their true breaks, and the guesses of one
-#' or more models per sequence, all in long format. Every sequence is scored
-#' on every model, and the scores are summed per model over the data set.
+#' Gives the error of every model on every sequence of a data set
+#' (`by.sequence`) and of every model summed over the data set (`by.model`),
+#' from long tables: the true breaks of many sequences (say copy-number
+#' profiles, one per chromosome and sample), the guesses of one or more
+#' models per sequence, and the last base of each sequence.
+#' ```r
+#' p <- simulatedProfiles
+#' guesses <- binarySegmentation(p$signal, max.breaks = 6)
+#' scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+#' ```
 #'
 #' A model is one value of the `model` column (or one combination of the
 #' values of the `model` columns, e.g. a method and its parameter). The
@@ -20,9 +26,7 @@
 #' `seamLoss_missing_models` that says how many pairs are missing and names
 #' the first few; `missing` chooses otherwise.
 #'
-#' Positions follow the convention of [seamLoss()]: a break at `p` ends a
-#' segment at base `p`, so positions lie from 1 to `last.base - 1`.
-#'
+#' @inheritSection seamLoss Positions
 #' @param breaks A data frame of the true breaks, with columns `sequence` and
 #'   `position`, one row per break. A sequence without breaks has no rows.
 #' @param guesses A data frame of the guesses, with columns `sequence`,

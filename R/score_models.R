@@ -1,9 +1,15 @@
 #' Error of many guessed segmentations of one sequence
 #'
-#' Scores every model of a path (a list of guess vectors, for example the
-#' models with 0, 1, ..., K guessed breaks, or one model per penalty) against
-#' the same true breaks, in one call.
+#' Gives the error of every model of a path (a list of guess vectors, for
+#' example the models with 0, 1, ..., K guessed breaks, or one model per
+#' penalty) against the same true breaks: a data frame with one row per
+#' model, its components and its total.
+#' ```r
+#' path <- list(`0` = NULL, `1` = 50, `2` = c(50, 120))
+#' seamLossModels(breaks = c(48, 125), guesses = path, last.base = 200)
+#' ```
 #'
+#' @inheritSection seamLoss Positions
 #' @param breaks The true break positions of the sequence, as for
 #'   [seamLoss()].
 #' @param guesses A list of guess vectors, one per model, each in the form
@@ -25,9 +31,9 @@
 #'     \item{total}{double: the total error, identical to the last bit to
 #'       `seamLoss(breaks, guesses[[i]], last.base)`.}
 #'   }
-#'   The positions follow the convention of [seamLoss()]. Every argument is
-#'   checked once, before anything is scored; a fault stops the call with an
-#'   error of class `seamLoss_error` that names the model (and, for a
+#'   Every argument is checked once, before anything is scored; a fault
+#'   stops the call with an error of class `seamLoss_error` that names the
+#'   model (and, for a
 #'   position that fails a check, the element and its value, as
 #'   [seamLoss()] does). `breaks` and `last.base` are checked even when
 #'   `guesses` is empty, and a fault in them is reported as theirs.

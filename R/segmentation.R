@@ -1,9 +1,17 @@
 #' Binary segmentation of signals, over the whole model path
 #'
+#' Gives the guesses of every model with 0 to `max.breaks` breaks of each
+#' sequence, as the long guess table that [seamLossDataset()] scores, and
+#' with `costs = TRUE` the cost of each model, which [penaltyError()] takes.
 #' A simple reference method, so that the scoring toolkit can be tried on a
-#' data set without any other package: least-squares binary segmentation of
-#' the mean. Starting from one segment per sequence, each step splits the
-#' segment whose best split lowers the sum of squared errors the most. The
+#' data set without any other package.
+#' ```r
+#' guesses <- binarySegmentation(simulatedProfiles$signal, max.breaks = 6)
+#' ```
+#'
+#' Least-squares binary segmentation of the mean: starting from one segment
+#' per sequence, each step splits the segment whose best split lowers the
+#' sum of squared errors the most. The
 #' model with `k` breaks is the set of splits after `k` steps, so the models
 #' are nested. Of splits that lower it equally, the leftmost in a segment
 #' wins, and between segments the one made first (the left piece of a split
@@ -12,15 +20,13 @@
 #' to follow (their table, which grows with the square of the breaks, is not).
 #'
 #' A break at position `p` ends a segment at the data point at base `p`: the
-#' next segment starts at the next data point. These are the positions that
-#' [seamLoss()] expects.
+#' next segment starts at the next data point, as [seamLoss()] expects (see
+#' its Positions).
 #'
-#' The splits are chosen on each sequence's signal scaled by a power of two
-#' that brings its largest absolute value to between 1/4 and 1. Such a
-#' scaling changes no rounding, so the path is the one the unscaled signal
-#' gives wherever its arithmetic stays finite, and signals of any finite
-#' size (up to the largest double, or down among the subnormal numbers) are
-#' segmented as their shape asks.
+#' Signals of any finite size (up to the largest double, or down among the
+#' subnormal numbers) are segmented as their shape asks: the splits are
+#' chosen on each sequence's signal scaled by a power of two, which changes
+#' no rounding.
 #'
 #' @param signal A data frame with columns `sequence` (any type that can be
 #'   told apart by [as.character()]), `position` (the base of each data

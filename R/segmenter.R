@@ -3,9 +3,15 @@
 
 #' A segmentation method and its parameter values, for benchmarkSegmenters()
 #'
-#' Describes one method of a benchmark: a function that segments one
-#' sequence for one parameter value, and the values to run it with. The
-#' built-in methods are made by name.
+#' Gives one method of a benchmark: a function that segments one sequence
+#' for one parameter value, and the values to run it with. The built-in
+#' methods are made by name.
+#' ```r
+#' jumps <- function(signal, parameter)   # a break at each jump above parameter
+#'   signal$position[which(abs(diff(signal$signal)) > parameter)]
+#' methods <- list(binseg = segmenter("binseg", parameters = c(1, 2, 4)),
+#'                 jumps = segmenter(jumps, parameters = c(1, 2, 3)))
+#' ```
 #'
 #' @section Built-in methods:
 #' \describe{
@@ -36,6 +42,8 @@
 #' A built-in method whose package is not installed is left out of a
 #' benchmark with a message.
 #'
+#' @inheritSection seamLoss Positions
+#'
 #' @param fun A function of two arguments, `signal` and `parameter`, that
 #'   segments one sequence, or the name of a built-in method: `"binseg"`,
 #'   `"DNAcopy"` or `"PELT"` (see Built-in methods). `signal` is a data
@@ -44,7 +52,7 @@
 #'   `signal`) and row names 1 to `n`; `parameter` is one element of
 #'   `parameters`. It returns the guessed breaks of that one model, as
 #'   [asGuesses()] reads one model of one sequence: a vector of positions
-#'   (bases, in the convention of [seamLoss()]; `NULL` or `integer(0)` for
+#'   (bases, see Positions; `NULL` or `integer(0)` for
 #'   none), a changepoint fit (`"cpt"`, or a `"cpt.range"` fit's selected
 #'   model), whose indices are mapped to the positions of the signal's rows,
 #'   a DNAcopy fit of the one sequence, or a data frame with a column

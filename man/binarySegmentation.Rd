@@ -59,28 +59,34 @@ guesses, to choose a penalty.
 A signal without rows gives data frames of these columns without rows.
 }
 \description{
+Gives the guesses of every model with 0 to \code{max.breaks} breaks of each
+sequence, as the long guess table that \code{\link[=seamLossDataset]{seamLossDataset()}} scores, and
+with \code{costs = TRUE} the cost of each model, which \code{\link[=penaltyError]{penaltyError()}} takes.
 A simple reference method, so that the scoring toolkit can be tried on a
-data set without any other package: least-squares binary segmentation of
-the mean. Starting from one segment per sequence, each step splits the
-segment whose best split lowers the sum of squared errors the most. The
+data set without any other package.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{guesses <- binarySegmentation(simulatedProfiles$signal, max.breaks = 6)
+}\if{html}{\out{</div>}}
+}
+\details{
+Least-squares binary segmentation of the mean: starting from one segment
+per sequence, each step splits the segment whose best split lowers the
+sum of squared errors the most. The
 model with \code{k} breaks is the set of splits after \code{k} steps, so the models
 are nested. Of splits that lower it equally, the leftmost in a segment
 wins, and between segments the one made first (the left piece of a split
 before its right piece). A step costs about the length of the segment it
 splits, not the number of segments made so far, so long paths are quick
 to follow (their table, which grows with the square of the breaks, is not).
-}
-\details{
-A break at position \code{p} ends a segment at the data point at base \code{p}: the
-next segment starts at the next data point. These are the positions that
-\code{\link[=seamLoss]{seamLoss()}} expects.
 
-The splits are chosen on each sequence's signal scaled by a power of two
-that brings its largest absolute value to between 1/4 and 1. Such a
-scaling changes no rounding, so the path is the one the unscaled signal
-gives wherever its arithmetic stays finite, and signals of any finite
-size (up to the largest double, or down among the subnormal numbers) are
-segmented as their shape asks.
+A break at position \code{p} ends a segment at the data point at base \code{p}: the
+next segment starts at the next data point, as \code{\link[=seamLoss]{seamLoss()}} expects (see
+its Positions).
+
+Signals of any finite size (up to the largest double, or down among the
+subnormal numbers) are segmented as their shape asks: the splits are
+chosen on each sequence's signal scaled by a power of two, which changes
+no rounding.
 }
 \examples{
 p <- simulatedProfiles

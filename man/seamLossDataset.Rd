@@ -82,10 +82,16 @@ not a whole number, lies outside 1 to \code{last.base - 1} (class
 and the fields \code{sequence} and \code{model}), or is given twice.
 }
 \description{
-Scores a whole data set at once: many sequences (say copy-number profiles,
-one per chromosome and sample), their true breaks, and the guesses of one
-or more models per sequence, all in long format. Every sequence is scored
-on every model, and the scores are summed per model over the data set.
+Gives the error of every model on every sequence of a data set
+(\code{by.sequence}) and of every model summed over the data set (\code{by.model}),
+from long tables: the true breaks of many sequences (say copy-number
+profiles, one per chromosome and sample), the guesses of one or more
+models per sequence, and the last base of each sequence.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+guesses <- binarySegmentation(p$signal, max.breaks = 6)
+scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+}\if{html}{\out{</div>}}
 }
 \details{
 A model is one value of the \code{model} column (or one combination of the
@@ -102,9 +108,6 @@ silently. By default it is scored as having no guesses (every break of
 the sequence a false negative) with a warning of class
 \code{seamLoss_missing_models} that says how many pairs are missing and names
 the first few; \code{missing} chooses otherwise.
-
-Positions follow the convention of \code{\link[=seamLoss]{seamLoss()}}: a break at \code{p} ends a
-segment at base \code{p}, so positions lie from 1 to \code{last.base - 1}.
 }
 \section{Methods (by generic)}{
 \itemize{
@@ -116,6 +119,21 @@ of class \code{summary.seamLossDataset} with \code{n.sequences}, \code{n.models}
 data frame of the model columns, \code{total} and \code{n.best}).
 
 }}
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score.
+}
+
 \examples{
 p <- simulatedProfiles
 guesses <- binarySegmentation(p$signal, max.breaks = 6)
