@@ -5,9 +5,9 @@
 \alias{guessDetails}
 \title{Where a guessed segmentation goes wrong: one row per break or per guess}
 \usage{
-breakDetails(breaks, guess, last.base)
+breakDetails(breaks, guess, last.base, first.base = 1)
 
-guessDetails(breaks, guess, last.base)
+guessDetails(breaks, guess, last.base, first.base = 1)
 }
 \arguments{
 \item{breaks}{The true break positions: integers, or whole-number doubles,
@@ -18,6 +18,11 @@ in any order. \code{NULL} or a vector of length 0 means no breaks.}
 
 \item{last.base}{The index of the last base of the sequence, a single whole
 number. Every position must lie from 1 to \code{last.base - 1}.}
+
+\item{first.base}{The first base of the sequence, a whole number from 1
+to \code{last.base}: positions lie from \code{first.base} to \code{last.base - 1}, and
+every position of the result is one of the sequence's bases (see
+"Sequences that do not start at base 1" in \code{\link[=seamLossDataset]{seamLossDataset()}}).}
 }
 \value{
 \code{breakDetails()}: a data frame with one row per break, in
