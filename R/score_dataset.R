@@ -110,6 +110,12 @@
 #' some <- guesses[!(guesses$sequence == "sample1.chr2" & guesses$model == 3), ]
 #' s <- seamLossDataset(p$breaks, some, p$last.base, missing = "drop")
 #' s$by.model[c("model", "n.sequences", "n.missing", "total")]
+#'
+#' # Years 1871 to 1970: a guess 8 years before the break at 1898 is 8/27 off.
+#' nile <- data.frame(sequence = "Nile", first.base = 1871, last.base = 1970)
+#' seamLossDataset(data.frame(sequence = "Nile", position = 1898),
+#'                 data.frame(sequence = "Nile", model = 1, position = 1890),
+#'                 nile)$by.sequence$imprecision
 seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                             missing = c("warning", "error", "no.guesses", "drop")) {
   call <- sys.call()

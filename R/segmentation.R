@@ -93,6 +93,12 @@
 #' # A sequence of three data points carries its full model beyond 2 breaks.
 #' short <- data.frame(sequence = "s", position = 1:3, signal = c(0, 5, 1))
 #' binarySegmentation(rbind(short, transform(one, sequence = "long")), 3)[1:9, ]
+#' # An array's signal with a missing value and two probes at one position:
+#' # refused, or with mend = TRUE left out and averaged.
+#' messy <- data.frame(sequence = "s", position = c(1, 2, 2, 3, 4, 5, 6),
+#'                     signal = c(0, 0.2, 0.4, NA, 5, 4, 5))
+#' try(binarySegmentation(messy, 2))
+#' binarySegmentation(messy, 2, mend = TRUE)
 binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE, mend = FALSE) {
   call <- sys.call()
   if (!is.data.frame(signal))
