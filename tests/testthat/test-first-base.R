@@ -81,11 +81,11 @@ test_that("the benchmark runs methods on the user's bases and scores them shifte
   lb <- data.frame(sequence = c("a", "b"), first.base = first, last.base = 100 + first - 1L)
   # A method that sees positions: its guesses are the data points' own.
   seen <- new.env()
-  lowest <- function(signal, parameter) {
-    assign(signal$position[1L] |> as.character(), TRUE, envir = seen)
+  jumps <- function(signal, parameter) {
+    assign(as.character(signal$position[1L]), TRUE, envir = seen)
     signal$position[order(abs(diff(signal$signal)), decreasing = TRUE)[seq_len(parameter)]]
   }
-  methods <- list(binseg = "binseg", jumps = segmenter(lowest, 1:3))
+  methods <- list(binseg = "binseg", jumps = segmenter(jumps, 1:3))
   got <- benchmarkSegmenters(user, truth, lb, methods = methods)
   want <- benchmarkSegmenters(at1, truth1, lb1, methods = methods)
   drop_time <- function(d) d[setdiff(names(d), "seconds")]
