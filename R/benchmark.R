@@ -463,7 +463,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   g.pos <- unlist(pos[sc], use.names = FALSE)
   if (is.null(g.pos)) g.pos <- integer()
   # Scored as shifted to start at 1; the guess table keeps the user's bases.
-  if (seqs$shifted) g.pos <- g.pos - rep.int(seqs$offset[row.seq[sc]], len[sc])
+  if (isTRUE(seqs$shifted)) g.pos <- g.pos - rep.int(seqs$offset[row.seq[sc]], len[sc])
   scored <- .score_engine(seqs$last.base, breaks$pos, breaks$group, g.pos,
                           rep.int(seq_along(sc), len[sc]), row.seq[sc])
 

@@ -109,7 +109,7 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE, mend = FA
   .check_flag(mend, "mend", call)
   if (mend) signal <- .mend_signal(signal, call)
   y <- signal$signal
-  if (!is.numeric(y) || is.object(y))
+  if (!is.numeric(y))
     .abort("'signal' column 'signal' must be finite numbers without NA, not %s", .describe(y),
            call = call)
   .finite_signal(y, call)

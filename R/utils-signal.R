@@ -54,7 +54,7 @@
 # that fail their checks are left for the caller's checks to refuse.
 .mend_signal <- function(signal, call) {
   y <- signal[["signal"]]
-  if (!is.numeric(y) || is.object(y)) return(signal)
+  if (!is.numeric(y)) return(signal)
   pos <- signal[["position"]]
   seq <- signal[["sequence"]]
   if (!is.atomic(seq) || anyNA(seq) || !is.numeric(pos) || is.object(pos)) return(signal)
