@@ -37,15 +37,20 @@
 #' in the vignette has the details.
 #'
 #' @param signal The signals: a data frame with columns `sequence`,
-#'   `position` (whole numbers from 1 to the sequence's last base, distinct
-#'   within a sequence) and `signal` (numeric), in any order, as
-#'   [binarySegmentation()] takes it. Other columns are handed to the
-#'   methods too.
+#'   `position` (whole numbers from 1, or the sequence's `first.base`, to
+#'   its last base, distinct within a sequence) and `signal` (finite
+#'   numbers), in any order, as [binarySegmentation()] takes it. Other
+#'   columns are handed to the methods too. A value that is not finite (NA,
+#'   NaN, Inf) or a position given twice is refused, with their number and
+#'   first rows, so that every method runs on the same data points (no
+#'   method is left to drop values that another fails on); see `mend`.
 #' @param breaks The true breaks: a data frame with columns `sequence` and
 #'   `position`, as for [seamLossDataset()].
 #' @param last.base The last base of every sequence, a data frame with
-#'   columns `sequence` and `last.base` or a numeric vector named by
-#'   sequence, as for [seamLossDataset()]. It lists the sequences of the
+#'   columns `sequence` and `last.base` (and optionally `first.base`) or a
+#'   numeric vector named by sequence, as for [seamLossDataset()]. The
+#'   methods get the positions as they are; their guesses are scored as
+#'   [seamLossDataset()] scores them. It lists the sequences of the
 #'   benchmark, each of which must have rows in `signal`.
 #' @param methods The methods: a character vector of built-in names, or a
 #'   list whose elements are built-in names, [segmenter()]s, lists
@@ -62,6 +67,12 @@
 #'   a small cost per chunk. Each chunk is one future: with multisession
 #'   workers it costs of the order of a tenth of a second to send and
 #'   collect, so chunks of a few tasks only pay off for slow methods.
+#' @param mend If `TRUE`, the signal is mended before anything runs, as
+#'   [binarySegmentation()] mends it: rows whose signal is not finite are
+#'   left out, and the rows of a sequence at one position are made one
+#'   holding the mean of their signal (and the other columns of the first of
+#'   them), with a message of class `seamLoss_signal_mended` that says how
+#'   many rows it changed.
 #' @return A list of class `seamLossBenchmark`:
 #'   \describe{
 #'     \item{scores}{one row per method, parameter value and sequence (by
@@ -128,16 +139,17 @@
 #' }
 benchmarkSegmenters <- function(signal, breaks, last.base,
                                 methods = c("binseg", "DNAcopy", "PELT"),
-                                seed = 1, chunk.size = NULL) {
+                                seed = 1, chunk.size = NULL, mend = FALSE) {
   call <- sys.call()
   started <- .now()
   .check_whole_number(seed, "seed", call)
   .check_whole_number(chunk.size, "chunk.size", call, min = 1, max = Inf, null = TRUE)
+  .check_flag(mend, "mend", call)
   # The true breaks and last bases, checked as seamLossDataset() checks
   # them, before anything runs.
   truth <- .dataset_truth(breaks, last.base, call)
   seqs <- truth$seqs
-  sig <- .benchmark_signals(signal, seqs, call = call)
+  sig <- .benchmark_signals(signal, seqs, call = call, mend = mend)
   methods <- .benchmark_methods(methods, call = call)
   n.seq <- seqs$nrow
   n.met <- length(methods)
@@ -149,7 +161,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   for (s in seq_len(n.seq)) for (m in seq_len(n.met)) {
     tasks[[(s - 1L) * n.met + m]] <- list(
       method = m, sequence = s, label = sprintf("%s on %s", names(methods)[m], seqs$key[s]),
-      signal = sig[[s]], last.base = seqs$last.base[s], seed = streams[[s]])
+      signal = sig[[s]], last.base = .user_last_base(seqs, s), first.base = seqs$first.base[s],
+      seed = streams[[s]])
   }
   run.methods <- lapply(methods, function(m) list(fun = m$fun, parameters = m$parameters))
   progress <- .progressor(length(tasks))
@@ -202,13 +215,17 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # The signal of every sequence of the benchmark, in the order of last.base:
 # its rows sorted by position, the sequence column dropped, row names 1..n.
-.benchmark_signals <- function(signal, seqs, call) {
+.benchmark_signals <- function(signal, seqs, call, mend = FALSE) {
   if (!is.data.frame(signal))
     .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
   .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
+  if (mend) signal <- .mend_signal(signal, call)
   y <- signal[["signal"]]
   if (!is.numeric(y) || is.object(y))
     .abort("'signal' column 'signal' must be numeric, not %s", .describe(y), call = call)
+  # Every method sees the same data points: none of them is left to drop
+  # what another fails on.
+  .finite_signal(y, call)
   pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call = call)
   if (anyNA(pos))
     .abort("'signal' column 'position' has NA in row %d", which(is.na(pos))[1L], call = call)
@@ -219,11 +236,13 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     .abort("'signal' has rows for sequence '%s' (row %d), which has no last base in 'last.base'",
            key[i], i, call = call)
   }
-  bad <- which(pos < 1L | pos > seqs$last.base[s])
+  bad <- which(pos < seqs$first.base[s] | pos > .user_last_base(seqs, s))
   if (length(bad)) {
     i <- bad[1L]
-    .abort("'signal' has position %d for sequence '%s' (row %d), outside 1 to its last base %d",
-           pos[i], key[i], i, seqs$last.base[s[i]], call = call)
+    .abort("'signal' has position %d for sequence '%s' (row %d), outside %s to its last base %d",
+           pos[i], key[i], i,
+           if (seqs$first.base[s[i]] == 1L) "1" else sprintf("its first base %d", seqs$first.base[s[i]]),
+           .user_last_base(seqs, s[i]), call = call)
   }
   rows.of <- .signal_rows(s, pos, seqs$key, call = call)
   empty <- which(tabulate(s, seqs$nrow) == 0L)
@@ -340,7 +359,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     if (inherits(r, "error")) {
       error[j] <- .condition_text(r)
     } else {
-      g <- .result_positions(r, task$signal, task$last.base)
+      g <- .result_positions(r, task$signal, task$last.base, task$first.base)
       if (is.character(g)) error[j] <- g else positions[[j]] <- g
     }
     stream <- parallel::nextRNGSubStream(stream)
@@ -356,7 +375,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # The guessed breaks of one run, sorted, as integers; or, when the result
 # is not one model of valid guesses for this sequence, the reason as text.
-.result_positions <- function(r, signal, last.base) {
+.result_positions <- function(r, signal, last.base, first.base = 1L) {
   if (is.null(r)) return(integer())
   if (is.numeric(r) && !is.object(r)) {
     p <- r
@@ -389,13 +408,15 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                    format(p[which(!is.finite(p) | p != trunc(p))[1L]])))
   # Integers sort much faster; beyond their range a position fails anyway.
   s <- sort.int(if (max(abs(p)) <= .int_max) as.integer(p) else p, method = "radix")
-  if (.sorted_valid(s, last.base)) return(s)
-  check <- .position_check(p, last.base, first = "rows")
+  if (if (first.base == 1L) .sorted_valid(s, last.base)
+      else .sorted_valid(s - (first.base - 1), last.base - (first.base - 1))) return(s)
+  check <- .position_check(p, last.base, first = "rows", lower = first.base)
   if (check$status == 1L)
-    return(sprintf("the result holds position %s, outside 1 to %d (last.base %d)",
-                   format(check$value), last.base - 1L, last.base))
+    return(sprintf("the result holds position %s, outside %s",
+                   format(check$value), .range_text(first.base, last.base)))
   # The smallest position given twice: the first failure in sorted order.
-  sprintf("the result holds position %d twice", as.integer(.position_check(s, last.base)$value))
+  sprintf("the result holds position %d twice",
+          as.integer(.position_check(s, last.base, lower = first.base)$value))
 }
 
 # The runs put together and scored: the positions of every run that did
@@ -429,6 +450,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   len <- lengths(pos)
   g.pos <- unlist(pos[sc], use.names = FALSE)
   if (is.null(g.pos)) g.pos <- integer()
+  # Scored as shifted to start at 1; the guess table keeps the user's bases.
+  if (isTRUE(seqs$shifted)) g.pos <- g.pos - rep.int(seqs$offset[row.seq[sc]], len[sc])
   scored <- .score_engine(seqs$last.base, breaks$pos, breaks$group, g.pos,
                           rep.int(seq_along(sc), len[sc]), row.seq[sc])
 

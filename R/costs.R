@@ -41,8 +41,12 @@
 #'   a model without guesses.
 #' @param signal A data frame with columns `sequence`, `position` and
 #'   `signal` (finite numbers), as [binarySegmentation()] takes it: the
-#'   signal that the guesses segment. Positions must be unique within a
-#'   sequence.
+#'   signal that the guesses segment. Positions must be 1 or more and
+#'   unique within a sequence.
+#' @param mend If `TRUE`, the signal is mended first as
+#'   [binarySegmentation()] mends it (values that are not finite left out,
+#'   rows of one position averaged), so that the costs are those of the
+#'   signal a segmenter ran on with `mend = TRUE`.
 #' @param model The names of the columns of `guesses` that identify a
 #'   model, as for [seamLossDataset()] (for a benchmark's runs, say,
 #'   `c("method", "parameter")`).
@@ -96,7 +100,7 @@
 #'   errors <- penaltyError(segmentationCosts(pelt, p$signal), scores)
 #'   errors[errors$least.error, ]
 #' }
-segmentationCosts <- function(guesses, signal, model = "model") {
+segmentationCosts <- function(guesses, signal, model = "model", mend = FALSE) {
   call <- sys.call()
   if (!is.data.frame(guesses))
     .abort("'guesses' must be a data frame with columns 'sequence', 'position' and the model columns", call = call)
@@ -111,15 +115,20 @@ segmentationCosts <- function(guesses, signal, model = "model") {
   .need_columns(guesses, "guesses", c("sequence", "position", model), call)
   .need_columns(signal, "signal", c("sequence", "position", "signal"), call)
 
-  # The signal, checked as binarySegmentation() checks it.
+  # The signal, checked (and mended) as binarySegmentation() checks it.
+  .check_flag(mend, "mend", call)
+  if (mend) signal <- .mend_signal(signal, call)
   y <- signal[["signal"]]
-  if (!is.numeric(y) || is.object(y) || anyNA(y) || any(!is.finite(y)))
-    .abort("'signal' column 'signal' must be finite numbers without NA", call = call)
+  if (!is.numeric(y) || is.object(y))
+    .abort("'signal' column 'signal' must be finite numbers without NA, not %s", .describe(y),
+           call = call)
+  .finite_signal(y, call)
   pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call)
   if (anyNA(pos))
     .abort("'signal' column 'position' has NA in row %d",
       which(is.na(pos))[1L], call = call)
   sig.key <- .sequence_key(signal[["sequence"]], "'signal'", call)
+  .signal_below(pos, sig.key, call)
   sig.keys <- unique(sig.key)
   rows.of <- .signal_rows(match(sig.key, sig.keys), pos, sig.keys, call = call)
 

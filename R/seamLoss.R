@@ -28,7 +28,9 @@
 #' break, which costs imprecision, or past the edge of its region, which
 #' costs a false negative there and a false positive in the next. Only a
 #' position outside 1 to `last.base - 1` is refused, so check the convention
-#' before trusting a score.
+#' before trusting a score. Where a table of last bases gives a sequence a
+#' `first.base` (see [seamLossDataset()]), its positions lie from
+#' `first.base` to `last.base - 1` instead.
 #'
 #' @section Large and interrupted calls:
 #' A native call cannot be interrupted: Ctrl-C during it takes effect when it

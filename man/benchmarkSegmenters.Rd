@@ -13,7 +13,8 @@ benchmarkSegmenters(
   last.base,
   methods = c("binseg", "DNAcopy", "PELT"),
   seed = 1,
-  chunk.size = NULL
+  chunk.size = NULL,
+  mend = FALSE
 )
 
 \method{summary}{seamLossBenchmark}(object, ...)
@@ -24,17 +25,22 @@ benchmarkSegmenters(
 }
 \arguments{
 \item{signal}{The signals: a data frame with columns \code{sequence},
-\code{position} (whole numbers from 1 to the sequence's last base, distinct
-within a sequence) and \code{signal} (numeric), in any order, as
-\code{\link[=binarySegmentation]{binarySegmentation()}} takes it. Other columns are handed to the
-methods too.}
+\code{position} (whole numbers from 1, or the sequence's \code{first.base}, to
+its last base, distinct within a sequence) and \code{signal} (finite
+numbers), in any order, as \code{\link[=binarySegmentation]{binarySegmentation()}} takes it. Other
+columns are handed to the methods too. A value that is not finite (NA,
+NaN, Inf) or a position given twice is refused, with their number and
+first rows, so that every method runs on the same data points (no
+method is left to drop values that another fails on); see \code{mend}.}
 
 \item{breaks}{The true breaks: a data frame with columns \code{sequence} and
 \code{position}, as for \code{\link[=seamLossDataset]{seamLossDataset()}}.}
 
 \item{last.base}{The last base of every sequence, a data frame with
-columns \code{sequence} and \code{last.base} or a numeric vector named by
-sequence, as for \code{\link[=seamLossDataset]{seamLossDataset()}}. It lists the sequences of the
+columns \code{sequence} and \code{last.base} (and optionally \code{first.base}) or a
+numeric vector named by sequence, as for \code{\link[=seamLossDataset]{seamLossDataset()}}. The
+methods get the positions as they are; their guesses are scored as
+\code{\link[=seamLossDataset]{seamLossDataset()}} scores them. It lists the sequences of the
 benchmark, each of which must have rows in \code{signal}.}
 
 \item{methods}{The methods: a character vector of built-in names, or a
@@ -54,6 +60,13 @@ default) for about four chunks per worker, which balances the load at
 a small cost per chunk. Each chunk is one future: with multisession
 workers it costs of the order of a tenth of a second to send and
 collect, so chunks of a few tasks only pay off for slow methods.}
+
+\item{mend}{If \code{TRUE}, the signal is mended before anything runs, as
+\code{\link[=binarySegmentation]{binarySegmentation()}} mends it: rows whose signal is not finite are
+left out, and the rows of a sequence at one position are made one
+holding the mean of their signal (and the other columns of the first of
+them), with a message of class \code{seamLoss_signal_mended} that says how
+many rows it changed.}
 
 \item{object, x}{A result of \code{benchmarkSegmenters()}.}
 

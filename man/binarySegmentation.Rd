@@ -4,13 +4,16 @@
 \alias{binarySegmentation}
 \title{Binary segmentation of signals, over the whole model path}
 \usage{
-binarySegmentation(signal, max.breaks = 10, costs = FALSE)
+binarySegmentation(signal, max.breaks = 10, costs = FALSE, mend = FALSE)
 }
 \arguments{
 \item{signal}{A data frame with columns \code{sequence} (any type that can be
 told apart by \code{\link[=as.character]{as.character()}}), \code{position} (the base of each data
 point, whole numbers) and \code{signal} (numeric, finite), in any order.
-Positions must be unique within a sequence.}
+Positions must be 1 or more and unique within a sequence, and the
+signal finite: a position below 1, a position given twice or a value
+that is not finite (NA, NaN, Inf) is refused, naming the rows (and the
+sequence), unless \code{mend = TRUE}.}
 
 \item{max.breaks}{The largest number of breaks, a single whole number of 0
 or more, or \code{Inf} for the whole path. A sequence of \code{n} data points has
@@ -22,6 +25,14 @@ size it would need and the largest \code{max.breaks} that fits.}
 
 \item{costs}{If \code{TRUE}, the result is a list of the guesses and the cost of
 every model (see Value); if \code{FALSE}, the guesses alone.}
+
+\item{mend}{If \code{TRUE}, the signal is mended first, as real arrays need
+it: rows whose signal is NA, NaN or infinite are left out, then the
+rows of one sequence at one position (probes at one map position) are
+made one, holding the \code{\link[=mean]{mean()}} of their signal, with a message of class
+\code{seamLoss_signal_mended} that says how many rows each step changed. The
+guesses lie at the positions of the mended signal. \code{FALSE} (the
+default) refuses such rows instead.}
 }
 \value{
 With \code{costs = FALSE}, a data frame in the long format that
@@ -100,6 +111,12 @@ binarySegmentation(one, max.breaks = 3, costs = TRUE)$costs
 # A sequence of three data points carries its full model beyond 2 breaks.
 short <- data.frame(sequence = "s", position = 1:3, signal = c(0, 5, 1))
 binarySegmentation(rbind(short, transform(one, sequence = "long")), 3)[1:9, ]
+# An array's signal with a missing value and two probes at one position:
+# refused, or with mend = TRUE left out and averaged.
+messy <- data.frame(sequence = "s", position = c(1, 2, 2, 3, 4, 5, 6),
+                    signal = c(0, 0.2, 0.4, NA, 5, 4, 5))
+try(binarySegmentation(messy, 2))
+binarySegmentation(messy, 2, mend = TRUE)
 }
 \seealso{
 \code{\link[=seamLossDataset]{seamLossDataset()}} to score the result, \code{\link[=penaltyError]{penaltyError()}} to

@@ -5,9 +5,9 @@
 \alias{guessDetails}
 \title{Where a guessed segmentation goes wrong: one row per break or per guess}
 \usage{
-breakDetails(breaks, guess, last.base)
+breakDetails(breaks, guess, last.base, first.base = 1)
 
-guessDetails(breaks, guess, last.base)
+guessDetails(breaks, guess, last.base, first.base = 1)
 }
 \arguments{
 \item{breaks}{The true break positions: integers, or whole-number doubles,
@@ -18,6 +18,11 @@ in any order. \code{NULL} or a vector of length 0 means no breaks.}
 
 \item{last.base}{The index of the last base of the sequence, a single whole
 number. Every position must lie from 1 to \code{last.base - 1}.}
+
+\item{first.base}{The first base of the sequence, a whole number from 1
+to \code{last.base}: positions lie from \code{first.base} to \code{last.base - 1}, and
+every position of the result is one of the sequence's bases (see
+"Sequences that do not start at base 1" in \code{\link[=seamLossDataset]{seamLossDataset()}}).}
 }
 \value{
 \code{breakDetails()}: a data frame with one row per break, in
@@ -76,7 +81,9 @@ not an error the scoring can see: it puts every guess a base beside its
 break, which costs imprecision, or past the edge of its region, which
 costs a false negative there and a false positive in the next. Only a
 position outside 1 to \code{last.base - 1} is refused, so check the convention
-before trusting a score.
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
 }
 
 \examples{

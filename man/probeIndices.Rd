@@ -4,7 +4,7 @@
 \alias{probeIndices}
 \title{Score on probes instead of bases}
 \usage{
-probeIndices(probes, breaks = NULL, guesses = NULL)
+probeIndices(probes, breaks = NULL, guesses = NULL, mend = FALSE)
 }
 \arguments{
 \item{probes}{A data frame with columns \code{sequence} and \code{position} (the
@@ -17,6 +17,14 @@ and \code{position}, as \code{\link[=seamLossDataset]{seamLossDataset()}} takes 
 \item{guesses}{A data frame of guesses with columns \code{sequence},
 \code{position} and any others (the model columns), as \code{\link[=seamLossDataset]{seamLossDataset()}}
 takes it; a position \code{NA} stays \code{NA}. Or \code{NULL}.}
+
+\item{mend}{If \code{TRUE}, the probes are those of the signal table as
+\code{\link[=binarySegmentation]{binarySegmentation()}} and \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} mend it with
+\code{mend = TRUE}: rows whose \code{signal} (where the table has that column) is
+not finite are left out, and a position given more than once for a
+sequence is one probe; a message of class \code{seamLoss_signal_mended} says
+how many rows it changed. So the indices are those of the data points
+the methods saw.}
 }
 \value{
 A list of:

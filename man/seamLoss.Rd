@@ -61,7 +61,9 @@ not an error the scoring can see: it puts every guess a base beside its
 break, which costs imprecision, or past the edge of its region, which
 costs a false negative there and a false positive in the next. Only a
 position outside 1 to \code{last.base - 1} is refused, so check the convention
-before trusting a score.
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
 }
 
 \section{Large and interrupted calls}{

@@ -30,9 +30,11 @@ seamLossDataset(
 (or \code{NA} position, see Details).}
 
 \item{last.base}{The index of the last base of every sequence: a data
-frame with columns \code{sequence} and \code{last.base}, or a named numeric vector
-whose names are the sequences. It lists the sequences of the data set;
-every sequence in \code{breaks} and \code{guesses} must appear in it, once.}
+frame with columns \code{sequence} and \code{last.base} (and optionally
+\code{first.base}, see "Sequences that do not start at base 1"), or a named
+numeric vector whose names are the sequences. It lists the sequences of
+the data set; every sequence in \code{breaks} and \code{guesses} must appear in
+it, once.}
 
 \item{model}{The names of the columns of \code{guesses} that identify a model,
 a character vector of one or more names.}
@@ -119,6 +121,26 @@ of class \code{summary.seamLossDataset} with \code{n.sequences}, \code{n.models}
 data frame of the model columns, \code{total} and \code{n.best}).
 
 }}
+\section{Sequences that do not start at base 1}{
+
+Years 1871 to 1970, or a window of a genome from base 5,000,001: give
+the last-base table a column \code{first.base}, the first base of each
+sequence (a whole number from 1 to its last base; 1 where the column is
+absent, and for a named vector). Positions then lie from \code{first.base} to
+\code{last.base - 1}, and one below \code{first.base} is refused as one below 1
+is. Every table, message and plot keeps the positions as given; the
+scoring takes them as shifted to start at 1, position \code{p} as
+\code{p - first.base + 1} and the last base as \code{last.base - first.base + 1}.
+
+Only the first region of a sequence depends on it: it reaches from
+\code{first.base} (not from 1) to halfway to the second break, so a guess
+below the first break \code{b} is \code{(b - guess) / (b - first.base)} off. Every
+other region, distances above a break and every count stay as they are.
+For Nile's break at 1898 (\code{first.base} 1871), a guess at 1890 is 8/27
+off; with the years given from 1 it would be 8/1897. Shifting a sequence
+(its positions, \code{first.base} and \code{last.base} alike) changes no score.
+}
+
 \section{Positions}{
 
 A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
@@ -131,7 +153,9 @@ not an error the scoring can see: it puts every guess a base beside its
 break, which costs imprecision, or past the edge of its region, which
 costs a false negative there and a false positive in the next. Only a
 position outside 1 to \code{last.base - 1} is refused, so check the convention
-before trusting a score.
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
 }
 
 \examples{
@@ -148,6 +172,12 @@ scores$by.model[which.min(scores$by.model$total), ]
 some <- guesses[!(guesses$sequence == "sample1.chr2" & guesses$model == 3), ]
 s <- seamLossDataset(p$breaks, some, p$last.base, missing = "drop")
 s$by.model[c("model", "n.sequences", "n.missing", "total")]
+
+# Years 1871 to 1970: a guess 8 years before the break at 1898 is 8/27 off.
+nile <- data.frame(sequence = "Nile", first.base = 1871, last.base = 1970)
+seamLossDataset(data.frame(sequence = "Nile", position = 1898),
+                data.frame(sequence = "Nile", model = 1, position = 1890),
+                nile)$by.sequence$imprecision
 }
 \seealso{
 \code{\link[=seamLossModels]{seamLossModels()}} for one sequence, \code{\link[=asGuesses]{asGuesses()}} to make the

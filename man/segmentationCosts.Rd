@@ -4,7 +4,7 @@
 \alias{segmentationCosts}
 \title{Cost of every model of any segmenter, for choosing its penalty}
 \usage{
-segmentationCosts(guesses, signal, model = "model")
+segmentationCosts(guesses, signal, model = "model", mend = FALSE)
 }
 \arguments{
 \item{guesses}{A data frame of guesses in the long format of
@@ -14,12 +14,17 @@ a model without guesses.}
 
 \item{signal}{A data frame with columns \code{sequence}, \code{position} and
 \code{signal} (finite numbers), as \code{\link[=binarySegmentation]{binarySegmentation()}} takes it: the
-signal that the guesses segment. Positions must be unique within a
-sequence.}
+signal that the guesses segment. Positions must be 1 or more and
+unique within a sequence.}
 
 \item{model}{The names of the columns of \code{guesses} that identify a
 model, as for \code{\link[=seamLossDataset]{seamLossDataset()}} (for a benchmark's runs, say,
 \code{c("method", "parameter")}).}
+
+\item{mend}{If \code{TRUE}, the signal is mended first as
+\code{\link[=binarySegmentation]{binarySegmentation()}} mends it (values that are not finite left out,
+rows of one position averaged), so that the costs are those of the
+signal a segmenter ran on with \code{mend = TRUE}.}
 }
 \value{
 A data frame with one row per (sequence, model) pair of
