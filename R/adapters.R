@@ -505,6 +505,11 @@ asGuesses.default <- function(x, ...) {
   if (!is.numeric(cp) || is.na(cp[length(cp)]) || cp[length(cp)] != n)
     .abort("%s slot 'cpts' must end with the number of data points, %d, as changepoint's fits do; it ends with %s",
            what, n, format(cp[length(cp)]), call = call)
+  # NA is no changepoint: a model read without it would have fewer breaks
+  # than the fit says, or none.
+  if (anyNA(cp))
+    .abort("%s slot 'cpts' has NA at element %d; a changepoint fit's 'cpts' holds the index of the last data point of each segment",
+           what, which(is.na(cp))[1L], call = call)
   b <- check(cp[-length(cp)], sprintf("%s slot 'cpts'", what))
   method <- attr(x, "method", exact = TRUE)
   default <- if (is.character(method) && length(method) == 1L && !is.na(method)) method
@@ -522,12 +527,17 @@ asGuesses.default <- function(x, ...) {
     .abort("%s is a data frame with neither a column 'position' (a long guess table, with columns 'sequence' and 'model' where it has them) nor the columns 'ID', 'chrom', 'loc.start' and 'loc.end' (a DNAcopy segment table)",
            what, call = call)
   }
+  for (col in intersect(c("sequence", "model", "position"), cols))
+    .check_column(x[[col]], where, col, call = call)
   pos <- .base_positions(x$position, sprintf("%s column 'position'", what), call = call)
   seq <- if ("sequence" %in% cols) .sequence_key(x$sequence, what, call = call)
   mod <- NULL
   if ("model" %in% cols) {
     mod <- x$model
     .atomic_column(mod, what, "model", call = call)
+    if (is.complex(mod) || is.raw(mod))
+      .abort("%s column 'model' must hold numbers, text, logical values or a factor naming the models, not %s",
+             what, if (is.raw(mod)) "raw bytes" else "complex numbers", call = call)
     if (is.factor(mod)) mod <- as.character(mod)
     mod <- as.vector(mod)
   }
@@ -541,6 +551,15 @@ asGuesses.default <- function(x, ...) {
 .list_part <- function(x, where, state, call) {
   n <- length(x)
   if (!n) return(.part("empty", double()))
+  # The deepest shape is a list of sequences, each a list of models: a list
+  # a third deep is refused here, before reading it (a list nested
+  # thousands deep would otherwise exhaust the C stack on the way down).
+  depth <- if (is.null(state$depth)) 1L else state$depth + 1L
+  if (depth > 2L)
+    .abort("'%s' is a list inside a list inside a list; asGuesses() reads at most a list of lists (one element per sequence, each a list of its models)",
+           where, call = call)
+  state$depth <- depth
+  on.exit(state$depth <- depth - 1L)
   nm <- names(x)
   if (!is.null(nm)) {
     blank <- which(is.na(nm) | !nzchar(nm))

@@ -157,7 +157,11 @@ test_that("malformed tables give errors that name the sequence and the model", {
             "'model' cannot use the column name 'total', which the result uses"),
     refusal(run(model = character()), "'model' must name one or more distinct columns of 'guesses'"),
     refusal(run(guesses = transform(t$guesses, position = as.character(position))),
-            "'guesses' column 'position' must hold whole numbers, not values of type character")
+            "'guesses' column 'position' must hold whole numbers, not values of type character"),
+    refusal(run(guesses = g.bad(3, position = 1e15 + 1)),
+            "'guesses' column 'position' must hold whole numbers within the 32-bit range, not 1000000000000001"),
+    refusal(run(guesses = transform(t$guesses, model = as.complex(model))),
+            "'guesses' column 'model' must hold numbers, text, logical values or a factor naming the models, not complex numbers")
   )
   expect_refusals(cases, call = "seamLossDataset")
 })
