@@ -131,9 +131,12 @@
 #'   Anything that cannot be turned into guesses stops the call with a
 #'   message that names the element of `x` and what it takes: objects of
 #'   other classes, positions that are not whole numbers, below 1, repeated
-#'   within a model, or beyond the data of a changepoint fit, segments of a
-#'   DNAcopy fit that overlap, lists that mix kinds of elements or lack the
-#'   names they need.
+#'   within a model, or beyond the data of a changepoint fit, `NA` among a
+#'   changepoint fit's `cpts`, segments of a DNAcopy fit that overlap, lists
+#'   that mix kinds of elements, lack the names they need or are nested
+#'   more than two deep, and table columns that hold more than one value
+#'   per row (a matrix as a column) or model labels that are complex
+#'   numbers or raw bytes.
 #' @seealso [seamLossDataset()] to score the result, [binarySegmentation()]
 #'   for a method that gives this table itself.
 #' @export
