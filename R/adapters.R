@@ -394,7 +394,7 @@ asGuesses.default <- function(x, ...) {
     frac <- which(v != trunc(v))
     if (length(frac))
       .abort("%s column '%s' has %s in row %d: breaks are bases, so the maploc given to CNA() must be whole bases (not, say, megabases)",
-             what, col, format(v[frac[1L]], digits = 15), frac[1L], call = call)
+             what, col, .id_text(v[frac[1L]]), frac[1L], call = call)
     v
   })
   # Written as seamLossDataset() writes ids, so that numeric ids match.
@@ -409,8 +409,8 @@ asGuesses.default <- function(x, ...) {
   inside <- which(start > end)
   if (length(inside))
     .abort("%s row %d has loc.start %s after loc.end %s", what,
-           o[inside[1L]], format(start[inside[1L]]),
-           format(end[inside[1L]]), call = call)
+           o[inside[1L]], .id_text(start[inside[1L]]),
+           .id_text(end[inside[1L]]), call = call)
   # Within a sample and chromosome the segments follow one another: a
   # segment that starts before the previous one ends means two samples
   # under one ID, or rows from different fits.
@@ -507,7 +507,7 @@ asGuesses.default <- function(x, ...) {
            if (inherits(x, "cpt.range")) " (a fit with the CROPS penalty keeps its models in cpts.full): use path = TRUE" else "", call = call)
   if (!is.numeric(cp) || is.na(cp[length(cp)]) || cp[length(cp)] != n)
     .abort("%s slot 'cpts' must end with the number of data points, %d, as changepoint's fits do; it ends with %s",
-           what, n, format(cp[length(cp)]), call = call)
+           what, n, .id_text(cp[length(cp)]), call = call)
   # NA is no changepoint: a model read without it would have fewer breaks
   # than the fit says, or none.
   if (anyNA(cp))
@@ -654,8 +654,8 @@ asGuesses.default <- function(x, ...) {
     down <- which(diff(v) <= 0)
     if (length(down))
       .abort("%s must increase strictly, but element %d is %s and element %d is %s",
-             what, down[1L], format(v[down[1L]]), down[1L] + 1L,
-             format(v[down[1L] + 1L]), call = call)
+             what, down[1L], .id_text(v[down[1L]]), down[1L] + 1L,
+             .id_text(v[down[1L] + 1L]), call = call)
     v
   }
   if (is.list(positions) && !is.object(positions)) {

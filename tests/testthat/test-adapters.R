@@ -357,6 +357,8 @@ test_that("what each method refuses, and what it says", {
             "'x' has class 'DNAcopy' but no segment table"),
     refusal(asGuesses(data.frame(ID = "a", chrom = 1, loc.start = 1.5, loc.end = 2.5)),
             "column 'loc.start' has 1.5 in row 1: breaks are bases"),
+    refusal(asGuesses(data.frame(ID = "a", chrom = 1, loc.start = 1e15 + 0.5, loc.end = 2e15)),
+            "column 'loc.start' has 1000000000000000.5 in row 1"),
     refusal(asGuesses(dnacopy_fixture(c("a", "a"), 1, c(0, 1), c(0, 5))),
             "'x$output' column 'loc.end' has position 0"),
     refusal(asGuesses(dnacopy_fixture(c("a", NA), 1, 1:2, 1:2)),
