@@ -103,9 +103,12 @@
 #'   Anything that cannot be turned into guesses stops the call with a
 #'   message that names the element of `x` and what it takes: objects of
 #'   other classes, positions that are not whole numbers, below 1, repeated
-#'   within a model, or beyond the data of a changepoint fit, segments of a
-#'   DNAcopy fit that overlap, lists that mix kinds of elements or lack the
-#'   names they need.
+#'   within a model, or beyond the data of a changepoint fit, `NA` among a
+#'   changepoint fit's `cpts`, segments of a DNAcopy fit that overlap, lists
+#'   that mix kinds of elements, lack the names they need or are nested
+#'   more than two deep, and table columns that hold more than one value
+#'   per row (a matrix as a column) or model labels that are complex
+#'   numbers or raw bytes.
 #' @seealso [seamLossDataset()] to score the result, [binarySegmentation()]
 #'   for a method that gives this table itself.
 #' @export
@@ -362,7 +365,7 @@ asGuesses.default <- function(x, ...) {
     frac <- which(v != trunc(v))
     if (length(frac))
       .abort("%s column '%s' has %s in row %d: breaks are bases, so the maploc given to CNA() must be whole bases (not, say, megabases)",
-             what, col, format(v[frac[1L]], digits = 15), frac[1L], call = call)
+             what, col, .id_text(v[frac[1L]]), frac[1L], call = call)
     v
   })
   # Written as seamLossDataset() writes ids, so that numeric ids match.
@@ -377,8 +380,8 @@ asGuesses.default <- function(x, ...) {
   inside <- which(start > end)
   if (length(inside))
     .abort("%s row %d has loc.start %s after loc.end %s", what,
-           o[inside[1L]], format(start[inside[1L]]),
-           format(end[inside[1L]]), call = call)
+           o[inside[1L]], .id_text(start[inside[1L]]),
+           .id_text(end[inside[1L]]), call = call)
   # Within a sample and chromosome the segments follow one another: a
   # segment that starts before the previous one ends means two samples
   # under one ID, or rows from different fits.
@@ -475,7 +478,12 @@ asGuesses.default <- function(x, ...) {
            if (inherits(x, "cpt.range")) " (a fit with the CROPS penalty keeps its models in cpts.full): use path = TRUE" else "", call = call)
   if (!is.numeric(cp) || is.na(cp[length(cp)]) || cp[length(cp)] != n)
     .abort("%s slot 'cpts' must end with the number of data points, %d, as changepoint's fits do; it ends with %s",
-           what, n, format(cp[length(cp)]), call = call)
+           what, n, .id_text(cp[length(cp)]), call = call)
+  # NA is no changepoint: a model read without it would have fewer breaks
+  # than the fit says, or none.
+  if (anyNA(cp))
+    .abort("%s slot 'cpts' has NA at element %d; a changepoint fit's 'cpts' holds the index of the last data point of each segment",
+           what, which(is.na(cp))[1L], call = call)
   b <- check(cp[-length(cp)], sprintf("%s slot 'cpts'", what))
   method <- attr(x, "method", exact = TRUE)
   default <- if (is.character(method) && length(method) == 1L && !is.na(method)) method
@@ -493,12 +501,17 @@ asGuesses.default <- function(x, ...) {
     .abort("%s is a data frame with neither a column 'position' (a long guess table, with columns 'sequence' and 'model' where it has them) nor the columns 'ID', 'chrom', 'loc.start' and 'loc.end' (a DNAcopy segment table)",
            what, call = call)
   }
+  for (col in intersect(c("sequence", "model", "position"), cols))
+    .check_column(x[[col]], where, col, call = call)
   pos <- .base_positions(x$position, sprintf("%s column 'position'", what), call = call)
   seq <- if ("sequence" %in% cols) .sequence_key(x$sequence, what, call = call)
   mod <- NULL
   if ("model" %in% cols) {
     mod <- x$model
     .atomic_column(mod, what, "model", call = call)
+    if (is.complex(mod) || is.raw(mod))
+      .abort("%s column 'model' must hold numbers, text, logical values or a factor naming the models, not %s",
+             what, if (is.raw(mod)) "raw bytes" else "complex numbers", call = call)
     if (is.factor(mod)) mod <- as.character(mod)
     mod <- as.vector(mod)
   }
@@ -512,6 +525,15 @@ asGuesses.default <- function(x, ...) {
 .list_part <- function(x, where, state, call) {
   n <- length(x)
   if (!n) return(.part("empty", double()))
+  # The deepest shape is a list of sequences, each a list of models: a list
+  # a third deep is refused here, before reading it (a list nested
+  # thousands deep would otherwise exhaust the C stack on the way down).
+  depth <- if (is.null(state$depth)) 1L else state$depth + 1L
+  if (depth > 2L)
+    .abort("'%s' is a list inside a list inside a list; asGuesses() reads at most a list of lists (one element per sequence, each a list of its models)",
+           where, call = call)
+  state$depth <- depth
+  on.exit(state$depth <- depth - 1L)
   nm <- names(x)
   if (!is.null(nm)) {
     blank <- which(is.na(nm) | !nzchar(nm))
@@ -603,8 +625,8 @@ asGuesses.default <- function(x, ...) {
     down <- which(diff(v) <= 0)
     if (length(down))
       .abort("%s must increase strictly, but element %d is %s and element %d is %s",
-             what, down[1L], format(v[down[1L]]), down[1L] + 1L,
-             format(v[down[1L] + 1L]), call = call)
+             what, down[1L], .id_text(v[down[1L]]), down[1L] + 1L,
+             .id_text(v[down[1L] + 1L]), call = call)
     v
   }
   if (is.list(positions) && !is.object(positions)) {

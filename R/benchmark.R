@@ -59,7 +59,11 @@
 #'   Names of the list name the methods; an unnamed built-in is named by its
 #'   name, and every other element needs a name. By default the three
 #'   built-in methods, of which those whose package is missing are left out
-#'   with a message.
+#'   with a message. The parameters of all the methods must be of one type
+#'   (numbers, text or logical values; a method without parameters, `NA`,
+#'   goes with any), as they share the column `parameter` of the results:
+#'   methods of different types are refused, rather than have their values
+#'   turned into text.
 #' @param seed The seed of the random-number streams of the runs, a whole
 #'   number (see Random numbers and reproducibility).
 #' @param chunk.size How many tasks go to a worker at once, or `NULL` (the
@@ -89,7 +93,8 @@
 #'       `method`, `parameter`, `n.sequences` (the sequences scored),
 #'       `n.failed`, the sums over the scored sequences of `n.breaks`,
 #'       `n.guesses`, the components and `total` (as [seamLossDataset()]
-#'       sums them; `NA` where every run failed), and `seconds`, the sum of
+#'       sums them: in the order of the sequences in `last.base`, one
+#'       addition at a time; `NA` where every run failed), and `seconds`, the sum of
 #'       the run times of all its runs.}
 #'     \item{best}{one row of `by.parameter` per method: its least-error
 #'       parameter value, among the values with the fewest failures (so that
@@ -250,6 +255,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     .abort("sequence '%s' of 'last.base' has no rows in 'signal'; give its signal, or leave it out of 'last.base'",
            seqs$key[empty[1L]], call = call)
   keep <- setdiff(names(signal), "sequence")
+  # Each method gets its sequence's rows of every column.
+  for (j in keep) .check_column(signal[[j]], "signal", j, call)
   cols <- lapply(keep, function(j) signal[[j]])
   names(cols) <- keep
   cols$position <- pos
@@ -289,6 +296,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
       seg <- .segmenter(m$fun, m$parameters, what, call = call)
       seg$package <- m$package
       seg$builtin <- m$builtin
+      # Parameters changed after segmenter() checked them.
+      if (is.character(m$builtin) && length(m$builtin) == 1L && m$builtin %in% names(.builtin_methods))
+        .builtin_parameters(seg$parameters, m$builtin, what, call)
     } else if (is.character(m)) {
       seg <- .segmenter(m, NULL, what, call = call)
     } else if (is.function(m)) {
@@ -314,7 +324,27 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   }
   if (!length(out))
     .abort("no method is left to run: the packages of every built-in method given are missing", call = call)
+  .one_parameter_type(out, call)
   out
+}
+
+# Every method's parameters go into the one column 'parameter' of the
+# results, so they must be of one type: numbers, text or logical values (NA
+# alone, a method without parameters, goes with any). Put together, 1 and
+# "a" would both become text, and TRUE the number 1, with no word.
+.one_parameter_type <- function(methods, call) {
+  type <- vapply(methods, function(m) {
+    p <- m$parameters
+    if (length(p) == 1L && is.na(p)) NA_character_
+    else if (is.numeric(p)) "numbers" else if (is.character(p)) "text" else "logical values"
+  }, "")
+  known <- which(!is.na(type))
+  kinds <- unique(type[known])
+  if (length(kinds) < 2L) return(invisible())
+  at <- known[match(kinds[1:2], type[known])]
+  as <- if ("text" %in% kinds) "text" else "numbers"
+  .abort("the parameters of the methods are of different types: method '%s' has %s, method '%s' %s; the results hold them in one column 'parameter', which would turn them all into %s: give every method parameters of one type (as.character() of the numbers, say), or benchmark them in separate calls",
+         names(methods)[at[1L]], kinds[1L], names(methods)[at[2L]], kinds[2L], as, call = call)
 }
 
 # The globals that each method's function needs, found as future finds
@@ -405,7 +435,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   if (anyNA(p)) return("the result holds NA; return integer(0) or NULL for a model without guesses")
   if (any(!is.finite(p) | p != trunc(p)))
     return(sprintf("the result holds %s, which is not a whole number",
-                   format(p[which(!is.finite(p) | p != trunc(p))[1L]])))
+                   .id_text(p[which(!is.finite(p) | p != trunc(p))[1L]])))
   # Integers sort much faster; beyond their range a position fails anyway.
   s <- sort.int(if (max(abs(p)) <= .int_max) as.integer(p) else p, method = "radix")
   if (if (first.base == 1L) .sorted_valid(s, last.base)
@@ -413,7 +443,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   check <- .position_check(p, last.base, first = "rows", lower = first.base)
   if (check$status == 1L)
     return(sprintf("the result holds position %s, outside %s",
-                   format(check$value), .range_text(first.base, last.base)))
+                   .id_text(check$value), .range_text(first.base, last.base)))
   # The smallest position given twice: the first failure in sorted order.
   sprintf("the result holds position %d twice",
           as.integer(.position_check(s, last.base, lower = first.base)$value))

@@ -82,6 +82,15 @@
 #'       sequences had no row for it, scored or dropped), and the score
 #'       columns of `by.sequence` summed over the sequences.}
 #'   }
+#'   The order of the sums is fixed, so that the same data give the same
+#'   bits: a row's `imprecision` is [sum()] of its breaks' imprecisions in
+#'   the order of the breaks' positions (as
+#'   `sum(errorDetails(...)$imprecision)`), its `total` the library's own
+#'   sum (see [seamLoss()]); each column of `by.model` adds the rows of
+#'   `by.sequence` for the model in the order of the sequences in
+#'   `last.base`, one double addition at a time from 0, as
+#'   `Reduce("+", x, 0)` adds them. Sums of fractions in another order (say
+#'   over the sequences from the last) may differ in the last bit.
 #'   `print()` shows the sizes, the model with least error and how many
 #'   sequences each model is best for; `summary()` returns those numbers.
 #'
@@ -95,7 +104,10 @@
 #'   guesses, the model: a sequence without a last base, a position that is
 #'   not a whole number, lies outside 1 to `last.base - 1` (class
 #'   `seamLoss_position_error`, as for [seamLoss()], with the row as `index`
-#'   and the fields `sequence` and `model`), or is given twice.
+#'   and the fields `sequence` and `model`), or is given twice; a column
+#'   that holds more than one value per row (a matrix or a data frame as a
+#'   column), as every function of the package that reads a table refuses
+#'   it.
 #' @seealso [seamLossModels()] for one sequence, [asGuesses()] to make the
 #'   guess table from a segmenter's output, [binarySegmentation()] for a
 #'   simple method to try it on, [plotModelPath()] to draw `by.model`.
@@ -152,9 +164,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   names(mcols) <- model
   for (m in model) {
     v <- mcols[[m]]
-    if (!is.atomic(v) || is.null(v) || is.raw(v))
+    if (!is.atomic(v) || is.null(v) || is.raw(v) || is.complex(v))
       .abort("'guesses' column '%s' must hold numbers, text, logical values or a factor naming the models, not %s",
-             m, if (is.raw(v)) "raw bytes" else paste("values of type", typeof(v)), call = call)
+             m, if (is.raw(v)) "raw bytes" else if (is.complex(v)) "complex numbers"
+                else paste("values of type", typeof(v)), call = call)
     if (anyNA(v))
       .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
   }

@@ -14,7 +14,9 @@
 #'   [seamLoss()].
 #' @param guesses A list of guess vectors, one per model, each in the form
 #'   that [seamLoss()] takes; `NULL` or a vector of length 0 is a model
-#'   without guesses. The names of the list name the models.
+#'   without guesses. The names of the list name the models; two models
+#'   of one name (or a name such as `"[[2]]"` that an unnamed element's
+#'   label repeats) are refused.
 #' @inheritParams seamLoss
 #' @return A data frame with one row per model, in the order of `guesses`:
 #'   \describe{
@@ -27,7 +29,8 @@
 #'     \item{false.positive, false.negative, imprecision,
 #'       guess.unidentified}{double: each component of [errorDetails()],
 #'       summed over the breaks or the guesses (the imprecisions as `sum()`
-#'       adds them).}
+#'       adds them, in the order of the breaks' positions: the sum of
+#'       `errorDetails()`' `imprecision`, to the last bit).}
 #'     \item{total}{double: the total error, identical to the last bit to
 #'       `seamLoss(breaks, guesses[[i]], last.base)`.}
 #'   }
@@ -70,6 +73,13 @@ seamLossModels <- function(breaks, guesses, last.base) {
   unnamed <- is.na(model) | !nzchar(model)
   model[unnamed] <- sprintf("[[%d]]", which(unnamed))
   label <- function(m) if (unnamed[m]) sprintf("model %s", model[m]) else sprintf("model '%s'", model[m])
+  # Two models of one name would be two rows that nothing tells apart.
+  dup <- anyDuplicated(model)
+  if (dup) {
+    first <- match(model[dup], model)
+    .abort("'guesses' has two models labelled '%s' (elements %d and %d); give each model its own name",
+           model[dup], first, dup, call = call)
+  }
 
   g <- .guess_list(guesses, label, call = call)
   lengths <- lengths(g)

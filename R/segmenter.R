@@ -62,7 +62,8 @@
 #'   distinct numbers, text or logical values. The default `NA` runs a
 #'   method without parameters once per sequence (`fun` still gets
 #'   `parameter = NA`). For a built-in method, `NULL` (the default there)
-#'   takes its default grid.
+#'   takes its default grid; its values must be numbers of 0 or more (see
+#'   Built-in methods), and any other is refused here, before any run.
 #' @return A list of class `seamLossSegmenter` with `fun`, `parameters`,
 #'   `package` (the package a built-in method needs, or `NULL`) and
 #'   `builtin` (its name, or `NULL`).
@@ -124,8 +125,21 @@ segmenter <- function(fun, parameters = if (is.character(fun)) NULL else NA) {
   if (dup)
     .abort("the parameters of %s hold the value %s twice; give each value once",
            what, .id_text(parameters[dup]), call = call)
+  if (!is.null(builtin)) .builtin_parameters(parameters, builtin, what, call)
   structure(list(fun = fun, parameters = unname(parameters), package = package,
                  builtin = builtin), class = "seamLossSegmenter")
+}
+
+# The parameters of a built-in method, refused here rather than in every
+# run: each takes numbers of 0 or more.
+.builtin_parameters <- function(parameters, builtin, what, call) {
+  bad <- if (!is.numeric(parameters)) 1L else which(is.na(parameters) | parameters < 0)
+  if (length(bad)) {
+    v <- parameters[bad[1L]]
+    .abort("the parameters of %s, the built-in method \"%s\", are %s, numbers of 0 or more; not %s",
+           what, builtin, .builtin_methods[[builtin]]$takes,
+           if (is.character(v)) sprintf("\"%s\"", v) else .id_text(v), call = call)
+  }
 }
 
 #' @rdname segmenter

@@ -85,9 +85,12 @@ the models that have guesses, and one \code{NA} row for each that has none.
 Anything that cannot be turned into guesses stops the call with a
 message that names the element of \code{x} and what it takes: objects of
 other classes, positions that are not whole numbers, below 1, repeated
-within a model, or beyond the data of a changepoint fit, segments of a
-DNAcopy fit that overlap, lists that mix kinds of elements or lack the
-names they need.
+within a model, or beyond the data of a changepoint fit, \code{NA} among a
+changepoint fit's \code{cpts}, segments of a DNAcopy fit that overlap, lists
+that mix kinds of elements, lack the names they need or are nested
+more than two deep, and table columns that hold more than one value
+per row (a matrix as a column) or model labels that are complex
+numbers or raw bytes.
 }
 \description{
 Gives the long guess table that \code{\link[=seamLossDataset]{seamLossDataset()}} scores, with columns

@@ -50,7 +50,11 @@ or functions, each run once per sequence with \code{parameter = NA}.
 Names of the list name the methods; an unnamed built-in is named by its
 name, and every other element needs a name. By default the three
 built-in methods, of which those whose package is missing are left out
-with a message.}
+with a message. The parameters of all the methods must be of one type
+(numbers, text or logical values; a method without parameters, \code{NA},
+goes with any), as they share the column \code{parameter} of the results:
+methods of different types are refused, rather than have their values
+turned into text.}
 
 \item{seed}{The seed of the random-number streams of the runs, a whole
 number (see Random numbers and reproducibility).}
@@ -89,7 +93,8 @@ and \code{error} (\code{NA} where it ran, else the message).}
 \code{method}, \code{parameter}, \code{n.sequences} (the sequences scored),
 \code{n.failed}, the sums over the scored sequences of \code{n.breaks},
 \code{n.guesses}, the components and \code{total} (as \code{\link[=seamLossDataset]{seamLossDataset()}}
-sums them; \code{NA} where every run failed), and \code{seconds}, the sum of
+sums them: in the order of the sequences in \code{last.base}, one
+addition at a time; \code{NA} where every run failed), and \code{seconds}, the sum of
 the run times of all its runs.}
 \item{best}{one row of \code{by.parameter} per method: its least-error
 parameter value, among the values with the fewest failures (so that

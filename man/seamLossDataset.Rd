@@ -68,6 +68,15 @@ and model.}
 sequences had no row for it, scored or dropped), and the score
 columns of \code{by.sequence} summed over the sequences.}
 }
+The order of the sums is fixed, so that the same data give the same
+bits: a row's \code{imprecision} is \code{\link[=sum]{sum()}} of its breaks' imprecisions in
+the order of the breaks' positions (as
+\code{sum(errorDetails(...)$imprecision)}), its \code{total} the library's own
+sum (see \code{\link[=seamLoss]{seamLoss()}}); each column of \code{by.model} adds the rows of
+\code{by.sequence} for the model in the order of the sequences in
+\code{last.base}, one double addition at a time from 0, as
+\code{Reduce("+", x, 0)} adds them. Sums of fractions in another order (say
+over the sequences from the last) may differ in the last bit.
 \code{print()} shows the sizes, the model with least error and how many
 sequences each model is best for; \code{summary()} returns those numbers.
 
@@ -81,7 +90,10 @@ models. Malformed input stops the call with an error of class
 guesses, the model: a sequence without a last base, a position that is
 not a whole number, lies outside 1 to \code{last.base - 1} (class
 \code{seamLoss_position_error}, as for \code{\link[=seamLoss]{seamLoss()}}, with the row as \code{index}
-and the fields \code{sequence} and \code{model}), or is given twice.
+and the fields \code{sequence} and \code{model}), or is given twice; a column
+that holds more than one value per row (a matrix or a data frame as a
+column), as every function of the package that reads a table refuses
+it.
 }
 \description{
 Gives the error of every model on every sequence of a data set

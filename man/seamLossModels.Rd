@@ -12,7 +12,9 @@ seamLossModels(breaks, guesses, last.base)
 
 \item{guesses}{A list of guess vectors, one per model, each in the form
 that \code{\link[=seamLoss]{seamLoss()}} takes; \code{NULL} or a vector of length 0 is a model
-without guesses. The names of the list name the models.}
+without guesses. The names of the list name the models; two models
+of one name (or a name such as \code{"[[2]]"} that an unnamed element's
+label repeats) are refused.}
 
 \item{last.base}{The index of the last base of the sequence, a single whole
 number. Every position must lie from 1 to \code{last.base - 1}.}
@@ -29,7 +31,8 @@ guesses.}
 \item{false.positive, false.negative, imprecision,
 guess.unidentified}{double: each component of \code{\link[=errorDetails]{errorDetails()}},
 summed over the breaks or the guesses (the imprecisions as \code{sum()}
-adds them).}
+adds them, in the order of the breaks' positions: the sum of
+\code{errorDetails()}' \code{imprecision}, to the last bit).}
 \item{total}{double: the total error, identical to the last bit to
 \code{seamLoss(breaks, guesses[[i]], last.base)}.}
 }

@@ -29,7 +29,8 @@ a DNAcopy fit of the one sequence, or a data frame with a column
 distinct numbers, text or logical values. The default \code{NA} runs a
 method without parameters once per sequence (\code{fun} still gets
 \code{parameter = NA}). For a built-in method, \code{NULL} (the default there)
-takes its default grid.}
+takes its default grid; its values must be numbers of 0 or more (see
+Built-in methods), and any other is refused here, before any run.}
 
 \item{x}{A segmenter.}
 
