@@ -92,7 +92,6 @@ test_that("grid ends that cannot do better are not reported, and one warning nam
   }
   text <- function(signal, parameter) lookup_method(c("1" = 1, "2" = 2))(signal, match(parameter, c("a", "b")))
   methods <- list(zero = segmenter(lookup_method(c("1" = 1, "2" = 0)), c(1, 2)),
-                  text = segmenter(text, c("a", "b")),
                   ranked = segmenter(fails.at.8, c(1, 2, 4, 8)),
                   up = segmenter(lookup_method(c("1" = 2, "2" = 1)), c(1, 2)))
   w <- list()
@@ -104,6 +103,9 @@ test_that("grid ends that cannot do better are not reported, and one warning nam
   expect_identical(b$grid.edge$method, c("ranked", "up"))
   expect_identical(b$grid.edge$parameter, c(4, 2))
   expect_match(conditionMessage(w[[1L]]), "the least error of 2 methods lies at an end of their grid")
+  # Text parameters (benchmarked apart: the methods of one run share a type).
+  words <- expect_no_warning(edge_bench(list(text = segmenter(text, c("a", "b")))))
+  expect_identical(nrow(words$grid.edge), 0L)
   # The lowest end of a built-in method's grid at 0, the lowest value it
   # takes, cannot be extended; a user's method at 0 can.
   by.parameter <- data.frame(method = "d", parameter = c(0, 1), n.sequences = 2L, n.failed = 0L,
