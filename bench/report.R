@@ -218,7 +218,7 @@ if (have_batch) {
 }
 # The penalty, runner and scale benchmarks judge their own targets (target,
 # measured, met).
-for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "scale_targets.csv"))) {
+for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "cluster.csv", "scale_targets.csv"))) {
   if (!file.exists(csv)) next
   own <- read.csv(csv)
   for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])
@@ -447,6 +447,15 @@ if (file.exists(file.path(raw, "runner.md"))) {
       " run times (the sum of the seconds column).")
   add("")
   add(readLines(file.path(raw, "runner.md")))
+  add("")
+}
+if (file.exists(file.path(raw, "cluster.md"))) {
+  add("### Through a batch scheduler (SLURM)")
+  add("")
+  add("bench/cluster_bench.sh and bench/cluster_bench.R: the same runner under future.batchtools'",
+      " batchtools_slurm plan with the package's job template (inst/templates/slurm.tmpl).")
+  add("")
+  add(readLines(file.path(raw, "cluster.md")))
   add("")
 }
 
