@@ -140,11 +140,12 @@
 #' }
 benchmarkSegmenters <- function(signal, breaks, last.base,
                                 methods = c("binseg", "DNAcopy", "PELT"),
-                                seed = 1, chunk.size = NULL) {
+                                seed = 1, chunk.size = NULL, timeout = Inf) {
   call <- sys.call()
   started <- .now()
   .check_whole_number(seed, "seed", call)
   .check_whole_number(chunk.size, "chunk.size", call, min = 1, max = Inf, null = TRUE)
+  timeout <- .check_timeout(timeout, call)
   # The true breaks and last bases, checked as seamLossDataset() checks
   # them, before anything runs.
   truth <- .dataset_truth(breaks, last.base, call)
@@ -165,25 +166,12 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   }
   run.methods <- lapply(methods, function(m) list(fun = m$fun, parameters = m$parameters))
   progress <- .progressor(length(tasks))
-  parallel <- .have("future") && .have("future.apply")
-  if (parallel) {
-    plan <- getExportedValue("future", "plan")("next")
-    workers <- getExportedValue("future", "nbrOfWorkers")()
-    shipped <- .method_globals(run.methods)
-    scheduling <- if (is.null(chunk.size)) 4 else 1
-    results <- getExportedValue("future.apply", "future_lapply")(
-      tasks, .benchmark_task, methods = run.methods, progress = progress,
-      future.seed = FALSE, future.globals = shipped$globals,
-      future.packages = shipped$packages, future.scheduling = scheduling,
-      future.chunk.size = chunk.size)
-    run <- list(parallel = TRUE, plan = setdiff(class(plan), c("FutureStrategy", "tweaked"))[1L], workers = as.numeric(workers))
-  } else {
-    .say_sequential()
-    results <- lapply(tasks, .benchmark_task, methods = run.methods, progress = progress)
-    run <- list(parallel = FALSE, plan = "none (future.apply not used)", workers = 1)
-  }
+  sent <- .dispatch_tasks(tasks, run.methods, progress, chunk.size, timeout, n.met, call)
+  results <- sent$results
+  run <- sent$run
   out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
-  out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks)))
+  out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks),
+                         timeout = timeout))
   out
 }
 
@@ -199,9 +187,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 .say_sequential <- function() {
   if (.runner_state$said.sequential) return(invisible())
   .runner_state$said.sequential <- TRUE
-  missing <- Filter(function(p) !.have(p), c("future", "future.apply"))
-  .inform("benchmarkSegmenters(): %s %s not available, so the tasks run one after another in this session; install future and future.apply (Debian: r-cran-future, r-cran-future.apply) to run them in parallel under a future plan (said once per session)",
-          paste(missing, collapse = " and "), if (length(missing) == 1L) "is" else "are",
+  .inform("benchmarkSegmenters(): future is not available, so the tasks run one after another in this session; install future (Debian: r-cran-future) to run them in parallel under a future plan (said once per session)",
           class = "seamLoss_sequential")
 }
 
@@ -334,23 +320,33 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 # run starts from its own substream of the sequence's stream, and the
 # random-number state of the process is put back afterwards. Returns the
 # positions of every run (NULL where it failed), its seconds and its error.
-.benchmark_task <- function(task, methods, progress) {
+.benchmark_task <- function(task, methods, progress, timeout = Inf) {
   m <- methods[[task$method]]
   par <- m$parameters
   k <- length(par)
   restore <- .rng_keeper()
   on.exit(restore())
+  guard <- .run_guard()
+  on.exit(guard$close(), add = TRUE)
   positions <- vector("list", k)
   seconds <- double(k)
   error <- rep(NA_character_, k)
   stream <- task$seed
   for (j in seq_len(k)) {
     assign(".Random.seed", stream, envir = globalenv())
+    before <- guard$enter()
     t0 <- .now()
-    r <- tryCatch(m$fun(task$signal, par[[j]]), error = function(e) e)
+    r <- .timed_run(m$fun, task$signal, par[[j]], timeout)
     seconds[j] <- .now() - t0
-    if (inherits(r, "error")) {
+    left <- guard$leave(before)
+    if (seconds[j] >= timeout) {
+      # Past the limit, whatever the method made of it: a limit that a
+      # method caught, or compiled code that returned late.
+      error[j] <- .time_limit_text(seconds[j], timeout)
+    } else if (inherits(r, "error")) {
       error[j] <- .condition_text(r)
+    } else if (!is.null(left)) {
+      error[j] <- left
     } else {
       g <- .result_positions(r, task$signal, task$last.base)
       if (is.character(g)) error[j] <- g else positions[[j]] <- g
@@ -469,8 +465,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     if (length(v)) v <- unname(rowsum(v, set.of, reorder = TRUE)[, 1L])
     by.parameter[[j]] <- v[at]
   }
+  # (A run whose future was lost has no time: NA, left out of the sum.)
   by.parameter$seconds <- vapply(split(seconds, factor(row.set, seq_len(n.set))), sum, 0,
-                                 USE.NAMES = FALSE)
+                                 na.rm = TRUE, USE.NAMES = FALSE)
 
   best <- integer()
   for (m in seq_len(n.met)) {
@@ -521,9 +518,9 @@ summary.seamLossBenchmark <- function(object, ...) {
   f <- factor(sc$method, methods)
   times <- data.frame(method = methods,
                       n.runs = as.vector(table(f)),
-                      seconds = as.vector(tapply(sc$seconds, f, sum)),
-                      median.seconds = as.vector(tapply(sc$seconds, f, stats::median)),
-                      max.seconds = as.vector(tapply(sc$seconds, f, max)),
+                      seconds = as.vector(tapply(sc$seconds, f, sum, na.rm = TRUE)),
+                      median.seconds = as.vector(tapply(sc$seconds, f, stats::median, na.rm = TRUE)),
+                      max.seconds = as.vector(tapply(sc$seconds, f, max, -Inf, na.rm = TRUE)),
                       stringsAsFactors = FALSE)
   structure(list(n.methods = length(methods), n.sequences = length(unique(sc$sequence)),
                  n.settings = nrow(object$by.parameter), n.runs = nrow(sc),

@@ -275,10 +275,10 @@ test_that("results are the same under plan(multisession) and with progress, one 
                                    rep(c("a", "b", "c", "d"), each = 2)))
 })
 
-test_that("without future.apply it runs sequentially, says so once, and gives the same results", {
+test_that("without future it runs sequentially, says so once, and gives the same results", {
   methods <- list(random = segmenter(random_method, 1:2))
-  with.future <- if (requireNamespace("future.apply", quietly = TRUE)) run_bench(methods)
-  without(c("future.apply", "progressr"))
+  with.future <- if (requireNamespace("future", quietly = TRUE)) run_bench(methods)
+  without(c("future", "progressr"))
   state <- get(".runner_state", envir = asNamespace("seamLoss"))
   said <- state$said.sequential
   on.exit(state$said.sequential <- said, add = TRUE)
