@@ -318,27 +318,30 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # One task: one method on one sequence over all its parameter values. Each
 # run starts from its own substream of the sequence's stream, and the
-# random-number state of the process is put back afterwards. Returns the
-# positions of every run (NULL where it failed), its seconds and its error.
-.benchmark_task <- function(task, methods, progress, timeout = Inf) {
+# random-number state of the process is put back afterwards; each runs
+# under the time limit, and what it changed of the process (sinks, options,
+# working directory) is put back after it (.run_guard(), on the null sink
+# `con`). Returns the positions of every run (NULL where it failed), its
+# seconds and its error.
+.benchmark_task <- function(task, methods, progress, timeout = Inf, con) {
   m <- methods[[task$method]]
   par <- m$parameters
   k <- length(par)
   restore <- .rng_keeper()
   on.exit(restore())
-  guard <- .run_guard()
-  on.exit(guard$close(), add = TRUE)
+  guard <- .run_guard(con)
+  closed <- FALSE
+  on.exit(if (!closed) guard$close(), add = TRUE)
   positions <- vector("list", k)
   seconds <- double(k)
   error <- rep(NA_character_, k)
   stream <- task$seed
   for (j in seq_len(k)) {
     assign(".Random.seed", stream, envir = globalenv())
-    before <- guard$enter()
     t0 <- .now()
     r <- .timed_run(m$fun, task$signal, par[[j]], timeout)
     seconds[j] <- .now() - t0
-    left <- guard$leave(before)
+    left <- guard$leave()
     if (seconds[j] >= timeout) {
       # Past the limit, whatever the method made of it: a limit that a
       # method caught, or compiled code that returned late.
@@ -352,6 +355,12 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
       if (is.character(g)) error[j] <- g else positions[[j]] <- g
     }
     stream <- parallel::nextRNGSubStream(stream)
+  }
+  closed <- TRUE
+  left <- guard$close()
+  if (!is.null(left)) {
+    error[] <- left
+    positions <- vector("list", k)
   }
   progress(message = task$label)
   list(positions = positions, seconds = seconds, error = error)

@@ -147,8 +147,10 @@
 # Runs tasks one after another; a task that stops outside its methods'
 # runs fails whole, and the others go on.
 .run_tasks <- function(tasks, methods, progress, timeout) {
+  con <- file(nullfile(), "w")
+  on.exit(close(con))
   lapply(tasks, function(task) tryCatch(
-    .benchmark_task(task, methods, progress, timeout),
+    .benchmark_task(task, methods, progress, timeout, con),
     error = function(e) .failed_task(length(methods[[task$method]]$parameters),
                                      sprintf("the task stopped outside its method: %s",
                                              .condition_text(e)))))
@@ -215,18 +217,25 @@
 
 # What a task's runs may change and the runner puts back after each: the
 # output sinks (a run that closes a sink it did not open, or leaves one
-# open, fails), the message sink (likewise), the options and the working
-# directory (put back, the run stands). One null sink, split, stands under
-# the runs so that a stray sink() closes it rather than the caller's.
-.run_guard <- function() {
-  con <- file(nullfile(), "w")
+# open, fails), the options and the working directory (put back, the run
+# stands); and, after the task, the message sink (its runs fail: which of
+# them diverted it, the runner cannot tell). A null sink `con`, split,
+# stands under the runs so that a stray sink() closes it rather than the
+# caller's. Each check costs microseconds: it runs after every run.
+.run_guard <- function(con) {
   base <- sink.number()
+  msg <- sink.number(type = "message")
+  # What the runs must leave as they found it, taken once: every run is
+  # put back to it.
+  # (A copy of the option list's cells, pointing to the same values: it
+  # compares with .Options without copying anything.)
+  opts <- as.pairlist(as.list(.Options))
+  wd <- getwd()
+  n.ns <- length(loadedNamespaces())
   sink(con, split = TRUE)
   list(
-    enter = function() list(opts = as.list(.Options), wd = getwd(), ns = length(loadedNamespaces()),
-                            msg = sink.number(type = "message")),
     # Puts back what the run changed; returns why the run fails, or NULL.
-    leave = function(before) {
+    leave = function() {
       why <- NULL
       n <- sink.number()
       if (n > base + 1L) {
@@ -239,29 +248,35 @@
         if (n == base) sink(con, split = TRUE)
         else why <- paste0(why, "; the session's own output sinks were closed and cannot be put back")
       }
-      if (sink.number(type = "message") != before$msg) {
-        if (before$msg == 2L) sink(type = "message")
-        else try(sink(getConnection(before$msg), type = "message"), silent = TRUE)
-        why <- c(why, "the method diverted messages (sink(type = \"message\")) and did not end it; the runner did")
-      }
-      now <- as.list(.Options)
-      if (!identical(now, before$opts)) {
+      if (!identical(.Options, opts)) {
+        now <- as.list(.Options)
+        old <- as.list(opts)
         # Options new since the run began go, unless a package loaded in
-        # the run (and set its own); changed ones get their values back.
-        added <- setdiff(names(now), names(before$opts))
-        if (length(added) && length(loadedNamespaces()) == before$ns)
+        # the run (and set its own, which stay); changed ones get their
+        # values back.
+        added <- setdiff(names(now), names(old))
+        loaded <- length(loadedNamespaces()) != n.ns
+        if (length(added) && !loaded)
           options(stats::setNames(vector("list", length(added)), added))
-        old <- before$opts
         changed <- names(old)[!vapply(names(old), function(o) identical(old[[o]], now[[o]]), NA)]
         if (length(changed)) options(old[changed])
+        if (loaded) {
+          opts <<- as.pairlist(as.list(.Options))
+          n.ns <<- length(loadedNamespaces())
+        }
       }
-      if (!identical(getwd(), before$wd)) try(setwd(before$wd), silent = TRUE)
-      if (length(why)) paste(why, collapse = "; ") else NULL
+      if (!identical(getwd(), wd)) try(setwd(wd), silent = TRUE)
+      why
     },
+    # Ends the task: the null sink and anything above it go; returns why
+    # the task's runs fail, or NULL.
     close = function() {
       n <- sink.number()
       if (n > base) for (i in seq_len(n - base)) sink()
-      close(con)
+      if (sink.number(type = "message") == msg) return(NULL)
+      if (msg == 2L) sink(type = "message")
+      else try(sink(getConnection(msg), type = "message"), silent = TRUE)
+      "the method diverted messages (sink(type = \"message\")) and did not end it; the runner did"
     })
 }
 
