@@ -18,7 +18,10 @@
 #' row in `scores` holds the message in `error` and `NA` scores, and it is
 #' left out of the sums, which count it in `n.failed`. It is not scored as
 #' having no guesses, and nothing else stops. Warnings of the methods reach
-#' the session as they would without the runner.
+#' the session as they would without the runner. So do runs stopped at the
+#' time limit, runs that leave a sink wrong, and the runs of a future whose
+#' worker or job died (see Lost workers, time limits and what a run leaves
+#' behind).
 #'
 #' @section Random numbers and reproducibility:
 #' Every run of a method (one sequence, one parameter value) starts from a
@@ -34,19 +37,92 @@
 #' state is left as it was.
 #'
 #' @section Parallel runs and progress:
-#' With the packages future and future.apply installed, the tasks go to
-#' [future.apply::future_lapply()] under the current plan; without them they
-#' run one after another, with a message, once per session, that says so.
+#' With the package future installed, the tasks go out as futures under the
+#' current plan, a chunk of tasks in each future; under `plan(sequential)`,
+#' or without future (with a message, once per session, that says so), they
+#' run one after another in this session. By default there is one chunk per
+#' worker of the plan ([future::nbrOfWorkers()]), the sequences dealt to
+#' the chunks in turn with all their methods: each future costs of the
+#' order of a tenth of a second to create and collect under multisession,
+#' which cheap methods do not earn back with smaller chunks. Under a plan of
+#' future.batchtools (a batch scheduler), where each future is a job with
+#' seconds of cost of its own (the queue, batchtools' scheduler latency
+#' after each submission, R starting on a node), the default is as many jobs
+#' as the plan has workers but each of at least 50 tasks: 24 tasks make one
+#' job, 600 tasks 12, 60,000 tasks with 100 workers 100 jobs of 600.
+#' `chunk.size` overrides either rule; `$run` reports how many futures (jobs)
+#' ran and how many tasks the largest carried.
+#'
 #' The globals and packages of each method's function are found as future
 #' finds them and sent to the workers with it, so a function that calls
 #' helpers of the global environment runs on them too. Each task takes the
-#' signal of its own sequence alone. Progress is signalled through progressr
-#' (when installed), one step per task: it is silent unless progress
-#' handlers are enabled, e.g. `progressr::with_progress(benchmarkSegmenters(...))`
-#' or `progressr::handlers(global = TRUE)` (outside an interactive session
-#' progressr reports only with `options(progressr.enable = TRUE)`). Each
-#' worker must be able to load seamLoss: workers started by future look in
-#' the session's library paths ([.libPaths()]).
+#' signal of its own sequence alone. Each worker loads seamLoss from the
+#' library this session loaded it from (also when that was by `lib.loc`
+#' alone, not in [.libPaths()]), and must have the same version; a worker
+#' that cannot runs none of its tasks, and when no worker can the call stops
+#' with an error of class `seamLoss_worker_error` that says where the
+#' session's seamLoss is and what to set. Packages that the methods need
+#' are loaded from the workers' own library paths.
+#'
+#' Progress is signalled through progressr (when installed), one step per
+#' task: it is silent unless progress handlers are enabled, e.g.
+#' `progressr::with_progress(benchmarkSegmenters(...))` or
+#' `progressr::handlers(global = TRUE)` (outside an interactive session
+#' progressr reports only with `options(progressr.enable = TRUE)`). Under
+#' multisession and cluster plans it arrives as the workers make it; under a
+#' batch scheduler it arrives as each job's results are collected, not live,
+#' a job's tasks at once.
+#'
+#' @section Lost workers, time limits and what a run leaves behind:
+#' A future that is lost (its worker was killed or ran out of memory, its
+#' job was cancelled or hit the scheduler's time limit, it could not be
+#' sent) costs the runs it carried, no more: they are recorded as failed,
+#' with `error` "its future (i of n) was lost" and the cause future gave,
+#' and `seconds` `NA`; every other run is kept, and the call ends with a
+#' warning of class `seamLoss_lost_futures` (fields `futures`, `causes`). A
+#' worker that died stays in a multisession or cluster plan, and futures
+#' sent to it later fail too: reset the plan with
+#' `future::plan(future::sequential)` and set it again.
+#'
+#' `timeout` limits the elapsed time of each run (one method on one
+#' sequence at one parameter value) in every plan, through
+#' [setTimeLimit()]: a run that takes longer is stopped and recorded as
+#' failed with "stopped at the time limit", and a run that returns after
+#' the limit (compiled code, which R can interrupt only when it returns, or
+#' a method that catches the interruption) is recorded so too. Whether a run
+#' near the limit makes it depends on the machine's load, so the results of
+#' a benchmark whose runs meet the limit can differ from run to run.
+#'
+#' After every run the runner puts back what the method changed of the
+#' process: the options (new options go, unless the run loaded a package,
+#' whose own stay) and the working directory, and the run stands; and the
+#' output sinks, where a run that leaves a [sink()] open or closes one it
+#' did not open fails (so a method's stray `sink()` cannot end the
+#' benchmark or leave the session's output diverted). A method that
+#' diverts messages (`sink(type = "message")`) fails on that sequence.
+#'
+#' @section Batch schedulers:
+#' On a cluster, run the same call under a plan of future.batchtools. For
+#' SLURM the package ships a job template that runs each job with the R of
+#' the submitting session and its library paths, so that the jobs load
+#' seamLoss and the methods' packages without an `R_LIBS` of one's own:
+#' \preformatted{future::plan(future.batchtools::batchtools_slurm,
+#'   template = system.file("templates", "slurm.tmpl", package = "seamLoss"),
+#'   resources = list(partition = "short", walltime = 3600, memory = 2000))}
+#' Its resources are optional (left out, the cluster's default holds):
+#' `partition`, `walltime` (seconds a job may run), `memory` (megabytes a
+#' job may use), `ncpus` (CPUs a job) and `account`. For anything else
+#' (modules to load, other `#SBATCH` lines) copy the file, edit the copy and
+#' give its path as `template`. The library, like batchtools' registry (the
+#' folder `.future` under the working directory), must be on a file system
+#' the nodes share. Other schedulers have plans of their own:
+#' `batchtools_sge` (Grid Engine), `batchtools_lsf` (LSF),
+#' `batchtools_torque` (PBS/Torque), `batchtools_openlava`, each with a
+#' template of the same kind; batchtools ships examples
+#' (`system.file("templates", package = "batchtools")`): copy one and end
+#' it as seamLoss's SLURM template ends, with the library paths and the
+#' session's R. Give each job minutes of work: with cheap methods, set
+#' `chunk.size` larger than the default's 50 tasks.
 #'
 #' @param signal The signals: a data frame with columns `sequence`,
 #'   `position` (whole numbers from 1 to the sequence's last base, distinct
@@ -69,11 +145,13 @@
 #'   with a message.
 #' @param seed The seed of the random-number streams of the runs, a whole
 #'   number (see Random numbers and reproducibility).
-#' @param chunk.size How many tasks go to a worker at once, or `NULL` (the
-#'   default) for about four chunks per worker, which balances the load at
-#'   a small cost per chunk. Each chunk is one future: with multisession
-#'   workers it costs of the order of a tenth of a second to send and
-#'   collect, so chunks of a few tasks only pay off for slow methods.
+#' @param chunk.size How many tasks go to a worker at once (one future, or
+#'   one job of a batch scheduler), or `NULL` (the default) for one chunk
+#'   per worker, or under a batch scheduler jobs of at least 50 tasks (see
+#'   Parallel runs and progress).
+#' @param timeout The longest a run may take, in seconds, or `Inf` (the
+#'   default) for no limit; a run stopped at it is recorded as failed (see
+#'   Lost workers, time limits and what a run leaves behind).
 #' @return A list of class `seamLossBenchmark`:
 #'   \describe{
 #'     \item{scores}{one row per method, parameter value and sequence (by
@@ -100,9 +178,13 @@
 #'     \item{guesses}{the guesses of every run that did not fail, the long
 #'       table `method`, `parameter`, `sequence`, `position` (one row with
 #'       position `NA` for a run without guesses): for [plotSequence()].}
-#'     \item{run}{how it ran: `parallel` (whether through future),
+#'     \item{run}{how it ran: `parallel` (whether the tasks went out as
+#'       futures: `FALSE` under `plan(sequential)` and without future),
 #'       `plan` (the class of the plan, e.g. `"multisession"`), `workers`,
-#'       `seconds` (the wall time of the whole call), `seed`, `n.tasks`.}
+#'       `n.futures` (how many futures, or jobs, ran: 0 in this session),
+#'       under a parallel plan `n.lost` (how many of them were lost) and
+#'       `chunk.size` (the tasks of the largest), `seconds` (the wall time of
+#'       the whole call), `seed`, `n.tasks` and `timeout`.}
 #'   }
 #'   `print()` shows the methods at their best and the failures;
 #'   `summary()` returns those tables and the run times per method;
@@ -175,7 +257,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   out
 }
 
-.now <- function() as.double(Sys.time())
+.now <- function() proc.time()[[3L]]
 
 # Whether an optional package can be used. (Tests replace it to act as a
 # machine without some of them.)
@@ -320,18 +402,15 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 # run starts from its own substream of the sequence's stream, and the
 # random-number state of the process is put back afterwards; each runs
 # under the time limit, and what it changed of the process (sinks, options,
-# working directory) is put back after it (.run_guard(), on the null sink
-# `con`). Returns the positions of every run (NULL where it failed), its
+# working directory) is put back after it by `guard` (.run_guard()).
+# Returns the positions of every run (NULL where it failed), its
 # seconds and its error.
-.benchmark_task <- function(task, methods, progress, timeout = Inf, con) {
+.benchmark_task <- function(task, methods, progress, timeout, guard) {
   m <- methods[[task$method]]
   par <- m$parameters
   k <- length(par)
   restore <- .rng_keeper()
   on.exit(restore())
-  guard <- .run_guard(con)
-  closed <- FALSE
-  on.exit(if (!closed) guard$close(), add = TRUE)
   positions <- vector("list", k)
   seconds <- double(k)
   error <- rep(NA_character_, k)
@@ -356,8 +435,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     }
     stream <- parallel::nextRNGSubStream(stream)
   }
-  closed <- TRUE
-  left <- guard$close()
+  left <- guard$messages()
   if (!is.null(left)) {
     error[] <- left
     positions <- vector("list", k)

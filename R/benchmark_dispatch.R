@@ -58,7 +58,8 @@
     return(list(results = .run_tasks(tasks, methods, progress, timeout),
                 run = list(parallel = FALSE, plan = plan.name, workers = 1, n.futures = 0L)))
   }
-  chunks <- .task_chunks(length(tasks), n.met, workers, inherits(plan, "batchtools"), chunk.size)
+  batch <- inherits(plan, "batchtools")
+  chunks <- .task_chunks(length(tasks), n.met, workers, batch, chunk.size)
   shipped <- .method_globals(methods)
   # The workers load seamLoss from where this session loaded it (which need
   # not be in their library paths), the same version, before anything of
@@ -77,23 +78,26 @@
                        label = sprintf("seamLoss-%d-of-%d", i, length(chunks))),
       error = function(e) e)
   }
-  outcome <- .collect_futures(futures, future)
+  # A job's state is read from the scheduler and batchtools' files: poll
+  # those at most twice a second, workers of this machine every 20 ms.
+  outcome <- .collect_futures(futures, future, if (batch) 0.5 else 0.02)
   results <- vector("list", length(tasks))
   lost <- character(length(chunks))
   for (i in seq_along(chunks)) {
     v <- outcome[[i]]
     if (inherits(v, "error")) {
-      lost[i] <- sprintf("%s (%s)", .first_line(.condition_text(v)),
-                         if (inherits(futures[[i]], "error")) "it could not be started"
-                         else "its worker or job may have died")
+      lost[i] <- .first_line(.condition_text(v))
+      why <- if (inherits(futures[[i]], "error")) "it could not be started"
+             else "its worker or job died?"
     } else if (!is.null(v$unloadable)) {
       lost[i] <- sprintf("the worker on %s could not load seamLoss: %s", v$node,
                          .first_line(v$unloadable))
+      why <- "no task ran"
     } else {
       results[chunks[[i]]] <- v
       next
     }
-    failed <- sprintf("its future (%d of %d) was lost: %s", i, length(chunks), lost[i])
+    failed <- sprintf("its future (%d of %d) was lost (%s): %s", i, length(chunks), why, lost[i])
     results[chunks[[i]]] <- lapply(tasks[chunks[[i]]], function(t)
       .failed_task(length(methods[[t$method]]$parameters), failed))
     progress(amount = length(chunks[[i]]))
@@ -107,9 +111,16 @@
   if (length(bad)) {
     n.runs <- sum(vapply(chunks[bad], function(ch) sum(vapply(tasks[ch], function(t)
       length(methods[[t$method]]$parameters), 0L)), 0L))
-    .warn("benchmarkSegmenters(): %d of %d futures %s lost, and the %d runs %s carried are recorded as failed (the rest are kept); the first: %s. A worker that died stays in the plan, and futures sent to it later fail too: reset the plan with future::plan(future::sequential) and set yours again, e.g. future::plan(future::%s)",
+    advice <- if (batch) {
+      "A job that died (cancelled, out of memory, past its time limit) has left its log in batchtools' registry (the folder .future): give the jobs more time or memory (the plan's resources), or smaller chunks (chunk.size), and run those sequences again"
+    } else {
+      sprintf("A worker that died stays in the plan, and futures sent to it later fail too: reset the plan with future::plan(future::sequential) and set yours again%s",
+              if (exists(plan.name, envir = asNamespace("future"), inherits = FALSE))
+                sprintf(", e.g. future::plan(future::%s)", plan.name) else "")
+    }
+    .warn("benchmarkSegmenters(): %d of %d futures %s lost, and the %d runs %s carried are recorded as failed (the rest are kept); the first: %s. %s",
           length(bad), length(chunks), if (length(bad) == 1L) "was" else "were", n.runs,
-          if (length(bad) == 1L) "it" else "they", lost[bad[1L]], plan.name,
+          if (length(bad) == 1L) "it" else "they", lost[bad[1L]], advice,
           class = "seamLoss_lost_futures", call = call,
           fields = list(futures = bad, causes = lost[bad]))
   }
@@ -147,10 +158,10 @@
 # Runs tasks one after another; a task that stops outside its methods'
 # runs fails whole, and the others go on.
 .run_tasks <- function(tasks, methods, progress, timeout) {
-  con <- file(nullfile(), "w")
-  on.exit(close(con))
+  guard <- .run_guard()
+  on.exit(guard$close())
   lapply(tasks, function(task) tryCatch(
-    .benchmark_task(task, methods, progress, timeout, con),
+    .benchmark_task(task, methods, progress, timeout, guard),
     error = function(e) .failed_task(length(methods[[task$method]]$parameters),
                                      sprintf("the task stopped outside its method: %s",
                                              .condition_text(e)))))
@@ -162,7 +173,10 @@
 
 # The gist of a condition's message: its first line, without the
 # diagnostics that future appends (sizes of globals, a post-mortem).
-.first_line <- function(x) sub("\\s*(Post-mortem diagnostic|The total size of the).*$", "", sub("\n.*", "", x))
+.first_line <- function(x) {
+  sub("[.]*\\s*(Post-mortem diagnostic|The total size of the|The last few lines of the logged output).*$", ".",
+      sub("\n.*", "", x))
+}
 
 # Where this session loaded seamLoss from, and its version: what the
 # workers load.
@@ -174,8 +188,9 @@
 # Waits for the futures and returns each one's value, or the error that
 # stands for it (from its creation, its polling or its value). Polls them
 # all, so that progress arrives from every worker as it is made, and takes
-# each as it resolves, so that one lost future holds up no other.
-.collect_futures <- function(futures, future) {
+# each as it resolves, so that one lost future holds up no other; waits at
+# most `max.wait` seconds between polls.
+.collect_futures <- function(futures, future, max.wait) {
   resolved <- future("resolved")
   value <- future("value")
   out <- vector("list", length(futures))
@@ -183,7 +198,7 @@
   for (i in seq_along(futures)) {
     if (inherits(futures[[i]], "error")) out[[i]] <- futures[[i]] else pending <- c(pending, i)
   }
-  wait <- 0.005
+  wait <- 0.002
   while (length(pending)) {
     done <- logical(length(pending))
     for (j in seq_along(pending)) {
@@ -197,7 +212,7 @@
     pending <- pending[!done]
     if (length(pending) && !any(done)) {
       Sys.sleep(wait)
-      wait <- min(1.5 * wait, 0.25)
+      wait <- min(1.5 * wait, max.wait)
     }
   }
   out
@@ -215,18 +230,18 @@
   }, error = function(e) e, finally = if (limited) setTimeLimit(elapsed = Inf))
 }
 
-# What a task's runs may change and the runner puts back after each: the
-# output sinks (a run that closes a sink it did not open, or leaves one
-# open, fails), the options and the working directory (put back, the run
-# stands); and, after the task, the message sink (its runs fail: which of
-# them diverted it, the runner cannot tell). A null sink `con`, split,
-# stands under the runs so that a stray sink() closes it rather than the
-# caller's. Each check costs microseconds: it runs after every run.
-.run_guard <- function(con) {
+# What the runs may change and the runner puts back after each: the output
+# sinks (a run that closes a sink it did not open, or leaves one open,
+# fails), the options and the working directory (put back, the run
+# stands); and, after each task, the message sink (its runs fail: which of
+# them diverted it, the runner cannot tell). A null sink, split, stands
+# under the runs so that a stray sink() closes it rather than the caller's.
+# What the runs must leave is taken once, for all the tasks of a chunk, and
+# each check costs microseconds: they run after every run.
+.run_guard <- function() {
+  con <- file(nullfile(), "w")
   base <- sink.number()
   msg <- sink.number(type = "message")
-  # What the runs must leave as they found it, taken once: every run is
-  # put back to it.
   # (A copy of the option list's cells, pointing to the same values: it
   # compares with .Options without copying anything.)
   opts <- as.pairlist(as.list(.Options))
@@ -268,15 +283,19 @@
       if (!identical(getwd(), wd)) try(setwd(wd), silent = TRUE)
       why
     },
-    # Ends the task: the null sink and anything above it go; returns why
-    # the task's runs fail, or NULL.
-    close = function() {
-      n <- sink.number()
-      if (n > base) for (i in seq_len(n - base)) sink()
+    # After a task: puts the message sink back; returns why the task's
+    # runs fail, or NULL.
+    messages = function() {
       if (sink.number(type = "message") == msg) return(NULL)
       if (msg == 2L) sink(type = "message")
       else try(sink(getConnection(msg), type = "message"), silent = TRUE)
       "the method diverted messages (sink(type = \"message\")) and did not end it; the runner did"
+    },
+    # After the chunk: the null sink and anything above it go.
+    close = function() {
+      n <- sink.number()
+      if (n > base) for (i in seq_len(n - base)) sink()
+      close(con)
     })
 }
 

@@ -13,7 +13,8 @@ benchmarkSegmenters(
   last.base,
   methods = c("binseg", "DNAcopy", "PELT"),
   seed = 1,
-  chunk.size = NULL
+  chunk.size = NULL,
+  timeout = Inf
 )
 
 \method{summary}{seamLossBenchmark}(object, ...)
@@ -49,11 +50,14 @@ with a message.}
 \item{seed}{The seed of the random-number streams of the runs, a whole
 number (see Random numbers and reproducibility).}
 
-\item{chunk.size}{How many tasks go to a worker at once, or \code{NULL} (the
-default) for about four chunks per worker, which balances the load at
-a small cost per chunk. Each chunk is one future: with multisession
-workers it costs of the order of a tenth of a second to send and
-collect, so chunks of a few tasks only pay off for slow methods.}
+\item{chunk.size}{How many tasks go to a worker at once (one future, or
+one job of a batch scheduler), or \code{NULL} (the default) for one chunk
+per worker, or under a batch scheduler jobs of at least 50 tasks (see
+Parallel runs and progress).}
+
+\item{timeout}{The longest a run may take, in seconds, or \code{Inf} (the
+default) for no limit; a run stopped at it is recorded as failed (see
+Lost workers, time limits and what a run leaves behind).}
 
 \item{object, x}{A result of \code{benchmarkSegmenters()}.}
 
@@ -86,9 +90,13 @@ has no row.}
 \item{guesses}{the guesses of every run that did not fail, the long
 table \code{method}, \code{parameter}, \code{sequence}, \code{position} (one row with
 position \code{NA} for a run without guesses): for \code{\link[=plotSequence]{plotSequence()}}.}
-\item{run}{how it ran: \code{parallel} (whether through future),
+\item{run}{how it ran: \code{parallel} (whether the tasks went out as
+futures: \code{FALSE} under \code{plan(sequential)} and without future),
 \code{plan} (the class of the plan, e.g. \code{"multisession"}), \code{workers},
-\code{seconds} (the wall time of the whole call), \code{seed}, \code{n.tasks}.}
+\code{n.futures} (how many futures, or jobs, ran: 0 in this session),
+under a parallel plan \code{n.lost} (how many of them were lost) and
+\code{chunk.size} (the tasks of the largest), \code{seconds} (the wall time of
+the whole call), \code{seed}, \code{n.tasks} and \code{timeout}.}
 }
 \code{print()} shows the methods at their best and the failures;
 \code{summary()} returns those tables and the run times per method;
@@ -117,7 +125,10 @@ read), is recorded as failed for that sequence and parameter value: its
 row in \code{scores} holds the message in \code{error} and \code{NA} scores, and it is
 left out of the sums, which count it in \code{n.failed}. It is not scored as
 having no guesses, and nothing else stops. Warnings of the methods reach
-the session as they would without the runner.
+the session as they would without the runner. So do runs stopped at the
+time limit, runs that leave a sink wrong, and the runs of a future whose
+worker or job died (see Lost workers, time limits and what a run leaves
+behind).
 }
 
 \section{Random numbers and reproducibility}{
@@ -137,19 +148,96 @@ state is left as it was.
 
 \section{Parallel runs and progress}{
 
-With the packages future and future.apply installed, the tasks go to
-\code{\link[future.apply:future_lapply]{future.apply::future_lapply()}} under the current plan; without them they
-run one after another, with a message, once per session, that says so.
+With the package future installed, the tasks go out as futures under the
+current plan, a chunk of tasks in each future; under \code{plan(sequential)},
+or without future (with a message, once per session, that says so), they
+run one after another in this session. By default there is one chunk per
+worker of the plan (\code{\link[future:nbrOfWorkers]{future::nbrOfWorkers()}}), the sequences dealt to
+the chunks in turn with all their methods: each future costs of the
+order of a tenth of a second to create and collect under multisession,
+which cheap methods do not earn back with smaller chunks. Under a plan of
+future.batchtools (a batch scheduler), where each future is a job with
+seconds of cost of its own (the queue, batchtools' scheduler latency
+after each submission, R starting on a node), the default is as many jobs
+as the plan has workers but each of at least 50 tasks: 24 tasks make one
+job, 600 tasks 12, 60,000 tasks with 100 workers 100 jobs of 600.
+\code{chunk.size} overrides either rule; \verb{$run} reports how many futures (jobs)
+ran and how many tasks the largest carried.
+
 The globals and packages of each method's function are found as future
 finds them and sent to the workers with it, so a function that calls
 helpers of the global environment runs on them too. Each task takes the
-signal of its own sequence alone. Progress is signalled through progressr
-(when installed), one step per task: it is silent unless progress
-handlers are enabled, e.g. \code{progressr::with_progress(benchmarkSegmenters(...))}
-or \code{progressr::handlers(global = TRUE)} (outside an interactive session
-progressr reports only with \code{options(progressr.enable = TRUE)}). Each
-worker must be able to load seamLoss: workers started by future look in
-the session's library paths (\code{\link[=.libPaths]{.libPaths()}}).
+signal of its own sequence alone. Each worker loads seamLoss from the
+library this session loaded it from (also when that was by \code{lib.loc}
+alone, not in \code{\link[=.libPaths]{.libPaths()}}), and must have the same version; a worker
+that cannot runs none of its tasks, and when no worker can the call stops
+with an error of class \code{seamLoss_worker_error} that says where the
+session's seamLoss is and what to set. Packages that the methods need
+are loaded from the workers' own library paths.
+
+Progress is signalled through progressr (when installed), one step per
+task: it is silent unless progress handlers are enabled, e.g.
+\code{progressr::with_progress(benchmarkSegmenters(...))} or
+\code{progressr::handlers(global = TRUE)} (outside an interactive session
+progressr reports only with \code{options(progressr.enable = TRUE)}). Under
+multisession and cluster plans it arrives as the workers make it; under a
+batch scheduler it arrives as each job's results are collected, not live,
+a job's tasks at once.
+}
+
+\section{Lost workers, time limits and what a run leaves behind}{
+
+A future that is lost (its worker was killed or ran out of memory, its
+job was cancelled or hit the scheduler's time limit, it could not be
+sent) costs the runs it carried, no more: they are recorded as failed,
+with \code{error} "its future (i of n) was lost: " and the cause future gave,
+and \code{seconds} \code{NA}; every other run is kept, and the call ends with a
+warning of class \code{seamLoss_lost_futures} (fields \code{futures}, \code{causes}). A
+worker that died stays in a multisession or cluster plan, and futures
+sent to it later fail too: reset the plan with
+\code{future::plan(future::sequential)} and set it again.
+
+\code{timeout} limits the elapsed time of each run (one method on one
+sequence at one parameter value) in every plan, through
+\code{\link[=setTimeLimit]{setTimeLimit()}}: a run that takes longer is stopped and recorded as
+failed with "stopped at the time limit", and a run that returns after
+the limit (compiled code, which R can interrupt only when it returns, or
+a method that catches the interruption) is recorded so too. Whether a run
+near the limit makes it depends on the machine's load, so the results of
+a benchmark whose runs meet the limit can differ from run to run.
+
+After every run the runner puts back what the method changed of the
+process: the options (new options go, unless the run loaded a package,
+whose own stay) and the working directory, and the run stands; and the
+output sinks, where a run that leaves a \code{\link[=sink]{sink()}} open or closes one it
+did not open fails (so a method's stray \code{sink()} cannot end the
+benchmark or leave the session's output diverted). A method that
+diverts messages (\code{sink(type = "message")}) fails on that sequence.
+}
+
+\section{Batch schedulers}{
+
+On a cluster, run the same call under a plan of future.batchtools. For
+SLURM the package ships a job template that runs each job with the R of
+the submitting session and its library paths, so that the jobs load
+seamLoss and the methods' packages without an \code{R_LIBS} of one's own:
+\preformatted{future::plan(future.batchtools::batchtools_slurm,
+  template = system.file("templates", "slurm.tmpl", package = "seamLoss"),
+  resources = list(partition = "short", walltime = 3600, memory = 2000))}
+Its resources are optional (left out, the cluster's default holds):
+\code{partition}, \code{walltime} (seconds a job may run), \code{memory} (megabytes a
+job may use), \code{ncpus} (CPUs a job) and \code{account}. For anything else
+(modules to load, other \verb{#SBATCH} lines) copy the file, edit the copy and
+give its path as \code{template}. The library, like batchtools' registry (the
+folder \code{.future} under the working directory), must be on a file system
+the nodes share. Other schedulers have plans of their own:
+\code{batchtools_sge} (Grid Engine), \code{batchtools_lsf} (LSF),
+\code{batchtools_torque} (PBS/Torque), \code{batchtools_openlava}, each with a
+template of the same kind; batchtools ships examples
+(\code{system.file("templates", package = "batchtools")}): copy one and end
+it as seamLoss's SLURM template ends, with the library paths and the
+session's R. Give each job minutes of work: with cheap methods, set
+\code{chunk.size} larger than the default's 50 tasks.
 }
 
 \examples{

@@ -188,7 +188,7 @@ test_that("a worker killed by its process id costs its future's runs alone, and 
   # The sequences dealt to the lost future: the second and the fourth.
   sc <- b$scores
   lost <- sc$sequence %in% runner_data$last.base$sequence[c(2, 4)]
-  expect_true(all(grepl("^its future \\(2 of 2\\) was lost: .*MultisessionFuture", sc$error[lost])))
+  expect_true(all(grepl("^its future \\(2 of 2\\) was lost \\(its worker or job died\\?\\): MultisessionFuture .* failed", sc$error[lost])))
   expect_true(all(is.na(sc$seconds[lost])) && all(is.na(sc$total[lost])))
   # The rest is what the sequential run gave.
   kept <- strip_times(b)$scores[!lost, ]
