@@ -415,10 +415,12 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   seconds <- double(k)
   error <- rep(NA_character_, k)
   stream <- task$seed
+  limited <- is.finite(timeout)
   for (j in seq_len(k)) {
     assign(".Random.seed", stream, envir = globalenv())
     t0 <- .now()
-    r <- .timed_run(m$fun, task$signal, par[[j]], timeout)
+    r <- if (limited) .timed_run(m$fun, task$signal, par[[j]], timeout)
+         else tryCatch(m$fun(task$signal, par[[j]]), error = function(e) e)
     seconds[j] <- .now() - t0
     left <- guard$leave()
     if (seconds[j] >= timeout) {

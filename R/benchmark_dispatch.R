@@ -220,14 +220,13 @@
 
 # ---- one run, and what it may leave behind ----------------------------------
 
-# A method's run with the time limit, if any: its result, or the error it
-# stopped with. The limit is lifted however the run ends.
+# A method's run under the time limit: its result, or the error it stopped
+# with. The limit is lifted however the run ends.
 .timed_run <- function(fun, signal, parameter, timeout) {
-  limited <- is.finite(timeout)
   tryCatch({
-    if (limited) setTimeLimit(elapsed = timeout, transient = TRUE)
+    setTimeLimit(elapsed = timeout, transient = TRUE)
     fun(signal, parameter)
-  }, error = function(e) e, finally = if (limited) setTimeLimit(elapsed = Inf))
+  }, error = function(e) e, finally = setTimeLimit(elapsed = Inf))
 }
 
 # What the runs may change and the runner puts back after each: the output
