@@ -630,8 +630,12 @@ print.summary.seamLossBenchmark <- function(x, ...) {
   if (!is.null(r$seconds))
     cat(sprintf("Ran in %.2f s (the methods' own run times add up to %.2f s) %s\n", r$seconds,
                 sum(x$times$seconds),
-                if (isTRUE(r$parallel)) sprintf("under future plan '%s' with %s", r$plan,
-                                                plural(r$workers, "worker"))
+                if (isTRUE(r$parallel)) sprintf("under future plan '%s' with %s%s%s", r$plan,
+                                                plural(r$workers, "worker"),
+                                                if (is.null(r$n.futures)) ""
+                                                else paste(", in", plural(r$n.futures, "future")),
+                                                if (isTRUE(r$n.lost > 0L)) sprintf(" (%d lost)", r$n.lost) else "")
+                else if (identical(r$plan, "sequential")) "one task after another in this session (plan 'sequential')"
                 else "one task after another, without future"))
   cat("Each method at its least-error parameter (sums over the sequences scored):\n")
   if (nrow(x$best)) {

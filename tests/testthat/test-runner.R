@@ -242,8 +242,11 @@ test_that("workers load seamLoss from where the session loaded it, with lib.loc 
     "  future::plan(future::sequential)",
     "  cat(plan, b$run$n.futures, identical(strip(a), strip(b)), all(is.na(b$scores$error)), '\\n')",
     "}"), script)
-  # The child knows nothing of the library but the lib.loc it is given.
-  env <- c("R_LIBS=", "R_LIBS_USER=", "R_TESTS=")
+  # The child has this session's libraries but the one that holds seamLoss,
+  # which it knows only as the lib.loc it is given.
+  others <- setdiff(normalizePath(.libPaths()), normalizePath(lib))
+  env <- c(paste0("R_LIBS=", paste(others, collapse = .Platform$path.sep)), "R_LIBS_USER=NULL",
+           "R_TESTS=")
   out <- system2(file.path(R.home("bin"), "Rscript"), script, stdout = TRUE, stderr = TRUE, env = env)
   if (any(grepl("^SKIP", out))) skip(out[grepl("^SKIP", out)][1])
   expect_identical(attr(out, "status"), NULL, info = paste(out, collapse = "\n"))
