@@ -388,8 +388,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   for (m in methods) {
     env <- environment(m$fun)
     if (is.null(env) || isNamespace(env)) next
+    # (No size limit here: future() applies the session's to what is sent.)
     gp <- find(quote(.seamLoss.method.fun(signal, parameter)),
-               envir = list2env(list(.seamLoss.method.fun = m$fun), parent = env))
+               envir = list2env(list(.seamLoss.method.fun = m$fun), parent = env), maxSize = Inf)
     g <- gp$globals
     g <- g[setdiff(names(g), c(".seamLoss.method.fun", "signal", "parameter"))]
     for (j in names(g)) globals[[j]] <- g[[j]]

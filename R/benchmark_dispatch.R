@@ -108,6 +108,11 @@
     .abort("no worker of the plan '%s' could load seamLoss, so no task ran: %s. This session loaded seamLoss %s from '%s': give the workers that library (e.g. .libPaths(c(\"%s\", .libPaths())) before the plan starts them, or R_LIBS=%s in their environment; under a batch scheduler the package's job template, system.file(\"templates\", \"slurm.tmpl\", package = \"seamLoss\"), passes it on, with the library on a file system the nodes share), or install that version where they run",
            plan.name, outcome[[1L]]$unloadable, common$.seamLoss.version, common$.seamLoss.lib,
            common$.seamLoss.lib, common$.seamLoss.lib, class = "seamLoss_worker_error", call = call)
+  if (length(bad) && all(vapply(futures, inherits, NA, "error")))
+    .abort("no future could be started under the plan '%s', so no task ran: %s%s",
+           plan.name, sub("[.]$", "", lost[1L]),
+           if (batch) "" else ". If a worker of the plan died, reset the plan with future::plan(future::sequential) and set yours again",
+           class = "seamLoss_worker_error", call = call)
   if (length(bad)) {
     n.runs <- sum(vapply(chunks[bad], function(ch) sum(vapply(tasks[ch], function(t)
       length(methods[[t$method]]$parameters), 0L)), 0L))
@@ -174,8 +179,8 @@
 # The gist of a condition's message: its first line, without the
 # diagnostics that future appends (sizes of globals, a post-mortem).
 .first_line <- function(x) {
-  sub("[.]*\\s*(Post-mortem diagnostic|The total size of the|The last few lines of the logged output).*$", ".",
-      sub("\n.*", "", x))
+  sub("^(.+?)[.]*\\s+(Post-mortem diagnostic|The total size of the|The last few lines of the logged output).*$",
+      "\\1.", sub("\n.*", "", x), perl = TRUE)
 }
 
 # Where this session loaded seamLoss from, and its version: what the

@@ -273,3 +273,13 @@ test_that("workers that cannot load this seamLoss stop the call before any task,
   expect_false(file.exists(ran))
   expect_false(identical(where$.seamLoss.version, "0.0.0.9"))
 })
+
+test_that("futures that cannot be started stop the call before any task, with future's reason", {
+  skip_without_future()
+  local_plan(future::multisession, workers = 2)
+  withr::local_options(future.globals.maxSize = 5000)
+  err <- expect_refusal(run_runner(list(jumps = segmenter(jumps, 1:2))),
+                        "no future could be started under the plan 'multisession', so no task ran: ",
+                        class = c("seamLoss_worker_error", "seamLoss_error"), call = "benchmarkSegmenters")
+  expect_match(conditionMessage(err), "future.globals.maxSize", fixed = TRUE)
+})
