@@ -410,7 +410,12 @@ test_that("malformed methods and inputs are refused before anything runs", {
     refusal(run(last.base = 3), "'last.base' must be a data frame"),
     refusal(run(seed = 1.5), "'seed' must be a single whole number"),
     refusal(run(seed = NA), "'seed' must be a single whole number"),
-    refusal(run(chunk.size = 0), "'chunk.size' must be NULL or a single whole number")
+    refusal(run(chunk.size = 0), "'chunk.size' must be NULL or a single whole number"),
+    refusal(run(timeout = 0), "^'timeout' must be a single positive number of seconds, or Inf for no limit, not 0$"),
+    refusal(run(timeout = NA), "'timeout' must be .*, not NA$"),
+    refusal(run(timeout = -Inf), "'timeout' must be .*, not -Inf$"),
+    refusal(run(timeout = "1"), "'timeout' must be .*, not a character vector$"),
+    refusal(run(timeout = c(1, 2)), "'timeout' must be .*, not a vector of length 2$")
   )
   # Messages are patterns here, and raised as the user's call.
   expect_refusals(cases, call = "benchmarkSegmenters", fixed = FALSE)

@@ -157,12 +157,7 @@ test_that("a method that runs for ever stops at the time limit, in every plan", 
   t0 <- Sys.time()
   while (Sys.time() - t0 < 0.6) NULL
   succeed()
-  expect_refusals(list(
-    refusal(run_runner("binseg", timeout = 0), "'timeout' must be a single positive number of seconds, or Inf for no limit, not 0"),
-    refusal(run_runner("binseg", timeout = NA), "'timeout' must be a single positive number of seconds, or Inf for no limit, not NA"),
-    refusal(run_runner("binseg", timeout = "1"), "not a character vector"),
-    refusal(run_runner("binseg", timeout = c(1, 2)), "not a vector of length 2")),
-    call = "benchmarkSegmenters")
+  # (Its refusals are in the table of test-benchmark.R.)
 })
 
 test_that("a worker killed by its process id costs its future's runs alone, and the call says how to reset the plan", {
