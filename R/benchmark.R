@@ -82,7 +82,10 @@
 #' warning of class `seamLoss_lost_futures` (fields `futures`, `causes`). A
 #' worker that died stays in a multisession or cluster plan, and futures
 #' sent to it later fail too: reset the plan with
-#' `future::plan(future::sequential)` and set it again.
+#' `future::plan(future::sequential)` and set it again. When not one future
+#' can be started (a dead plan, globals above `future.globals.maxSize`),
+#' the call stops before any task with an error of class
+#' `seamLoss_worker_error` that gives future's reason.
 #'
 #' `timeout` limits the elapsed time of each run (one method on one
 #' sequence at one parameter value) in every plan, through

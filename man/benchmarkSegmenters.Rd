@@ -190,12 +190,15 @@ a job's tasks at once.
 A future that is lost (its worker was killed or ran out of memory, its
 job was cancelled or hit the scheduler's time limit, it could not be
 sent) costs the runs it carried, no more: they are recorded as failed,
-with \code{error} "its future (i of n) was lost: " and the cause future gave,
+with \code{error} "its future (i of n) was lost" and the cause future gave,
 and \code{seconds} \code{NA}; every other run is kept, and the call ends with a
 warning of class \code{seamLoss_lost_futures} (fields \code{futures}, \code{causes}). A
 worker that died stays in a multisession or cluster plan, and futures
 sent to it later fail too: reset the plan with
-\code{future::plan(future::sequential)} and set it again.
+\code{future::plan(future::sequential)} and set it again. When not one future
+can be started (a dead plan, globals above \code{future.globals.maxSize}),
+the call stops before any task with an error of class
+\code{seamLoss_worker_error} that gives future's reason.
 
 \code{timeout} limits the elapsed time of each run (one method on one
 sequence at one parameter value) in every plan, through
