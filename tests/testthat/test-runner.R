@@ -212,6 +212,13 @@ test_that("futures: one per worker by default, chunk.size overrides, and $run co
     expect_identical(b$run$n.futures, if (is.null(size)) 3L else as.integer(ceiling(8 / size)))
     expect_identical(b$run$n.lost, 0L)
   }
+  # Forked workers, where the platform has them, give the same.
+  if (future::supportsMulticore()) {
+    local_plan(future::multicore, workers = 2)
+    forked <- run_runner(list(binseg = "binseg", jumps = segmenter(jumps, 1:3)))
+    expect_identical(strip_times(forked), strip_times(alone))
+    expect_identical(forked$run$n.futures, 2L)
+  }
 })
 
 test_that("workers load seamLoss from where the session loaded it, with lib.loc alone", {
