@@ -165,6 +165,11 @@ test_that("a worker killed by its process id costs its future's runs alone, and 
   session <- Sys.getpid()
   victim <- runner_data$last.base$sequence[2]
   first <- runner_data$signal$signal[runner_data$signal$sequence == victim][1]
+  # The killed worker's socket outlives the plan that cannot stop it: it is
+  # closed when the test ends, after the plans.
+  open.before <- getAllConnections()
+  withr::defer(for (con in setdiff(getAllConnections(), open.before))
+    if (summary.connection(con)$class == "sockconn") try(close(getConnection(con)), silent = TRUE))
   methods <- list(jumps = segmenter(jumps, 1:2), killer = segmenter(function(signal, parameter) {
     if (Sys.getpid() != session && identical(signal$signal[1], first)) tools::pskill(Sys.getpid(), 9L)
     jumps(signal, parameter)
