@@ -15,8 +15,11 @@
 #' A run that stops with an error, or returns what is not one model of
 #' guesses for its sequence, is recorded as failed: its row in `scores`
 #' holds the message in `error` and `NA` scores, and the sums leave it out
-#' and count it in `n.failed`. Nothing else stops. "When a run fails" in
-#' `vignette("seamLoss", package = "seamLoss")` has the rules.
+#' and count it in `n.failed`. Nothing else stops. Runs stopped at the
+#' time limit, runs that leave a sink wrong and the runs of a future whose
+#' worker or job died are recorded so too (see Lost workers and time
+#' limits). "When a run fails" in `vignette("seamLoss", package =
+#' "seamLoss")` has the rules.
 #'
 #' @section Least error at an end of the grid:
 #' A least error at either end of a method's grid says nothing of the values
@@ -41,14 +44,42 @@
 #' each run gets.
 #'
 #' @section Parallel runs and progress:
-#' With the packages future and future.apply installed, the tasks (one
-#' method on one sequence, over all its parameter values) go to
-#' [future.apply::future_lapply()] under the current plan; without them they
-#' run one after another, with a message. Progress is reported through
-#' progressr, one step per task, once progress handlers are enabled (e.g.
-#' `progressr::handlers(global = TRUE)`). Workers must be able to load
-#' seamLoss from the session's library paths. "Parallel runs and progress"
-#' in the vignette has the details.
+#' With the package future installed, the tasks (one method on one
+#' sequence, over all its parameter values) go out as futures under the
+#' current plan, a chunk of tasks in each: by default one chunk per worker
+#' ([future::nbrOfWorkers()]), and under a batch scheduler (a plan of
+#' future.batchtools) as many jobs as the plan has workers but each of at
+#' least 50 tasks. `chunk.size` overrides both, and `$run` reports how many
+#' futures (jobs) ran. Without future, or under `plan(sequential)`, they run
+#' one after another in this session. Each worker loads seamLoss from the
+#' library this session loaded it from (also by `lib.loc` alone); where no
+#' worker can, the call stops before any task with an error of class
+#' `seamLoss_worker_error` that says what to set. Progress is reported
+#' through progressr, one step per task, once progress handlers are enabled
+#' (e.g. `progressr::handlers(global = TRUE)`); under a batch scheduler it
+#' arrives as each job's results are collected, not live. "Parallel runs
+#' and progress" in the vignette has the details.
+#'
+#' @section Lost workers and time limits:
+#' A future that is lost (its worker killed or out of memory, its job
+#' cancelled or past the scheduler's time limit) costs the runs it carried,
+#' no more: they are recorded as failed with the cause, every other run is
+#' kept, and the call ends with a warning of class `seamLoss_lost_futures`
+#' that says how to reset the plan. `timeout` limits the elapsed time of
+#' each run in every plan; a run past it fails with "stopped at the time
+#' limit". After every run the options, the working directory and the
+#' output sinks are put back, and a run that leaves a [sink()] open or
+#' closes one it did not open fails. "Lost workers, time limits and what a
+#' run leaves behind" in the vignette has the rules.
+#'
+#' @section Batch schedulers:
+#' For SLURM the package ships a job template,
+#' `system.file("templates", "slurm.tmpl", package = "seamLoss")`, for
+#' `future::plan(future.batchtools::batchtools_slurm, template = ,
+#' resources = list(partition = , walltime = , memory = ))`: it runs each
+#' job with the R and the library paths of the session that submitted it.
+#' "On a cluster" in the vignette says how to adapt it and how to use the
+#' templates of other schedulers (SGE, LSF, PBS/Torque).
 #'
 #' @param signal The signals: a data frame with columns `sequence`,
 #'   `position` (whole numbers from 1, or the sequence's `first.base`, to
@@ -80,17 +111,19 @@
 #'   turned into text.
 #' @param seed The seed of the random-number streams of the runs, a whole
 #'   number (see Random numbers and reproducibility).
-#' @param chunk.size How many tasks go to a worker at once, or `NULL` (the
-#'   default) for about four chunks per worker, which balances the load at
-#'   a small cost per chunk. Each chunk is one future: with multisession
-#'   workers it costs of the order of a tenth of a second to send and
-#'   collect, so chunks of a few tasks only pay off for slow methods.
+#' @param chunk.size How many tasks go to a worker at once (one future, or
+#'   one job of a batch scheduler), or `NULL` (the default) for one chunk
+#'   per worker, or under a batch scheduler jobs of at least 50 tasks (see
+#'   Parallel runs and progress).
 #' @param mend If `TRUE`, the signal is mended before anything runs, as
 #'   [binarySegmentation()] mends it: rows whose signal is not finite are
 #'   left out, and the rows of a sequence at one position are made one
 #'   holding the mean of their signal (and the other columns of the first of
 #'   them), with a message of class `seamLoss_signal_mended` that says how
 #'   many rows it changed.
+#' @param timeout The longest a run may take, in seconds, or `Inf` (the
+#'   default) for no limit; a run stopped at it is recorded as failed (see
+#'   Lost workers, time limits and what a run leaves behind).
 #' @return A list of class `seamLossBenchmark`:
 #'   \describe{
 #'     \item{scores}{one row per method, parameter value and sequence (by
@@ -123,9 +156,13 @@
 #'       `parameter` (the value at the end), `end` (`"lowest"` or
 #'       `"highest"`), `total` (the least total) and `best` (the value in
 #'       `best`); no rows when there are none.}
-#'     \item{run}{how it ran: `parallel` (whether through future),
+#'     \item{run}{how it ran: `parallel` (whether the tasks went out as
+#'       futures: `FALSE` under `plan(sequential)` and without future),
 #'       `plan` (the class of the plan, e.g. `"multisession"`), `workers`,
-#'       `seconds` (the wall time of the whole call), `seed`, `n.tasks`.}
+#'       `n.futures` (how many futures, or jobs, ran: 0 in this session),
+#'       under a parallel plan `n.lost` (how many of them were lost) and
+#'       `chunk.size` (the tasks of the largest), `seconds` (the wall time of
+#'       the whole call), `seed`, `n.tasks` and `timeout`.}
 #'   }
 #'   `print()` shows the methods at their best, with every component of
 #'   their totals, the ends of grids that reach the least error and the
@@ -166,12 +203,13 @@
 #' }
 benchmarkSegmenters <- function(signal, breaks, last.base,
                                 methods = c("binseg", "DNAcopy", "PELT"),
-                                seed = 1, chunk.size = NULL, mend = FALSE) {
+                                seed = 1, chunk.size = NULL, mend = FALSE, timeout = Inf) {
   call <- sys.call()
   started <- .now()
   .check_whole_number(seed, "seed", call)
   .check_whole_number(chunk.size, "chunk.size", call, min = 1, max = Inf, null = TRUE)
   .check_flag(mend, "mend", call)
+  timeout <- .check_timeout(timeout, call)
   # The true breaks and last bases, checked as seamLossDataset() checks
   # them, before anything runs.
   truth <- .dataset_truth(breaks, last.base, call)
@@ -193,30 +231,17 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   }
   run.methods <- lapply(methods, function(m) list(fun = m$fun, parameters = m$parameters))
   progress <- .progressor(length(tasks))
-  parallel <- .have("future") && .have("future.apply")
-  if (parallel) {
-    plan <- getExportedValue("future", "plan")("next")
-    workers <- getExportedValue("future", "nbrOfWorkers")()
-    shipped <- .method_globals(run.methods)
-    scheduling <- if (is.null(chunk.size)) 4 else 1
-    results <- getExportedValue("future.apply", "future_lapply")(
-      tasks, .benchmark_task, methods = run.methods, progress = progress,
-      future.seed = FALSE, future.globals = shipped$globals,
-      future.packages = shipped$packages, future.scheduling = scheduling,
-      future.chunk.size = chunk.size)
-    run <- list(parallel = TRUE, plan = setdiff(class(plan), c("FutureStrategy", "tweaked"))[1L], workers = as.numeric(workers))
-  } else {
-    .say_sequential()
-    results <- lapply(tasks, .benchmark_task, methods = run.methods, progress = progress)
-    run <- list(parallel = FALSE, plan = "none (future.apply not used)", workers = 1)
-  }
+  sent <- .dispatch_tasks(tasks, run.methods, progress, chunk.size, timeout, n.met, call)
+  results <- sent$results
+  run <- sent$run
   out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
-  out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks)))
+  out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks),
+                         timeout = timeout))
   .warn_grid_edges(out$grid.edge, call)
   out
 }
 
-.now <- function() as.double(Sys.time())
+.now <- function() proc.time()[[3L]]
 
 # Whether an optional package can be used. (Tests replace it to act as a
 # machine without some of them.)
@@ -228,9 +253,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 .say_sequential <- function() {
   if (.runner_state$said.sequential) return(invisible())
   .runner_state$said.sequential <- TRUE
-  missing <- Filter(function(p) !.have(p), c("future", "future.apply"))
-  .inform("benchmarkSegmenters(): %s %s not available, so the tasks run one after another in this session; install future and future.apply (Debian: r-cran-future, r-cran-future.apply) to run them in parallel under a future plan (said once per session)",
-          paste(missing, collapse = " and "), if (length(missing) == 1L) "is" else "are",
+  .inform("benchmarkSegmenters(): future is not available, so the tasks run one after another in this session; install future (Debian: r-cran-future) to run them in parallel under a future plan (said once per session)",
           class = "seamLoss_sequential")
 }
 
@@ -380,8 +403,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   for (m in methods) {
     env <- environment(m$fun)
     if (is.null(env) || isNamespace(env)) next
+    # (No size limit here: future() applies the session's to what is sent.)
     gp <- find(quote(.seamLoss.method.fun(signal, parameter)),
-               envir = list2env(list(.seamLoss.method.fun = m$fun), parent = env))
+               envir = list2env(list(.seamLoss.method.fun = m$fun), parent = env), maxSize = Inf)
     g <- gp$globals
     g <- g[setdiff(names(g), c(".seamLoss.method.fun", "signal", "parameter"))]
     for (j in names(g)) globals[[j]] <- g[[j]]
@@ -392,9 +416,12 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # One task: one method on one sequence over all its parameter values. Each
 # run starts from its own substream of the sequence's stream, and the
-# random-number state of the process is put back afterwards. Returns the
-# positions of every run (NULL where it failed), its seconds and its error.
-.benchmark_task <- function(task, methods, progress) {
+# random-number state of the process is put back afterwards; each runs
+# under the time limit, and what it changed of the process (sinks, options,
+# working directory) is put back after it by `guard` (.run_guard()).
+# Returns the positions of every run (NULL where it failed), its
+# seconds and its error.
+.benchmark_task <- function(task, methods, progress, timeout, guard) {
   m <- methods[[task$method]]
   par <- m$parameters
   k <- length(par)
@@ -404,18 +431,32 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   seconds <- double(k)
   error <- rep(NA_character_, k)
   stream <- task$seed
+  limited <- is.finite(timeout)
   for (j in seq_len(k)) {
     assign(".Random.seed", stream, envir = globalenv())
     t0 <- .now()
-    r <- tryCatch(m$fun(task$signal, par[[j]]), error = function(e) e)
+    r <- if (limited) .timed_run(m$fun, task$signal, par[[j]], timeout)
+         else tryCatch(m$fun(task$signal, par[[j]]), error = function(e) e)
     seconds[j] <- .now() - t0
-    if (inherits(r, "error")) {
+    left <- guard$leave()
+    if (seconds[j] >= timeout) {
+      # Past the limit, whatever the method made of it: a limit that a
+      # method caught, or compiled code that returned late.
+      error[j] <- .time_limit_text(seconds[j], timeout)
+    } else if (inherits(r, "error")) {
       error[j] <- .condition_text(r)
+    } else if (!is.null(left)) {
+      error[j] <- left
     } else {
       g <- .result_positions(r, task$signal, task$last.base, task$first.base)
       if (is.character(g)) error[j] <- g else positions[[j]] <- g
     }
     stream <- parallel::nextRNGSubStream(stream)
+  }
+  left <- guard$messages()
+  if (!is.null(left)) {
+    error[] <- left
+    positions <- vector("list", k)
   }
   progress(message = task$label)
   list(positions = positions, seconds = seconds, error = error)
@@ -533,8 +574,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     if (length(v)) v <- unname(rowsum(v, set.of, reorder = TRUE)[, 1L])
     by.parameter[[j]] <- v[at]
   }
+  # (A run whose future was lost has no time: NA, left out of the sum.)
   by.parameter$seconds <- vapply(split(seconds, factor(row.set, seq_len(n.set))), sum, 0,
-                                 USE.NAMES = FALSE)
+                                 na.rm = TRUE, USE.NAMES = FALSE)
 
   best <- integer()
   for (m in seq_len(n.met)) {
@@ -586,9 +628,9 @@ summary.seamLossBenchmark <- function(object, ...) {
   f <- factor(sc$method, methods)
   times <- data.frame(method = methods,
                       n.runs = as.vector(table(f)),
-                      seconds = as.vector(tapply(sc$seconds, f, sum)),
-                      median.seconds = as.vector(tapply(sc$seconds, f, stats::median)),
-                      max.seconds = as.vector(tapply(sc$seconds, f, max)),
+                      seconds = as.vector(tapply(sc$seconds, f, sum, na.rm = TRUE)),
+                      median.seconds = as.vector(tapply(sc$seconds, f, stats::median, na.rm = TRUE)),
+                      max.seconds = as.vector(tapply(sc$seconds, f, max, -Inf, na.rm = TRUE)),
                       stringsAsFactors = FALSE)
   structure(list(n.methods = length(methods), n.sequences = length(unique(sc$sequence)),
                  n.settings = nrow(object$by.parameter), n.runs = nrow(sc),
@@ -610,8 +652,12 @@ print.summary.seamLossBenchmark <- function(x, ...) {
   if (!is.null(r$seconds))
     cat(sprintf("Ran in %.2f s (the methods' own run times add up to %.2f s) %s\n", r$seconds,
                 sum(x$times$seconds),
-                if (isTRUE(r$parallel)) sprintf("under future plan '%s' with %s", r$plan,
-                                                plural(r$workers, "worker"))
+                if (isTRUE(r$parallel)) sprintf("under future plan '%s' with %s%s%s", r$plan,
+                                                plural(r$workers, "worker"),
+                                                if (is.null(r$n.futures)) ""
+                                                else paste(", in", plural(r$n.futures, "future")),
+                                                if (isTRUE(r$n.lost > 0L)) sprintf(" (%d lost)", r$n.lost) else "")
+                else if (identical(r$plan, "sequential")) "one task after another in this session (plan 'sequential')"
                 else "one task after another, without future"))
   cat("Each method at its least-error parameter (sums over the sequences scored):\n")
   if (nrow(x$best)) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes bench/results/results.md and the plots
 # bench/results/*.png (raw outputs go to bench/results/raw/, not committed).
-# Takes about 20 minutes (the scale benchmark about 6 of them, one the runner
+# Takes about 21 minutes (the scale benchmark about 10 of them, one the runner
 # through a one-node SLURM cluster, where root can start one). Machines are shared: every figure in the table is
 # a median over repetitions, and every target is a ratio of two benchmarks of
 # the same run.

@@ -16,6 +16,14 @@
 # run times, the sum of the seconds column) at most 10% of the sequential
 # wall time. The two runs must give the same results but for the seconds.
 #
+# Then the chunking on a smaller study of cheap methods, where the cost of
+# each future shows: 200 profiles x 3 cheap methods (binseg, PELT or cusum,
+# cusum or jumps) x 5 parameter values (600 tasks), sequentially and with
+# 2, 4 and 8 multisession workers under the default chunking, each the
+# median of 3 runs, the workers started and warmed up (seamLoss loaded)
+# before the clock. Targets: 4 workers at most 0.55x the sequential wall
+# time, and 8 workers never slower than 4.
+#
 # Usage: Rscript bench/runner_bench.R --lib=RLIB --out=DIR [--smoke]
 # Writes DIR/runner.csv (target, measured, met) and DIR/runner.md (the
 # timings). --smoke runs 20 profiles, to check that the script works; its
@@ -143,6 +151,55 @@ targets <- data.frame(
              sprintf("benchmarkSegmenters(), %s: runner overhead <= 10%% of the sequential total", size)),
   measured = c(sprintf("%.3f", ratio), sprintf("%.1f%%", 100 * overhead)),
   met = c(judge(ratio <= 0.6), judge(overhead <= 0.10)))
+
+# ---- chunking: 200 profiles x 3 cheap methods x 5 parameters ----------------
+n.small <- if (smoke) 20L else 200L
+small <- ids[seq_len(n.small)]
+s.signal <- signal[signal$sequence %in% small, ]
+s.breaks <- breaks[breaks$sequence %in% small, ]
+s.last <- last.base[last.base$sequence %in% small, ]
+jumps <- function(signal, parameter) {
+  d <- abs(diff(signal$signal)) / noise(signal$signal)
+  signal$position[sort(which(d > 2 * parameter))]
+}
+cheap <- list(binseg = segmenter("binseg", grid),
+              second = if (have.pelt) segmenter("PELT", grid) else segmenter(jumps, grid),
+              cusum = segmenter(cusum, grid / 2))
+names(cheap)[2] <- if (have.pelt) "PELT" else "jumps"
+reps <- if (smoke) 1L else 3L
+time_small <- function() {
+  walls <- double(reps)
+  for (r in seq_len(reps)) {
+    gc()
+    t0 <- proc.time()[["elapsed"]]
+    b <- benchmarkSegmenters(s.signal, s.breaks, s.last, methods = cheap, seed = 1)
+    walls[r] <- proc.time()[["elapsed"]] - t0
+  }
+  list(result = b, wall = stats::median(walls), futures = b$run$n.futures)
+}
+future::plan(future::sequential)
+chunk.runs <- list(sequential = time_small())
+for (w in c(2L, 4L, 8L)) {
+  future::plan(future::multisession, workers = w)
+  # Warm: every worker has loaded seamLoss before the clock runs.
+  invisible(benchmarkSegmenters(s.signal, s.breaks, s.last, methods = cheap, seed = 1))
+  chunk.runs[[sprintf("%d workers", w)]] <- time_small()
+  future::plan(future::sequential)
+}
+future::plan(old.plan)
+for (r in chunk.runs[-1])
+  if (!identical(strip(r$result), strip(chunk.runs$sequential$result)))
+    stop("the chunking runs differ from the sequential one")
+wall.of <- vapply(chunk.runs, `[[`, 0, "wall")
+r4 <- wall.of[["4 workers"]] / wall.of[["sequential"]]
+r84 <- wall.of[["8 workers"]] / wall.of[["4 workers"]]
+small.size <- sprintf("%d profiles x 3 cheap methods x 5 parameters", n.small)
+targets <- rbind(targets, data.frame(
+  target = c(sprintf("benchmarkSegmenters(), %s, default chunking: 4 multisession workers <= 0.55x sequential wall time", small.size),
+             sprintf("the same: 8 workers never slower than 4 (wall time 8 / 4 <= 1)")),
+  measured = c(sprintf("%.3f (%.2f s against %.2f s)", r4, wall.of[["4 workers"]], wall.of[["sequential"]]),
+               sprintf("%.3f (%.2f s against %.2f s)", r84, wall.of[["8 workers"]], wall.of[["4 workers"]])),
+  met = c(judge(r4 <= 0.55), judge(r84 <= 1))))
 utils::write.csv(targets, file.path(out, "runner.csv"), row.names = FALSE)
 
 by.method <- summary(seq.run$result)$times
@@ -164,7 +221,18 @@ md <- c(
           by.method$seconds, by.method$median.seconds, by.method$max.seconds),
   "",
   sprintf("Results identical under both plans (but for the seconds): %s. Machine: %d cores.",
-          if (same) "yes" else "NO", parallel::detectCores()))
+          if (same) "yes" else "NO", parallel::detectCores()),
+  "",
+  sprintf("The chunking: benchmarkSegmenters() on %s (%d tasks; methods: %s), default chunking (one future per worker), the median of %d runs, the workers started and warm before the clock.",
+          small.size, chunk.runs$sequential$result$run$n.tasks, paste(names(cheap), collapse = ", "), reps),
+  "",
+  "| run | futures | wall s | wall / sequential | methods' own s |",
+  "|---|---|---|---|---|",
+  sprintf("| %s | %d | %.2f | %.3f | %.2f |", names(chunk.runs), vapply(chunk.runs, `[[`, 0L, "futures"),
+          wall.of, wall.of / wall.of[["sequential"]],
+          vapply(chunk.runs, function(r) sum(r$result$scores$seconds), 0)),
+  "",
+  "Results identical under every plan (but for the seconds): yes.")
 writeLines(md, file.path(out, "runner.md"))
 cat(md, sep = "\n")
 cat("\n")

@@ -14,7 +14,8 @@ benchmarkSegmenters(
   methods = c("binseg", "DNAcopy", "PELT"),
   seed = 1,
   chunk.size = NULL,
-  mend = FALSE
+  mend = FALSE,
+  timeout = Inf
 )
 
 \method{summary}{seamLossBenchmark}(object, ...)
@@ -59,11 +60,10 @@ turned into text.}
 \item{seed}{The seed of the random-number streams of the runs, a whole
 number (see Random numbers and reproducibility).}
 
-\item{chunk.size}{How many tasks go to a worker at once, or \code{NULL} (the
-default) for about four chunks per worker, which balances the load at
-a small cost per chunk. Each chunk is one future: with multisession
-workers it costs of the order of a tenth of a second to send and
-collect, so chunks of a few tasks only pay off for slow methods.}
+\item{chunk.size}{How many tasks go to a worker at once (one future, or
+one job of a batch scheduler), or \code{NULL} (the default) for one chunk
+per worker, or under a batch scheduler jobs of at least 50 tasks (see
+Parallel runs and progress).}
 
 \item{mend}{If \code{TRUE}, the signal is mended before anything runs, as
 \code{\link[=binarySegmentation]{binarySegmentation()}} mends it: rows whose signal is not finite are
@@ -71,6 +71,10 @@ left out, and the rows of a sequence at one position are made one
 holding the mean of their signal (and the other columns of the first of
 them), with a message of class \code{seamLoss_signal_mended} that says how
 many rows it changed.}
+
+\item{timeout}{The longest a run may take, in seconds, or \code{Inf} (the
+default) for no limit; a run stopped at it is recorded as failed (see
+Lost workers, time limits and what a run leaves behind).}
 
 \item{object, x}{A result of \code{benchmarkSegmenters()}.}
 
@@ -109,9 +113,13 @@ least error (see Least error at an end of the grid): \code{method},
 \code{parameter} (the value at the end), \code{end} (\code{"lowest"} or
 \code{"highest"}), \code{total} (the least total) and \code{best} (the value in
 \code{best}); no rows when there are none.}
-\item{run}{how it ran: \code{parallel} (whether through future),
+\item{run}{how it ran: \code{parallel} (whether the tasks went out as
+futures: \code{FALSE} under \code{plan(sequential)} and without future),
 \code{plan} (the class of the plan, e.g. \code{"multisession"}), \code{workers},
-\code{seconds} (the wall time of the whole call), \code{seed}, \code{n.tasks}.}
+\code{n.futures} (how many futures, or jobs, ran: 0 in this session),
+under a parallel plan \code{n.lost} (how many of them were lost) and
+\code{chunk.size} (the tasks of the largest), \code{seconds} (the wall time of
+the whole call), \code{seed}, \code{n.tasks} and \code{timeout}.}
 }
 \code{print()} shows the methods at their best, with every component of
 their totals, the ends of grids that reach the least error and the
@@ -140,8 +148,10 @@ b$best
 A run that stops with an error, or returns what is not one model of
 guesses for its sequence, is recorded as failed: its row in \code{scores}
 holds the message in \code{error} and \code{NA} scores, and the sums leave it out
-and count it in \code{n.failed}. Nothing else stops. "When a run fails" in
-\code{vignette("seamLoss", package = "seamLoss")} has the rules.
+and count it in \code{n.failed}. Nothing else stops. Runs stopped at the
+time limit, runs that leave a sink wrong and the runs of a future whose
+worker or job died are recorded so too (see Lost workers and time
+limits). "When a run fails" in \code{vignette("seamLoss", package = "seamLoss")} has the rules.
 }
 
 \section{Least error at an end of the grid}{
@@ -172,14 +182,45 @@ each run gets.
 
 \section{Parallel runs and progress}{
 
-With the packages future and future.apply installed, the tasks (one
-method on one sequence, over all its parameter values) go to
-\code{\link[future.apply:future_lapply]{future.apply::future_lapply()}} under the current plan; without them they
-run one after another, with a message. Progress is reported through
-progressr, one step per task, once progress handlers are enabled (e.g.
-\code{progressr::handlers(global = TRUE)}). Workers must be able to load
-seamLoss from the session's library paths. "Parallel runs and progress"
-in the vignette has the details.
+With the package future installed, the tasks (one method on one
+sequence, over all its parameter values) go out as futures under the
+current plan, a chunk of tasks in each: by default one chunk per worker
+(\code{\link[future:nbrOfWorkers]{future::nbrOfWorkers()}}), and under a batch scheduler (a plan of
+future.batchtools) as many jobs as the plan has workers but each of at
+least 50 tasks. \code{chunk.size} overrides both, and \verb{$run} reports how many
+futures (jobs) ran. Without future, or under \code{plan(sequential)}, they run
+one after another in this session. Each worker loads seamLoss from the
+library this session loaded it from (also by \code{lib.loc} alone); where no
+worker can, the call stops before any task with an error of class
+\code{seamLoss_worker_error} that says what to set. Progress is reported
+through progressr, one step per task, once progress handlers are enabled
+(e.g. \code{progressr::handlers(global = TRUE)}); under a batch scheduler it
+arrives as each job's results are collected, not live. "Parallel runs
+and progress" in the vignette has the details.
+}
+
+\section{Lost workers and time limits}{
+
+A future that is lost (its worker killed or out of memory, its job
+cancelled or past the scheduler's time limit) costs the runs it carried,
+no more: they are recorded as failed with the cause, every other run is
+kept, and the call ends with a warning of class \code{seamLoss_lost_futures}
+that says how to reset the plan. \code{timeout} limits the elapsed time of
+each run in every plan; a run past it fails with "stopped at the time
+limit". After every run the options, the working directory and the
+output sinks are put back, and a run that leaves a \code{\link[=sink]{sink()}} open or
+closes one it did not open fails. "Lost workers, time limits and what a
+run leaves behind" in the vignette has the rules.
+}
+
+\section{Batch schedulers}{
+
+For SLURM the package ships a job template,
+\code{system.file("templates", "slurm.tmpl", package = "seamLoss")}, for
+\code{future::plan(future.batchtools::batchtools_slurm, template = , resources = list(partition = , walltime = , memory = ))}: it runs each
+job with the R and the library paths of the session that submitted it.
+"On a cluster" in the vignette says how to adapt it and how to use the
+templates of other schedulers (SGE, LSF, PBS/Torque).
 }
 
 \examples{

@@ -2,20 +2,24 @@
 # under future.batchtools' SLURM plan with the package's own job template,
 # on the cluster that check.sh has started (SLURM_CONF names it). The
 # results must be identical but for the run times. The jobs find seamLoss
-# only through the template: this session's library paths hold the
-# installed package, and nothing else tells a job where it is.
+# through the template (this session's library paths hold the installed
+# package, and nothing else tells a job where it is), and under
+# future.batchtools' own template from where the session loaded it; where
+# they cannot, the call stops before any task. A job cancelled from outside
+# (scancel) costs its own runs alone, failed with the cause.
 #
 # Usage: Rscript check.R LIB WORK
 #   LIB the library that holds the installed package; WORK a folder for
 #   batchtools' registries (the jobs' working folder too), where it writes
-#   the number of jobs it submitted into jobs-expected.
+#   the number of jobs it submitted into jobs-expected and of those it
+#   cancelled into jobs-cancelled.
 # Exit status 77 (skipped) where future.batchtools is not installed.
 
 args <- commandArgs(trailingOnly = TRUE)
 lib <- normalizePath(args[1])
 work <- args[2]
 .libPaths(c(lib, .libPaths()))
-for (pkg in c("future", "future.apply", "future.batchtools")) {
+for (pkg in c("future", "future.batchtools")) {
   if (!requireNamespace(pkg, quietly = TRUE)) {
     cat(sprintf("cluster check skipped: the R package %s is not installed (Debian: r-cran-%s)\n",
                 pkg, pkg))
@@ -97,24 +101,84 @@ if (!identical(without_seconds(slurm), without_seconds(alone)))
 if (!all(slurm$scores$seconds[is.na(slurm$scores$error)] >= 0))
   fail("run times are missing")
 
-# The control: under future.batchtools' own SLURM template, which passes no
-# library paths, the one job cannot load seamLoss, and the user is told so:
-# by an error, or by every run recorded as failed with that message.
+# Under future.batchtools' own SLURM template, which passes no library
+# paths, the job still loads seamLoss, from where this session loaded it:
+# the same results; and the default chunking makes one job of the 24 tasks,
+# not a job per task.
 stock <- system.file("templates", "slurm.tmpl", package = "future.batchtools")
 future::plan(future.batchtools::batchtools_slurm, template = stock)
 t0 <- proc.time()[["elapsed"]]
+plain <- run()
+t.plain <- proc.time()[["elapsed"]] - t0
+if (!identical(without_seconds(plain), without_seconds(alone)))
+  fail("the results under future.batchtools' own template differ from plan(sequential)'s")
+if (!identical(plain$run$n.futures, 1L))
+  fail("the default chunking of 24 tasks made ", plain$run$n.futures, " jobs, not one")
+cat(sprintf("future.batchtools' own template, default chunking: %d job, %.2f s, results identical\n",
+            plain$run$n.futures, t.plain))
+
+# The control: where the session's library is not there for the jobs (here:
+# the runner told that it is elsewhere), the one job cannot load seamLoss,
+# and the call stops before any task with what to set.
+ns <- asNamespace("seamLoss")
+where <- ns$.worker_library
+utils::assignInNamespace(".worker_library", function()
+  list(.seamLoss.lib = file.path(work, "no-such-library"),
+       .seamLoss.version = unname(getNamespaceVersion("seamLoss"))), "seamLoss")
+t0 <- proc.time()[["elapsed"]]
 control <- tryCatch(run(chunk.size = 24), error = function(e) e)
 t.control <- proc.time()[["elapsed"]] - t0
+utils::assignInNamespace(".worker_library", where, "seamLoss")
 future::plan(future::sequential)
-said <- if (inherits(control, "error")) {
-  conditionMessage(control)
-} else if (all(!is.na(control$scores$error))) {
-  unique(control$scores$error)
-}
-if (!length(said) || !all(grepl("seamLoss", said)))
-  fail("a job without the session's library paths did not fail for want of seamLoss")
-cat(sprintf("control: without the library paths the job fails (%.2f s): %s\n", t.control,
-            sub("\n.*", "", said[1])))
-# Every future is one SLURM job: those of the benchmark and the control's.
-writeLines(as.character(ceiling(slurm$run$n.tasks / 4) + 1), file.path(work, "jobs-expected"))
+if (!inherits(control, "seamLoss_worker_error") ||
+    !grepl("could load seamLoss, so no task ran", conditionMessage(control)))
+  fail("a job without the session's library did not stop the call for want of seamLoss: ",
+       if (inherits(control, "error")) conditionMessage(control) else "no error")
+cat(sprintf("control: without the library the job stops the call (%.2f s): %s\n", t.control,
+            substr(conditionMessage(control), 1, 160)))
+
+# A job killed from outside (scancel of its own job id, from within): its
+# runs end as failed with the cause, the call warns and says what to do,
+# and every other run is kept as plan(sequential) gives it.
+victim <- p$last.base$sequence[5]
+at <- p$signal$sequence == victim
+first <- p$signal$signal[at][which.min(p$signal$position[at])]
+cancelled <- c(methods, list(cancelled = segmenter(function(signal, parameter) {
+  job <- Sys.getenv("SLURM_JOB_ID")
+  if (nzchar(job) && identical(signal$signal[1], first)) {
+    system2("scancel", job)
+    Sys.sleep(120)
+  }
+  largest_jumps(signal, parameter)
+}, 1L)))
+reference <- benchmarkSegmenters(p$signal, p$breaks, p$last.base, methods = cancelled)
+future::plan(future.batchtools::batchtools_slurm, template = template,
+             resources = list(walltime = 300, memory = 500))
+warned <- NULL
+t0 <- proc.time()[["elapsed"]]
+killed <- withCallingHandlers(
+  benchmarkSegmenters(p$signal, p$breaks, p$last.base, methods = cancelled, chunk.size = 4),
+  seamLoss_lost_futures = function(w) {
+    warned <<- w
+    invokeRestart("muffleWarning")
+  })
+t.killed <- proc.time()[["elapsed"]] - t0
+future::plan(future::sequential)
+if (is.null(warned)) fail("a cancelled job gave no warning")
+cat(sprintf("a job cancelled by scancel (%.2f s): the warning: %s\n", t.killed, conditionMessage(warned)))
+lost <- killed$scores$sequence == victim
+cat("its runs:", unique(killed$scores$error[lost]), "\n")
+if (!all(grepl("^its future \\([0-9]+ of [0-9]+\\) was lost \\(its worker or job died\\?\\): .*expired",
+               killed$scores$error[lost])) || !identical(killed$run$n.lost, 1L))
+  fail("the cancelled job's runs are not failed with the cause")
+kept <- without_seconds(killed)$scores[!lost, ]
+if (!identical(kept, without_seconds(reference)$scores[!lost, ]))
+  fail("the runs of the jobs that were not cancelled differ from plan(sequential)'s")
+
+# Every future is one SLURM job: those of the benchmark, of future.batchtools'
+# template, of the control and of the run with the cancelled job, which is
+# the one job that does not complete.
+n.jobs <- ceiling(slurm$run$n.tasks / 4) + 1 + 1 + killed$run$n.futures
+writeLines(as.character(n.jobs), file.path(work, "jobs-expected"))
+writeLines("1", file.path(work, "jobs-cancelled"))
 cat("cluster check: scores but for seconds, guesses and failures identical under plan(sequential) and plan(batchtools_slurm)\n")

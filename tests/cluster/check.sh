@@ -52,17 +52,20 @@ Rscript "$here/check.R" "$rlib" "$work/registry" || rc=$?
 if [ "$rc" = 77 ]; then status=0; exit 77; fi
 [ "$rc" = 0 ] || exit "$rc"
 
-# Every job that check.R submitted was allocated a CPU of the node and
-# completed with exit code 0 (the control's too: batchtools records its
-# failure and ends the job normally).
+# Every job that check.R submitted was allocated a CPU of the node, and all
+# but the one it cancelled completed with exit code 0 (the control's too:
+# it returns the worker's failure as its result and ends normally).
 expected=$(cat "$work/registry/jobs-expected")
+cancelled=$(cat "$work/registry/jobs-cancelled")
 log=$cluster/log/slurmctld.log
 # (started by the main scheduler, or by the backfill scheduler)
 allocated=$(grep -cE 'sched: Allocate JobId=[0-9]+ NodeList=localhost|_start_job: Started JobId=[0-9]+ ' "$log" || true)
 done_ok=$(grep -cE '_job_complete: JobId=[0-9]+ WEXITSTATUS 0' "$log" || true)
-echo "cluster check: slurmctld allocated $allocated jobs, $done_ok completed with status 0"
-if [ "$allocated" -ne "$expected" ] || [ "$done_ok" -ne "$expected" ]; then
-  echo "cluster check FAILED: expected $expected jobs, all completed with status 0"
+killed=$(grep -cE '_slurm_rpc_kill_job: REQUEST_KILL_JOB JobId=[0-9]+' "$log" || true)
+echo "cluster check: slurmctld allocated $allocated jobs, $done_ok completed with status 0, $killed cancelled"
+if [ "$allocated" -ne "$expected" ] || [ "$done_ok" -ne $((expected - cancelled)) ] ||
+   [ "$killed" -ne "$cancelled" ]; then
+  echo "cluster check FAILED: expected $expected jobs, $cancelled of them cancelled and the rest completed with status 0"
   exit 1
 fi
 status=0

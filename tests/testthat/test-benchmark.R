@@ -278,10 +278,10 @@ test_that("results are the same under plan(multisession) and with progress, one 
                                    rep(c("a", "b", "c", "d"), each = 2)))
 })
 
-test_that("without future.apply it runs sequentially, says so once, and gives the same results", {
+test_that("without future it runs sequentially, says so once, and gives the same results", {
   methods <- list(random = segmenter(random_method, 1:2))
-  with.future <- if (requireNamespace("future.apply", quietly = TRUE)) run_bench(methods)
-  without(c("future.apply", "progressr"))
+  with.future <- if (requireNamespace("future", quietly = TRUE)) run_bench(methods)
+  without(c("future", "progressr"))
   state <- get(".runner_state", envir = asNamespace("seamLoss"))
   said <- state$said.sequential
   on.exit(state$said.sequential <- said, add = TRUE)
@@ -470,7 +470,12 @@ test_that("malformed methods and inputs are refused before anything runs", {
     refusal(run(methods = list(b = local({ s <- segmenter("binseg"); s$parameters <- c(1, -2); s }))),
             "the parameters of method 'b' of 'methods', the built-in method \"binseg\", are penalty multipliers, numbers of 0 or more; not -2"),
     refusal(run(methods = list(b = list(fun = "PELT", parameters = "1"))),
-            "the built-in method \"PELT\", are penalty multipliers, numbers of 0 or more; not \"1\"")
+            "the built-in method \"PELT\", are penalty multipliers, numbers of 0 or more; not \"1\""),
+    refusal(run(timeout = 0), "^'timeout' must be a single positive number of seconds, or Inf for no limit, not 0$"),
+    refusal(run(timeout = NA), "'timeout' must be .*, not NA$"),
+    refusal(run(timeout = -Inf), "'timeout' must be .*, not -Inf$"),
+    refusal(run(timeout = "1"), "'timeout' must be .*, not a character vector$"),
+    refusal(run(timeout = c(1, 2)), "'timeout' must be .*, not a vector of length 2$")
   )
   # Messages are patterns here, and raised as the user's call.
   expect_refusals(cases, call = "benchmarkSegmenters", fixed = FALSE)
