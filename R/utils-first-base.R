@@ -84,19 +84,8 @@
     return(list(breaks = breaks, guess = guess, last.base = last.base, offset = 0L))
   x <- list(guess = .as_positions(guess, "guess", call), breaks = .as_positions(breaks, "breaks", call))
   for (arg in c("guess", "breaks")) {
-    check <- .position_check(x[[arg]], last.base, lower = first.base)
-    if (!check$status) next
-    what <- if (arg == "guess") "guess" else "break"
-    index <- unname(check$index)
-    value <- unname(check$value)
-    msg <- if (check$status == 1L)
-      sprintf("%s out of range: %s[%d] is %d; positions lie from first.base = %d to last.base - 1 = %d",
-              what, arg, index, value, first.base, last.base - 1L)
-    else sprintf("duplicate %s: %s[%d] and %s[%d] are both %d; give each position once",
-                 what, arg, index[1L], arg, index[2L], value)
-    .abort(msg, class = "seamLoss_position_error", call = call,
-           fields = list(argument = arg, status = check$status + if (arg == "guess") 0L else 2L,
-                         index = index, value = value))
+    cond <- .position_condition(x[[arg]], arg, last.base, call, lower = first.base)
+    if (!is.null(cond)) stop(cond)
   }
   offset <- first.base - 1L
   shift <- function(v) { v[] <- v - offset; v }
