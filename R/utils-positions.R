@@ -119,17 +119,6 @@
 # written out, on their quick path.
 .sort_above <- 1400L
 
-.sort_positions <- function(x) sort.int(x, method = "radix")
-
-# Sorted values with the attributes of x where they stood, as the .Call
-# entry's sorted copy of x holds them.
-.sorted_like <- function(x) {
-  if (is.null(attributes(x))) return(sort.int(x, method = "radix"))
-  y <- x
-  y[] <- sort.int(as.vector(x), method = "radix")
-  y
-}
-
 # The rows of a signal table by sequence (seq.id, the place of each row's
 # sequence among keys), each in order of position, from one sort of the whole
 # table; a position given twice for one sequence is refused.
