@@ -37,7 +37,9 @@
 #' names the table, the row, the sequence and (for guesses) the model.
 #'
 #' @param probes A data frame with columns `sequence` and `position` (the
-#'   base of each probe, whole numbers, unique within a sequence), one row
+#'   base of each probe, whole numbers, unique within a sequence: a position
+#'   given twice is refused as a signal table's is, with an error of class
+#'   `seamLoss_signal_error` whose field `rows` holds the two rows), one row
 #'   per probe; other columns are ignored, so a signal table will do.
 #' @param mend If `TRUE`, the probes are those of the signal table as
 #'   [binarySegmentation()] and [benchmarkSegmenters()] mend it with
