@@ -16,8 +16,9 @@
 # value, and the order of the non-NA elements by group and position (stable),
 # which callers reuse. With order = FALSE a caller that needs no order
 # gets, for ungrouped positions that all pass, a quick answer without a
-# sort (order NULL). With repeats = FALSE only the range is checked (as
-# where a position may be given twice), without a sort (order NULL).
+# sort (order NULL). With repeats = FALSE only the range is checked, the
+# first element out of it failing (where a position may be given twice),
+# without a sort (order NULL).
 .position_check <- function(x, upper = Inf, group = NULL, first = "sorted", lower = 1L,
                             order = TRUE, repeats = TRUE) {
   if (!repeats) {
