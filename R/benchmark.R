@@ -287,9 +287,10 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     .abort("'signal' has rows for sequence '%s' (row %d), which has no last base in 'last.base'",
            key[i], i, call = call)
   }
-  bad <- which(pos < seqs$first.base[s] | pos > .user_last_base(seqs, s))
-  if (length(bad)) {
-    i <- bad[1L]
+  check <- .position_check(pos, .user_last_base(seqs, s) + 1, lower = seqs$first.base[s],
+                           repeats = FALSE)
+  if (check$status) {
+    i <- check$index
     .abort("'signal' has position %d for sequence '%s' (row %d), outside %s to its last base %d",
            pos[i], key[i], i,
            if (seqs$first.base[s[i]] == 1L) "1" else sprintf("its first base %d", seqs$first.base[s[i]]),

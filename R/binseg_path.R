@@ -31,40 +31,22 @@
   K <- as.integer(min(max.breaks, n - 1))
   K <- max(K, 0L)
   m <- 2L * K + 1L
-  seg_rss <- function(first, last) .seg_rss(y, first, last)
   stopping <- !is.null(penalty)
   ss <- if (rss || stopping) double(m) else NULL
-  if (length(ss) && n) ss[1L] <- seg_rss(1L, n)
+  if (length(ss) && n) ss[1L] <- .seg_rss(y, 1L, n)
   out <- list(splits = integer(), ss = ss, split.id = integer(), n.steps = 0L)
   if (K < 1L) return(out)
   csum <- c(0, cumsum(y))
-  # The best split of first..last and its gain, the fall in the sum of
-  # squares from splitting after t (the first t of largest gain): for t in
-  # first..last - 1, n1 = t - first + 1 points on the left, n2 = last - t on
-  # the right, their sums s1 and s2 from the cumulative sums. n1 + n2 is the
-  # same for every t and is divided by once as a number.
-  best_split <- function(first, last) {
-    if (last <= first) return(c(NA, -Inf))
-    len <- last - first
-    n1 <- as.double(seq_len(len))
-    n2 <- len:1
-    ct <- csum[(first + 1L):last]
-    s1 <- ct - csum[first]
-    s2 <- csum[last + 1L] - ct
-    gain <- (s1 / n1 - s2 / n2)^2 * n1 * n2 / (len + 1)
-    i <- which.max(gain)
-    c(first - 1L + i, gain[i])
-  }
-  no.split <- c(NA, -Inf)
-  # A step scans the blocks' maxima once and about four blocks.
-  B <- max(32L, as.integer(ceiling(sqrt(m) / 2)))
+  # The segments by id: their ends, best split and its gain, and each
+  # block's largest gain; at first the whole signal alone.
+  B <- .binseg_block_size(m)
   n.blocks <- (m - 1L) %/% B + 1L
   gain <- rep(-Inf, n.blocks * B)
   block.max <- rep(-Inf, n.blocks)
   first <- integer(m)
   last <- integer(m)
   at <- integer(m)
-  cand <- best_split(1L, n)
+  cand <- .binseg_best_split(csum, 1L, n)
   first[1L] <- 1L
   last[1L] <- n
   at[1L] <- as.integer(cand[1L])
@@ -75,25 +57,15 @@
   if (stopping) {
     sigma2 <- penalty$sigma2
     step <- penalty$step
+    margin <- .binseg_margin(n, K, ss[1L], sigma2, step)
     approx <- ss[1L]
     p.min <- approx / sigma2
-    # The costs followed here are the first cost less the gains so far,
-    # which the segments' own sums of squares are not taken for. They are a
-    # little off the exact costs. Every |y| < 1, so each cumulative sum is
-    # off by at most E (n additions of long doubles below n, then one
-    # rounding to double); a gain, (s1 / n1 - s2 / n2)^2 n1 n2 / (n1 + n2)
-    # with both means below 1, by at most 4 E + n E^2 and its own rounding;
-    # an exact cost, and the running sum, by a few n roundings of the first
-    # cost. `margin` bounds the whole difference in penalised units, twice
-    # over.
-    E <- n^2 * 2^-64 + n * 2^-52
-    margin <- 2 * ((K + 1) * (4 * E + n * E^2) + 16 * (K + n + 1) * 2^-52 * ss[1L]) / sigma2 +
-      2^-40 * (ss[1L] / sigma2 + step * K)
     approx.p <- double(K + 1L)
     approx.p[1L] <- p.min
   }
   steps <- K
   for (k in seq_len(K)) {
+    # The live segment of largest gain, through the block that holds it.
     b <- which.max(block.max)
     lo <- (b - 1L) * B
     i <- lo + which.max(gain[(lo + 1L):(lo + B)])
@@ -103,10 +75,11 @@
     l <- last[i]
     splits[k] <- t
     split.id[k] <- i
-    # A piece of one data point has no split, and its sum of squares is 0
-    # (the mean of one number is that number).
-    a <- if (t > f) best_split(f, t) else no.split
-    z <- if (l > t + 1L) best_split(t + 1L, l) else no.split
+    # Its two pieces, each with its best split. A piece of one data point
+    # has no split, and its sum of squares is 0 (the mean of one number is
+    # that number).
+    a <- if (t > f) .binseg_best_split(csum, f, t) else .binseg_no_split
+    z <- if (l > t + 1L) .binseg_best_split(csum, t + 1L, l) else .binseg_no_split
     j <- 2L * k
     first[j] <- f
     last[j] <- t
@@ -116,15 +89,16 @@
     last[j + 1L] <- l
     at[j + 1L] <- as.integer(z[1L])
     gain[j + 1L] <- z[2L]
+    # The segment retired; the blocks of it and of its pieces updated.
     gain[i] <- -Inf
-    block.max[b] <- max(gain[(lo + 1L):(lo + B)])
+    block.max[b] <- .binseg_block_max(gain, b, B)
     b1 <- (j - 1L) %/% B + 1L
-    if (b1 != b) block.max[b1] <- max(gain[((b1 - 1L) * B + 1L):(b1 * B)])
+    if (b1 != b) block.max[b1] <- .binseg_block_max(gain, b1, B)
     b2 <- j %/% B + 1L
-    if (b2 != b1 && b2 != b) block.max[b2] <- max(gain[((b2 - 1L) * B + 1L):(b2 * B)])
+    if (b2 != b1 && b2 != b) block.max[b2] <- .binseg_block_max(gain, b2, B)
     if (rss) {
-      if (t > f) ss[j] <- seg_rss(f, t)
-      if (l > t + 1L) ss[j + 1L] <- seg_rss(t + 1L, l)
+      if (t > f) ss[j] <- .seg_rss(y, f, t)
+      if (l > t + 1L) ss[j + 1L] <- .seg_rss(y, t + 1L, l)
     }
     if (stopping) {
       approx <- approx - g.i
@@ -150,6 +124,50 @@
     out$last <- last
   }
   out
+}
+
+# The best split of first..last and its gain, the fall in the sum of
+# squares from splitting after t (the first t of largest gain), from the
+# cumulative sums csum = c(0, cumsum(y)): for t in first..last - 1, n1 =
+# t - first + 1 points on the left, n2 = last - t on the right, their sums
+# s1 and s2. n1 + n2 is the same for every t and is divided by once as a
+# number.
+.binseg_best_split <- function(csum, first, last) {
+  if (last <= first) return(.binseg_no_split)
+  len <- last - first
+  n1 <- as.double(seq_len(len))
+  n2 <- len:1
+  ct <- csum[(first + 1L):last]
+  s1 <- ct - csum[first]
+  s2 <- csum[last + 1L] - ct
+  gain <- (s1 / n1 - s2 / n2)^2 * n1 * n2 / (len + 1)
+  i <- which.max(gain)
+  c(first - 1L + i, gain[i])
+}
+
+# A segment without a split: no position, and a gain that never wins.
+.binseg_no_split <- c(NA, -Inf)
+
+# The ids per block, for m segments at most: a step scans the blocks'
+# maxima once and about four blocks.
+.binseg_block_size <- function(m) max(32L, as.integer(ceiling(sqrt(m) / 2)))
+
+# The largest gain of block b (ids (b - 1) * B + 1 to b * B).
+.binseg_block_max <- function(gain, b, B) max(gain[((b - 1L) * B + 1L):(b * B)])
+
+# The margin of the walk's stopping rule, in penalised units. The costs the
+# walk follows are the first cost ss1 less the gains so far, which the
+# segments' own sums of squares are not taken for. They are a little off
+# the exact costs. Every |y| < 1, so each cumulative sum is off by at most
+# E (n additions of long doubles below n, then one rounding to double); a
+# gain, (s1 / n1 - s2 / n2)^2 n1 n2 / (n1 + n2) with both means below 1, by
+# at most 4 E + n E^2 and its own rounding; an exact cost, and the running
+# sum, by a few n roundings of the first cost. The margin bounds the whole
+# difference, twice over.
+.binseg_margin <- function(n, K, ss1, sigma2, step) {
+  E <- n^2 * 2^-64 + n * 2^-52
+  2 * ((K + 1) * (4 * E + n * E^2) + 16 * (K + n + 1) * 2^-52 * ss1) / sigma2 +
+    2^-40 * (ss1 / sigma2 + step * K)
 }
 
 # A segment's sum of squares around its own mean: a difference of

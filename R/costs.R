@@ -177,15 +177,17 @@ segmentationCosts <- function(guesses, signal, model = "model", mend = FALSE) {
       r <- rows.by.pair[[k]]
       r <- r[!is.na(g.pos[r])]
       t <- findInterval(g.pos[r], pos[rows])
-      bad <- which(t < 1L | t >= length(rows) | duplicated(t))
-      if (length(bad)) {
-        i <- r[bad[1L]]
-        msg <- if (t[bad[1L]] < 1L)
+      # A break index lies from 1 to the last data point but one, each once.
+      check <- .position_check(t, length(rows), first = "rows", order = FALSE)
+      if (check$status) {
+        b <- check$index[length(check$index)]
+        i <- r[b]
+        msg <- if (check$status == 2L)
+          sprintf("lies between the same two data points (positions %d and %d) as the guess in row %d",
+                  pos[rows][t[b]], pos[rows][t[b] + 1L], r[check$index[1L]])
+        else if (t[b] < 1L)
           sprintf("lies before the first data point (position %d)", pos[rows][1L])
-        else if (t[bad[1L]] >= length(rows))
-          sprintf("lies at or after the last data point (position %d)", pos[rows][length(rows)])
-        else sprintf("lies between the same two data points (positions %d and %d) as the guess in row %d",
-                     pos[rows][t[bad[1L]]], pos[rows][t[bad[1L]] + 1L], r[match(t[bad[1L]], t)])
+        else sprintf("lies at or after the last data point (position %d)", pos[rows][length(rows)])
         .abort("'guesses' has position %d for %s, which %s: it leaves a segment without data; give guesses that cut the signal between data points",
           g.pos[i], where(i), msg, call = call)
       }

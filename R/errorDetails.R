@@ -104,3 +104,12 @@ errorDetails <- function(breaks, guess, last.base) {
   if (!.sorted_valid(sb, last.base)) .position_error(3L, breaks, guess, last.base, call)
   .Call(.errorDetails_entry, sb, sg, last.base)
 }
+
+# Sorted values with the attributes of x where they stood, as the .Call
+# entry's sorted copy of x holds them.
+.sorted_like <- function(x) {
+  if (is.null(attributes(x))) return(sort.int(x, method = "radix"))
+  y <- x
+  y[] <- sort.int(as.vector(x), method = "radix")
+  y
+}

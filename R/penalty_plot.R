@@ -69,7 +69,50 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
                              col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
                              method.col = NULL, legend = TRUE, ...) {
   call <- sys.call()
-  components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
+  p <- .penalty_plot_intervals(errors, col, legend, call)
+  x <- .penalty_plot_x(p$lo, p$hi)
+  if (is.null(method.col))
+    method.col <- c("#1B9E77", "#D95F02", "#7570B3", "#E7298A", "#66A61E", "#E6AB02",
+                    "#A6761D", "#666666")
+  method.col <- rep_len(method.col, p$n.methods)
+  dots <- list(...)
+  cut <- if (is.null(dots$ylim)) .penalty_plot_top(p$total, p$lo, p$hi, p$m, p$least) else NULL
+  top <- if (!is.null(cut)) cut$top else max(p$total, 1)
+  ylim <- if (is.null(dots$ylim)) c(0, top * 1.05) else dots$ylim
+  dots$ylim <- NULL
+  # The legend and the notes go in the margins, above and below the plot,
+  # never over the data.
+  n.methods <- p$n.methods
+  n.legend <- if (!legend) 0 else if (n.methods == 1L) 2 else ceiling(n.methods / if (n.methods > 3L) 2 else 1)
+  n.notes <- (n.methods == 1L) + !is.null(cut)
+  old.par <- graphics::par(mar = c(4.1 + n.notes, 4.1, 2.6 + 0.9 * n.legend, 1.1))
+  on.exit(graphics::par(old.par))
+  do.call(graphics::plot, c(list(x$edge, ylim, type = "n", xaxs = "i", main = "", xlab = "",
+                                 ylab = ylab, xaxt = "n"), dots))
+  graphics::title(main = main, line = 1.2 + 0.9 * n.legend)
+  graphics::title(xlab = xlab, line = 2.4)
+  .penalty_plot_axis(x)
+  .penalty_plot_errors(errors, p, x, col, method.col)
+  .penalty_plot_notes(p, cut, top)
+  if (legend) .penalty_plot_legend(p, col, method.col)
+  out <- errors[p$o[p$least], , drop = FALSE]
+  invisible(out)
+}
+
+# The colour that marks the least error of a single method.
+.least_mark <- "#1B9E77"
+
+# The four components of the error, stacked in this order.
+.penalty_components <- c("false.positive", "false.negative", "imprecision",
+                         "guess.unidentified")
+
+# plotPenaltyError()'s arguments checked and its table read: the order `o`
+# of the rows by method and penalty, and in that order the intervals' ends
+# `lo` and `hi`, each row's method `m` (numbered as the methods first
+# appear; `labels` name them), the total, and the rows `least` of each
+# method's least error.
+.penalty_plot_intervals <- function(errors, col, legend, call) {
+  components <- .penalty_components
   if (!is.data.frame(errors))
     .abort("'errors' must be a data frame, the result of penaltyError()", call = call)
   .need_columns(errors, "errors", c("min.penalty", "max.penalty", components, "total"), call = call)
@@ -112,8 +155,14 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   }
   if (length(least) != n.methods || any(duplicated(m[least])))
     .abort("'errors' column 'least.error' must mark one interval of each method", call = call)
+  list(o = o, lo = lo, hi = hi, m = m, n.methods = n.methods, labels = labels,
+       total = errors$total[o], least = least)
+}
 
-  # Penalties on the log scale, 0 and Inf at the edges.
+# Penalties on the log scale, 0 and Inf at the edges: the log10 of the
+# least and largest positive breakpoints (`left`, `right`), the margin
+# `pad` beyond them, the plot's `edge`s, and each interval's ends `xl`, `xr`.
+.penalty_plot_x <- function(lo, hi) {
   ends <- c(lo, hi)
   ends <- ends[ends > 0 & is.finite(ends)]
   if (length(ends)) {
@@ -125,30 +174,16 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   pad <- max((right - left) / 6, 0.5)
   edge <- c(left - pad, right + pad)
   to_x <- function(v) ifelse(v <= 0, edge[1L], ifelse(is.infinite(v), edge[2L], log10(v)))
-  xl <- to_x(lo)
-  xr <- to_x(hi)
-  total <- errors$total[o]
-  if (is.null(method.col))
-    method.col <- c("#1B9E77", "#D95F02", "#7570B3", "#E7298A", "#66A61E", "#E6AB02",
-                    "#A6761D", "#666666")
-  method.col <- rep_len(method.col, n.methods)
-  dots <- list(...)
-  cut <- if (is.null(dots$ylim)) .penalty_plot_top(total, lo, hi, m, least) else NULL
-  top <- if (!is.null(cut)) cut$top else max(total, 1)
-  ylim <- if (is.null(dots$ylim)) c(0, top * 1.05) else dots$ylim
-  dots$ylim <- NULL
-  # The legend and the notes go in the margins, above and below the plot,
-  # never over the data.
-  n.legend <- if (!legend) 0 else if (n.methods == 1L) 2 else ceiling(n.methods / if (n.methods > 3L) 2 else 1)
-  n.notes <- (n.methods == 1L) + !is.null(cut)
-  old.par <- graphics::par(mar = c(4.1 + n.notes, 4.1, 2.6 + 0.9 * n.legend, 1.1))
-  on.exit(graphics::par(old.par))
-  do.call(graphics::plot, c(list(edge, ylim, type = "n", xaxs = "i", main = "", xlab = "",
-                                 ylab = ylab, xaxt = "n"), dots))
-  graphics::title(main = main, line = 1.2 + 0.9 * n.legend)
-  graphics::title(xlab = xlab, line = 2.4)
-  # The decades between the breakpoints, then 0 and Inf at the edges, with
-  # a gap mark where the scale is broken.
+  list(left = left, right = right, pad = pad, edge = edge, xl = to_x(lo), xr = to_x(hi))
+}
+
+# The penalty axis: the decades between the breakpoints, then 0 and Inf at
+# the edges, with a gap mark where the scale is broken.
+.penalty_plot_axis <- function(x) {
+  left <- x$left
+  right <- x$right
+  edge <- x$edge
+  pad <- x$pad
   if (right - left >= 1) {
     at <- ceiling(left):floor(right)
     if (length(at) > 8L) at <- at[at %% ceiling(length(at) / 8) == 0]
@@ -163,12 +198,22 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   if (any(keep)) graphics::axis(1, at = at[keep], labels = lab[keep])
   graphics::axis(1, at = edge, labels = expression(0, infinity))
   usr <- graphics::par("usr")
-  for (x in c(edge[1L], edge[2L]) + c(1, -1) * pad / 2)
-    graphics::text(x, usr[3L], "//", xpd = NA, cex = 0.9)
+  for (v in c(edge[1L], edge[2L]) + c(1, -1) * pad / 2)
+    graphics::text(v, usr[3L], "//", xpd = NA, cex = 0.9)
+}
+
+# The errors: for one method its components stacked, then each method's
+# total as a step line, then each least-error interval marked.
+.penalty_plot_errors <- function(errors, p, x, col, method.col) {
+  xl <- x$xl
+  xr <- x$xr
+  m <- p$m
+  total <- p$total
+  n.methods <- p$n.methods
   if (n.methods == 1L) {
-    heights <- as.matrix(errors[o, components])
-    base <- rep(0, n)
-    for (j in seq_along(components)) {
+    heights <- as.matrix(errors[p$o, .penalty_components])
+    base <- rep(0, length(p$o))
+    for (j in seq_along(.penalty_components)) {
       graphics::rect(xl, base, xr, base + heights[, j], col = col[j], border = NA)
       base <- base + heights[, j]
     }
@@ -178,49 +223,58 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
     graphics::lines(c(rbind(xl[r], xr[r])), rep(total[r], each = 2L), lwd = 2,
                     col = if (n.methods == 1L) "black" else method.col[k])
   }
-  mark <- "#1B9E77"
   usr <- graphics::par("usr")
-  for (i in least) {
+  for (i in p$least) {
     k <- m[i]
-    c.k <- if (n.methods == 1L) mark else method.col[k]
+    c.k <- if (n.methods == 1L) .least_mark else method.col[k]
     graphics::segments(c(xl[i], xr[i]), usr[3L], c(xl[i], xr[i]), usr[4L], lty = 3, col = c.k)
     graphics::segments(xl[i], total[i], xr[i], total[i], lwd = 5, col = c.k)
   }
-  interval <- function(i) sprintf("[%s, %s)", format(lo[i], digits = 3), format(hi[i], digits = 3))
+}
+
+# Interval i of the plot's table as the notes and the legend give it.
+.penalty_interval <- function(p, i)
+  sprintf("[%s, %s)", format(p$lo[i], digits = 3), format(p$hi[i], digits = 3))
+
+# The notes below the axis: a single method's least error, and where the
+# totals are cut off.
+.penalty_plot_notes <- function(p, cut, top) {
   line <- 3.3
-  if (n.methods == 1L) {
-    i <- least[1L]
-    graphics::mtext(sprintf("least error %s for penalties in %s", format(total[i], digits = 4),
-                            interval(i)),
-                    side = 1, line = line, cex = 0.8, col = mark)
+  if (p$n.methods == 1L) {
+    i <- p$least[1L]
+    graphics::mtext(sprintf("least error %s for penalties in %s", format(p$total[i], digits = 4),
+                            .penalty_interval(p, i)),
+                    side = 1, line = line, cex = 0.8, col = .least_mark)
     line <- line + 1
   }
   if (!is.null(cut))
     graphics::mtext(sprintf("cut at %s: totals up to %s at penalties below %s are off the plot (set ylim to see them)",
-                            format(top * 1.05, digits = 3), format(max(total), digits = 4),
+                            format(top * 1.05, digits = 3), format(max(p$total), digits = 4),
                             format(cut$below, digits = 3)),
                     side = 1, line = line, cex = 0.75, col = "grey30")
-  if (legend) {
-    # Above the plot, in the margin that was made for it.
-    at <- list(x = "bottom", inset = c(0, 1), xpd = NA, bty = "n", cex = 0.8)
-    if (n.methods == 1L) {
-      do.call(graphics::legend, c(at, list(
-        legend = c("false positive", "false negative", "imprecision", "unidentified guess",
-                   "total", "least error"),
-        fill = c(col, NA, NA), border = c(rep("black", 4L), NA, NA),
-        lty = c(rep(NA, 4L), 1, 1), lwd = c(rep(NA, 4L), 2, 5),
-        col = c(rep(NA, 4L), "black", mark), ncol = 3, y.intersp = 0.9)))
-    } else {
-      text <- vapply(seq_len(n.methods), function(k) {
-        i <- least[m[least] == k]
-        sprintf("%s: least %s in %s", labels[k], format(total[i], digits = 4), interval(i))
-      }, "")
-      do.call(graphics::legend, c(at, list(legend = text, col = method.col, lwd = 2,
-                                           ncol = if (n.methods > 3L) 2L else 1L)))
-    }
+}
+
+# The legend, above the plot in the margin that was made for it: the
+# components for one method, else each method's least error.
+.penalty_plot_legend <- function(p, col, method.col) {
+  at <- list(x = "bottom", inset = c(0, 1), xpd = NA, bty = "n", cex = 0.8)
+  n.methods <- p$n.methods
+  if (n.methods == 1L) {
+    do.call(graphics::legend, c(at, list(
+      legend = c("false positive", "false negative", "imprecision", "unidentified guess",
+                 "total", "least error"),
+      fill = c(col, NA, NA), border = c(rep("black", 4L), NA, NA),
+      lty = c(rep(NA, 4L), 1, 1), lwd = c(rep(NA, 4L), 2, 5),
+      col = c(rep(NA, 4L), "black", .least_mark), ncol = 3, y.intersp = 0.9)))
+  } else {
+    text <- vapply(seq_len(n.methods), function(k) {
+      i <- p$least[p$m[p$least] == k]
+      sprintf("%s: least %s in %s", p$labels[k], format(p$total[i], digits = 4),
+              .penalty_interval(p, i))
+    }, "")
+    do.call(graphics::legend, c(at, list(legend = text, col = method.col, lwd = 2,
+                                         ncol = if (n.methods > 3L) 2L else 1L)))
   }
-  out <- errors[o[least], , drop = FALSE]
-  invisible(out)
 }
 
 # The top of the plot's default range: the region around the least error,

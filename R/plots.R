@@ -210,7 +210,7 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
       if (length(positions) != length(signal))
         .abort("'positions' must give the base of each value of 'signal': %d values, not %d",
                length(signal), length(positions), call = call)
-      if (anyNA(positions) || any(positions < fb | positions > n))
+      if (anyNA(positions) || .position_check(positions, n + 1, lower = fb, repeats = FALSE)$status)
         .abort("'positions' must be bases from %s to last.base = %s",
                if (fb == 1) "1" else sprintf("first.base = %s", format(fb)), format(n), call = call)
     }

@@ -37,7 +37,9 @@
 #' names the table, the row, the sequence and (for guesses) the model.
 #'
 #' @param probes A data frame with columns `sequence` and `position` (the
-#'   base of each probe, whole numbers, unique within a sequence), one row
+#'   base of each probe, whole numbers, unique within a sequence: a position
+#'   given twice is refused as a signal table's is, with an error of class
+#'   `seamLoss_signal_error` whose field `rows` holds the two rows), one row
 #'   per probe; other columns are ignored, so a signal table will do.
 #' @param mend If `TRUE`, the probes are those of the signal table as
 #'   [binarySegmentation()] and [benchmarkSegmenters()] mend it with
@@ -102,13 +104,13 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL, mend = FALSE) {
     .abort("'probes' column 'position' has NA in row %d", which(is.na(pos))[1L], call = call)
   ids <- .sequence_ids(probes[["sequence"]], "'probes'", call)
   keys <- ids$key
-  o <- order(ids$at, pos, method = "radix")
-  n <- length(o)
-  dup <- which(ids$at[o][-1L] == ids$at[o][-n] & pos[o][-1L] == pos[o][-n])
-  if (length(dup))
-    .abort("'probes' has position %d twice for sequence '%s' (rows %d and %d): give each probe once, averaging or dropping repeated probes first%s",
-      pos[o][dup[1L]], keys[ids$at[o][dup[1L]]], min(o[dup[1L]], o[dup[1L] + 1L]),
-      max(o[dup[1L]], o[dup[1L] + 1L]), "; or set mend = TRUE", call = call)
+  # Probes in order of sequence and position, each position once.
+  check <- .position_check(pos, group = ids$at, lower = -Inf)
+  if (check$status)
+    .abort("'probes' has position %d twice for sequence '%s' (rows %d and %d): give each probe once, averaging or dropping repeated probes first; or set mend = TRUE",
+      check$value, keys[ids$at[check$index[1L]]], check$index[1L], check$index[2L],
+      class = "seamLoss_signal_error", call = call, fields = list(rows = check$index))
+  o <- check$order
   by.seq <- split(pos[o], factor(ids$at[o], levels = seq_along(keys)))
   n.probes <- lengths(by.seq, use.names = FALSE)
   sequence <- probes[["sequence"]][match(seq_along(keys), ids$at)]
@@ -140,23 +142,21 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL, mend = FALSE) {
       r <- which(s == k & !is.na(p))
       index[r] <- findInterval(p[r], by.seq[[k]])
     }
-    before <- which(!is.na(index) & index < 1L)
-    if (length(before)) {
-      i <- before[1L]
+    # Each position on a probe index, and two positions of one sequence (and
+    # model) not in the same gap between probes.
+    group <- if (model) {
+      others <- setdiff(names(df), c("sequence", "position"))
+      .combination_id(c(list(s), lapply(others, function(m) df[[m]])))
+    } else s
+    check <- .position_check(index, group = group, first = "rows")
+    if (check$status == 1L) {
+      i <- check$index
       .abort("'%s' has position %d for %s, before the first probe of the sequence (position %d): no probe index holds it",
         arg, p[i], where(i), by.seq[[s[i]]][1L], call = call)
     }
-    # Two positions of one sequence (and model) in the same gap between
-    # probes.
-    group <- if (model) {
-      others <- setdiff(names(df), c("sequence", "position"))
-      paste(s, .combination_id(lapply(others, function(m) df[[m]])), sep = "\r")
-    } else as.character(s)
-    keep <- which(!is.na(index))
-    same <- keep[duplicated(data.frame(group[keep], index[keep]))]
-    if (length(same)) {
-      i <- same[1L]
-      j <- keep[group[keep] == group[i] & index[keep] == index[i]][1L]
+    if (check$status == 2L) {
+      j <- check$index[1L]
+      i <- check$index[2L]
       gap <- by.seq[[s[i]]][index[i] + 0:1]
       .abort("'%s' has positions %d (row %d) and %d (row %d) for %s in the same gap between probes (%s): on probes they are one position; give one of them",
         arg, p[j], j, p[i], i, sub(" \\(row [0-9]+\\)$", "", where(i)),

@@ -136,12 +136,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                             missing = c("warning", "error", "no.guesses", "drop")) {
   call <- sys.call()
   # `missing` names an argument here, so the function is called as base's.
-  if (base::missing(breaks))
-    .abort("'breaks' is missing: give the table of true breaks (columns sequence and position)", call = call)
-  if (base::missing(guesses))
-    .abort("'guesses' is missing: give the table of guesses (columns sequence, position and the model columns)", call = call)
-  if (base::missing(last.base))
-    .abort("'last.base' is missing: give the last base of every sequence (a table or a named vector)", call = call)
+  .need_tables(c(breaks = base::missing(breaks), guesses = base::missing(guesses),
+                 last.base = base::missing(last.base)), call)
   missing <- .one_of(missing, "missing", c("warning", "error", "no.guesses", "drop"), call = call)
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
     .abort("'model' must name one or more distinct columns of 'guesses'", call = call)
@@ -150,11 +146,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   if (length(clash))
     .abort("'model' cannot use the column name %s, which the result uses",
            .quote_list(clash), call = call)
-  seqs <- .last_base_table(last.base, call = call)
-  .check_table(breaks, "breaks", call)
-  .check_table(guesses, "guesses", call)
-  .need_columns(breaks, "breaks", c("sequence", "position"), call = call)
-  .need_columns(guesses, "guesses", c("sequence", "position", model), call = call)
+  seqs <- .dataset_tables(breaks, last.base, call, guesses, model)
 
   # Models: the distinct values of the model columns, sorted by them. They
   # are told apart by value, not by their printed form, so that doubles
@@ -256,16 +248,71 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # sequence and position, with their sequences as groups), checked in the
 # order seamLossDataset() checks them.
 .dataset_truth <- function(breaks, last.base, call) {
-  if (base::missing(breaks))
-    .abort("'breaks' is missing: give the table of true breaks (columns sequence and position)",
-           call = call)
-  if (base::missing(last.base))
-    .abort("'last.base' is missing: give the last base of every sequence (a table or a named vector)",
-           call = call)
-  seqs <- .last_base_table(last.base, call)
-  .check_table(breaks, "breaks", call)
-  .need_columns(breaks, "breaks", c("sequence", "position"), call)
+  .need_tables(c(breaks = base::missing(breaks), last.base = base::missing(last.base)), call)
+  seqs <- .dataset_tables(breaks, last.base, call)
   list(seqs = seqs, breaks = .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call))
+}
+
+# The tables of a data set, what each holds, as a missing one is asked for.
+.table_roles <- c(
+  breaks = "the table of true breaks (columns sequence and position)",
+  guesses = "the table of guesses (columns sequence, position and the model columns)",
+  last.base = "the last base of every sequence (a table or a named vector)")
+
+# Refuses the first of the tables that the caller was not given: `absent`
+# is, by table name, whether its argument is missing.
+.need_tables <- function(absent, call) {
+  arg <- names(absent)[absent][1L]
+  if (!is.na(arg)) .abort("'%s' is missing: give %s", arg, .table_roles[[arg]], call = call)
+}
+
+# The sequences of the last-base table, after the shape of the breaks (and
+# the guesses, with the model columns, when given) is checked: each a data
+# frame, then each with its columns.
+.dataset_tables <- function(breaks, last.base, call, guesses, model) {
+  seqs <- .last_base_table(last.base, call = call)
+  .check_table(breaks, "breaks", call)
+  if (!missing(guesses)) .check_table(guesses, "guesses", call)
+  .need_columns(breaks, "breaks", c("sequence", "position"), call = call)
+  if (!missing(guesses))
+    .need_columns(guesses, "guesses", c("sequence", "position", model), call = call)
+  seqs
+}
+
+# The sequences of a last-base table (as .last_base_table() reads them: the
+# user's last bases in `last.base`) with their first bases: `first.base` (the
+# user's, integer), `offset` (first.base - 1), `shifted` (whether any
+# sequence has an offset), and `last.base` replaced by the last base in
+# shifted positions, which is what the scoring takes. `table` is the
+# argument as the user gave it; a named vector has no first bases.
+.with_first_base <- function(seqs, table, call) {
+  n <- seqs$nrow
+  fb <- rep.int(1L, n)
+  if (is.data.frame(table) && "first.base" %in% names(table)) {
+    fb <- .whole_numbers(table[["first.base"]], "'last.base' column 'first.base'", call = call)
+    bad <- which(is.na(fb) | fb < 1L | fb > seqs$last.base)
+    if (length(bad)) {
+      i <- bad[1L]
+      .abort("'last.base' column 'first.base' of sequence '%s' must be a whole number from 1 to its last base %d, not %s; it is the first base of the sequence (1 when the column is absent)",
+             seqs$key[i], seqs$last.base[i], if (is.na(fb[i])) "NA" else fb[i], call = call)
+    }
+  }
+  seqs$first.base <- fb
+  seqs$offset <- fb - 1L
+  seqs$shifted <- any(seqs$offset != 0L)
+  if (seqs$shifted) seqs$last.base <- seqs$last.base - seqs$offset
+  seqs
+}
+
+# A sequence's valid positions, as messages give them (.range_text()).
+.span_text <- function(seqs, s) .range_text(seqs$first.base[s], .user_last_base(seqs, s))
+
+# A table argument, refused unless it is a data frame.
+.check_table <- function(x, arg, call) {
+  if (!is.data.frame(x))
+    .abort("'%s' must be a data frame, not %s", arg,
+           if (is.null(x)) "NULL" else paste("a", class(x)[1L]), call = call)
+  x
 }
 
 # The sequences of the data set and their last bases, from a data frame or a

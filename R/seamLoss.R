@@ -111,6 +111,9 @@ seamLoss <- function(breaks, guess, last.base) {
   total
 }
 
+# Positions sorted as .seamLoss_checked() hands long lists on.
+.sort_positions <- function(x) sort.int(x, method = "radix")
+
 # A negative total of the .C entry as the error it stands for: a failed
 # check (1 to 4), the library's out-of-memory result (5), or else a result
 # the library never gives.

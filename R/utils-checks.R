@@ -161,9 +161,3 @@
   y
 }
 
-.check_table <- function(x, arg, call) {
-  if (!is.data.frame(x))
-    .abort("'%s' must be a data frame, not %s", arg,
-           if (is.null(x)) "NULL" else paste("a", class(x)[1L]), call = call)
-  x
-}

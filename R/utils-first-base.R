@@ -13,37 +13,15 @@
 # break - first.base. Distances above a break and every count stay as they
 # are.
 
-# The sequences of a last-base table (as .last_base_table() reads them: the
-# user's last bases in `last.base`) with their first bases: `first.base` (the
-# user's, integer), `offset` (first.base - 1), `shifted` (whether any
-# sequence has an offset), and `last.base` replaced by the last base in
-# shifted positions, which is what the scoring takes. `table` is the
-# argument as the user gave it; a named vector has no first bases.
-.with_first_base <- function(seqs, table, call) {
-  n <- seqs$nrow
-  fb <- rep.int(1L, n)
-  if (is.data.frame(table) && "first.base" %in% names(table)) {
-    fb <- .whole_numbers(table[["first.base"]], "'last.base' column 'first.base'", call = call)
-    bad <- which(is.na(fb) | fb < 1L | fb > seqs$last.base)
-    if (length(bad)) {
-      i <- bad[1L]
-      .abort("'last.base' column 'first.base' of sequence '%s' must be a whole number from 1 to its last base %d, not %s; it is the first base of the sequence (1 when the column is absent)",
-             seqs$key[i], seqs$last.base[i], if (is.na(fb[i])) "NA" else fb[i], call = call)
-    }
-  }
-  seqs$first.base <- fb
-  seqs$offset <- fb - 1L
-  seqs$shifted <- any(seqs$offset != 0L)
-  if (seqs$shifted) seqs$last.base <- seqs$last.base - seqs$offset
-  seqs
-}
-
-# The user's last base of sequences s.
+# The user's last base of sequences s (the data-set reader's messages and
+# the runner's signal check both use it).
 .user_last_base <- function(seqs, s) seqs$last.base[s] + seqs$offset[s]
 
 # Positions of sequences s (one per position) shifted in: as doubles, so that
 # a position far outside its sequence stays far outside and never wraps;
-# the positions themselves when no sequence is shifted.
+# the positions themselves when no sequence is shifted. Only the data-set
+# reader shifts positions in today; it stays here as one half of the rule,
+# beside .shift_out_frame(), so that both directions read alike.
 .shift_in <- function(pos, seqs, s) {
   if (!isTRUE(seqs$shifted)) return(pos)
   pos - as.double(seqs$offset[s])
@@ -57,8 +35,6 @@
   else sprintf("%d to %d (first.base %d, last.base %d)", first.base, last.base - 1L,
                first.base, last.base)
 }
-
-.span_text <- function(seqs, s) .range_text(seqs$first.base[s], .user_last_base(seqs, s))
 
 # ---- one sequence: breakDetails(), guessDetails(), plotSequence() -----------
 
@@ -84,19 +60,8 @@
     return(list(breaks = breaks, guess = guess, last.base = last.base, offset = 0L))
   x <- list(guess = .as_positions(guess, "guess", call), breaks = .as_positions(breaks, "breaks", call))
   for (arg in c("guess", "breaks")) {
-    check <- .position_check(x[[arg]], last.base, lower = first.base)
-    if (!check$status) next
-    what <- if (arg == "guess") "guess" else "break"
-    index <- unname(check$index)
-    value <- unname(check$value)
-    msg <- if (check$status == 1L)
-      sprintf("%s out of range: %s[%d] is %d; positions lie from first.base = %d to last.base - 1 = %d",
-              what, arg, index, value, first.base, last.base - 1L)
-    else sprintf("duplicate %s: %s[%d] and %s[%d] are both %d; give each position once",
-                 what, arg, index[1L], arg, index[2L], value)
-    .abort(msg, class = "seamLoss_position_error", call = call,
-           fields = list(argument = arg, status = check$status + if (arg == "guess") 0L else 2L,
-                         index = index, value = value))
+    cond <- .position_condition(x[[arg]], arg, last.base, call, lower = first.base)
+    if (!is.null(cond)) stop(cond)
   }
   offset <- first.base - 1L
   shift <- function(v) { v[] <- v - offset; v }

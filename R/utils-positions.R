@@ -16,9 +16,16 @@
 # value, and the order of the non-NA elements by group and position (stable),
 # which callers reuse. With order = FALSE a caller that needs no order
 # gets, for ungrouped positions that all pass, a quick answer without a
-# sort (order NULL).
+# sort (order NULL). With repeats = FALSE only the range is checked, the
+# first element out of it failing (where a position may be given twice),
+# without a sort (order NULL).
 .position_check <- function(x, upper = Inf, group = NULL, first = "sorted", lower = 1L,
-                            order = TRUE) {
+                            order = TRUE, repeats = TRUE) {
+  if (!repeats) {
+    i <- which(x < lower | x >= upper)[1L]
+    if (is.na(i)) return(list(status = 0L, index = integer(), value = x[0L], order = NULL))
+    return(list(status = 1L, index = i, value = x[i], order = NULL))
+  }
   if (!order && is.null(group) && !any(x < lower | x >= upper, na.rm = TRUE) &&
       !anyDuplicated(x, incomparables = NA))
     return(list(status = 0L, index = integer(), value = x[0L], order = NULL))
@@ -79,15 +86,20 @@
 # The condition for the first failed check of one list of positions x,
 # named `arg` ("guess" or "breaks"); NULL when every position passes.
 # `check` is .position_check()'s result for x, when the caller has it.
+# `lower` is the first valid position: the first base of a sequence that
+# does not start at 1 (positions in the user's coordinates).
 .position_condition <- function(x, arg, last.base, call,
-                                check = .position_check(x, last.base)) {
+                                check = .position_check(x, last.base, lower = lower),
+                                lower = 1L) {
   if (!check$status) return(NULL)
   what <- if (arg == "guess") "guess" else "break"
   index <- unname(check$index)
   value <- unname(check$value)
   status <- check$status + if (arg == "guess") 0L else 2L
   if (check$status == 1L) {
-    range <- if (last.base >= 2L)
+    range <- if (lower != 1L)
+      sprintf("positions lie from first.base = %d to last.base - 1 = %d", lower, last.base - 1L)
+    else if (last.base >= 2L)
       sprintf("positions lie from 1 to last.base - 1 = %d", last.base - 1L)
     else sprintf("with last.base = %d no position is valid (they lie from 1 to last.base - 1)",
                  last.base)
@@ -107,17 +119,6 @@
 # the sizes around it). seamLoss() and errorDetails() test the same number,
 # written out, on their quick path.
 .sort_above <- 1400L
-
-.sort_positions <- function(x) sort.int(x, method = "radix")
-
-# Sorted values with the attributes of x where they stood, as the .Call
-# entry's sorted copy of x holds them.
-.sorted_like <- function(x) {
-  if (is.null(attributes(x))) return(sort.int(x, method = "radix"))
-  y <- x
-  y[] <- sort.int(as.vector(x), method = "radix")
-  y
-}
 
 # The rows of a signal table by sequence (seq.id, the place of each row's
 # sequence among keys), each in order of position, from one sort of the whole

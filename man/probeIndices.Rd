@@ -8,7 +8,9 @@ probeIndices(probes, breaks = NULL, guesses = NULL, mend = FALSE)
 }
 \arguments{
 \item{probes}{A data frame with columns \code{sequence} and \code{position} (the
-base of each probe, whole numbers, unique within a sequence), one row
+base of each probe, whole numbers, unique within a sequence: a position
+given twice is refused as a signal table's is, with an error of class
+\code{seamLoss_signal_error} whose field \code{rows} holds the two rows), one row
 per probe; other columns are ignored, so a signal table will do.}
 
 \item{breaks}{A data frame of the true breaks, with columns \code{sequence}

@@ -2,12 +2,18 @@
 # plain loop over the rules: for "sorted", walk the positions in the order of
 # group and position and stop at the first out of range or equal to the one
 # before; for "rows", the first row out of range, or else the first row
-# equal to an earlier row of its group.
-model_check <- function(x, upper, group, first) {
+# equal to an earlier row of its group; with repeats = FALSE, the first row
+# out of range.
+model_check <- function(x, upper, group, first, lower = 1L) {
   n <- length(x)
   if (length(upper) == 1L) upper <- rep(upper, n)
+  if (length(lower) == 1L) lower <- rep(lower, n)
   if (is.null(group)) group <- rep(1L, n)
-  out <- function(i) !is.na(x[i]) && (x[i] < 1 || x[i] >= upper[i])
+  out <- function(i) !is.na(x[i]) && (x[i] < lower[i] || x[i] >= upper[i])
+  if (first == "range") {
+    for (i in seq_len(n)) if (out(i)) return(list(status = 1L, index = i, value = x[i]))
+    return(list(status = 0L, index = integer(), value = x[0L]))
+  }
   if (first == "sorted") {
     o <- which(!is.na(x))
     o <- o[order(group[o], x[o], o)]
@@ -51,5 +57,18 @@ test_that("the position check finds the failure a plain loop finds", {
       quick <- seamLoss:::.position_check(x, upper, group, first = first, order = FALSE)
       expect_identical(quick[c("status", "index", "value")], want, info = info)
     }
+    # A lower bound by element, as a sequence's first base gives it, and the
+    # range alone.
+    lower <- if (grouped && n) c(1L, 3L, 0L)[group] else 2L
+    for (first in c("sorted", "rows")) {
+      got <- seamLoss:::.position_check(x, upper, group, first = first, lower = lower)
+      info <- paste(deparse(list(x = x, group = group, first = first, lower = lower)),
+                    collapse = "")
+      expect_identical(got[c("status", "index", "value")],
+                       model_check(x, upper, group, first, lower), info = info)
+    }
+    got <- seamLoss:::.position_check(x, upper, group, lower = lower, repeats = FALSE)
+    expect_identical(got[c("status", "index", "value")],
+                     model_check(x, upper, group, "range", lower), info = info)
   }
 })

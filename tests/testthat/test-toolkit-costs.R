@@ -167,27 +167,26 @@ test_that("malformed input is refused with the table, row, sequence and model na
   g <- function(position, sequence = "a", model = 1)
     data.frame(sequence = sequence, model = model, position = position)
   mat <- g(c(10, 20)); mat$model <- matrix(1:2, 2)
-  cases <- list(
-    list(g(5), sig, "position 5 for sequence 'a', model '1' \\(row 1\\), which lies before the first data point \\(position 10\\)"),
-    list(g(c(20, 40)), sig, "position 40 for sequence 'a', model '1' \\(row 2\\), which lies at or after the last data point \\(position 40\\)"),
-    list(g(45), sig, "lies at or after the last data point"),
-    list(g(c(20, 25)), sig, "position 25 .*\\(row 2\\), which lies between the same two data points \\(positions 20 and 30\\) as the guess in row 1"),
-    list(g(c(20, 20)), sig, "lies between the same two data points"),
-    list(g(1, sequence = "b"), sig, "position 1 for sequence 'b'.*before the first data point"),
-    list(g(10, sequence = "c"), sig, "a guess for sequence 'c', model '1' \\(row 1\\), but 'signal' has no data for that sequence"),
-    list(g(10.5), sig, "'guesses' column 'position' must hold whole numbers"),
-    list(g(10, model = NA), sig, "'guesses' column 'model' has NA in row 1"),
-    list(mat, sig, "'guesses' column 'model' must be a vector"),
-    list(g(10)[c("sequence", "position")], sig, "'guesses' must have the columns 'sequence', 'position', 'model'; missing: 'model'"),
-    list(list(1), sig, "'guesses' must be a data frame"),
-    list(g(10), sig[-3], "'signal' must have the columns"),
-    list(g(10), transform(sig, signal = c(1, NA, 3, 4, 5)), "'signal' column 'signal' must be finite numbers without NA"),
-    list(g(10), transform(sig, position = c(10, 10, 30, 40, 7)), "'signal' has position 10 twice for sequence 'a'"))
-  for (case in cases) {
-    err <- expect_error(segmentationCosts(case[[1]], case[[2]]), case[[3]], class = "seamLoss_error")
-  }
-  expect_error(segmentationCosts(g(10), sig, model = "cost"), "cannot use the column name 'cost'",
-               class = "seamLoss_error")
-  expect_error(segmentationCosts(g(10), sig, model = character()), "'model' must name",
-               class = "seamLoss_error")
+  expect_refusals(list(
+    refusal(segmentationCosts(g(5), sig), "position 5 for sequence 'a', model '1' \\(row 1\\), which lies before the first data point \\(position 10\\)"),
+    refusal(segmentationCosts(g(c(20, 40)), sig), "position 40 for sequence 'a', model '1' \\(row 2\\), which lies at or after the last data point \\(position 40\\)"),
+    refusal(segmentationCosts(g(45), sig), "lies at or after the last data point"),
+    refusal(segmentationCosts(g(c(20, 25)), sig), "position 25 .*\\(row 2\\), which lies between the same two data points \\(positions 20 and 30\\) as the guess in row 1"),
+    refusal(segmentationCosts(g(c(20, 20)), sig), "lies between the same two data points"),
+    refusal(segmentationCosts(g(c(20, 25, 5)), sig), "position 5 .*\\(row 3\\), which lies before the first data point"),
+    refusal(segmentationCosts(g(1, sequence = "b"), sig), "position 1 for sequence 'b'.*before the first data point"),
+    refusal(segmentationCosts(g(10, sequence = "c"), sig), "a guess for sequence 'c', model '1' \\(row 1\\), but 'signal' has no data for that sequence"),
+    refusal(segmentationCosts(g(10.5), sig), "'guesses' column 'position' must hold whole numbers"),
+    refusal(segmentationCosts(g(10, model = NA), sig), "'guesses' column 'model' has NA in row 1"),
+    refusal(segmentationCosts(mat, sig), "'guesses' column 'model' must be a vector"),
+    refusal(segmentationCosts(g(10)[c("sequence", "position")], sig), "'guesses' must have the columns 'sequence', 'position', 'model'; missing: 'model'"),
+    refusal(segmentationCosts(list(1), sig), "'guesses' must be a data frame"),
+    refusal(segmentationCosts(g(10), sig[-3]), "'signal' must have the columns"),
+    refusal(segmentationCosts(g(10), transform(sig, signal = c(1, NA, 3, 4, 5))), "'signal' column 'signal' must be finite numbers without NA",
+            class = "seamLoss_signal_error", fields = list(rows = 2L)),
+    refusal(segmentationCosts(g(10), transform(sig, position = c(10, 10, 30, 40, 7))), "'signal' has position 10 twice for sequence 'a'",
+            class = "seamLoss_signal_error", fields = list(rows = 1:2)),
+    refusal(segmentationCosts(g(10), sig, model = "cost"), "cannot use the column name 'cost'"),
+    refusal(segmentationCosts(g(10), sig, model = character()), "'model' must name")),
+    call = "segmentationCosts", fixed = FALSE)
 })

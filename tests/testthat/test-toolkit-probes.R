@@ -78,21 +78,25 @@ test_that("positions that probes cannot place are refused, named", {
   probes <- data.frame(sequence = c("a", "a", "a", "b"), position = c(10, 20, 30, 5))
   b <- function(position, sequence = "a") data.frame(sequence = sequence, position = position)
   gs <- function(position, model = 1) data.frame(sequence = "a", model = model, position = position)
-  cases <- list(
-    list(probes, b(9), NULL, "'breaks' has position 9 for sequence 'a' \\(row 1\\), before the first probe of the sequence \\(position 10\\)"),
-    list(probes, b(c(12, 15)), NULL, "'breaks' has positions 12 \\(row 1\\) and 15 \\(row 2\\) for sequence 'a' in the same gap between probes \\(from the probe at 10 to the one at 20\\)"),
-    list(probes, NULL, gs(c(31, 40)), "for sequence 'a', model '1' in the same gap between probes \\(at or after the last probe, at 30\\)"),
-    list(probes, NULL, gs(5), "'guesses' has position 5 for sequence 'a', model '1' \\(row 1\\), before the first probe"),
-    list(probes, b(12, "c"), NULL, "'breaks' has a position for sequence 'c' \\(row 1\\), but 'probes' has no probes for that sequence"),
-    list(probes, b(NA), NULL, "'breaks' has position NA for sequence 'a' \\(row 1\\)"),
-    list(probes, b(12.5), NULL, "'breaks' column 'position' must hold whole numbers"),
-    list(rbind(probes, probes[2, ]), NULL, NULL, "'probes' has position 20 twice for sequence 'a' \\(rows 2 and 5\\)"),
-    list(transform(probes, position = c(10, NA, 30, 5)), NULL, NULL, "'probes' column 'position' has NA in row 2"),
-    list(probes["sequence"], NULL, NULL, "'probes' must have the columns 'sequence', 'position'"),
-    list(1:3, NULL, NULL, "'probes' must be a data frame"),
-    list(probes, list(1), NULL, "'breaks' must be a data frame"))
-  for (case in cases)
-    expect_error(probeIndices(case[[1]], case[[2]], case[[3]]), case[[4]], class = "seamLoss_error")
+  expect_refusals(list(
+    refusal(probeIndices(probes, b(9)), "'breaks' has position 9 for sequence 'a' \\(row 1\\), before the first probe of the sequence \\(position 10\\)"),
+    refusal(probeIndices(probes, b(c(12, 15))), "'breaks' has positions 12 \\(row 1\\) and 15 \\(row 2\\) for sequence 'a' in the same gap between probes \\(from the probe at 10 to the one at 20\\)"),
+    refusal(probeIndices(probes, b(c(25, 12, 9, 15))), "'breaks' has position 9 for sequence 'a' \\(row 3\\), before the first probe"),
+    refusal(probeIndices(probes, b(c(25, 12, 15, 28, 13))), "'breaks' has positions 12 \\(row 2\\) and 15 \\(row 3\\)"),
+    refusal(probeIndices(probes, NULL, gs(c(31, 40))), "for sequence 'a', model '1' in the same gap between probes \\(at or after the last probe, at 30\\)"),
+    refusal(probeIndices(probes, NULL, gs(5)), "'guesses' has position 5 for sequence 'a', model '1' \\(row 1\\), before the first probe"),
+    refusal(probeIndices(probes, b(12, "c")), "'breaks' has a position for sequence 'c' \\(row 1\\), but 'probes' has no probes for that sequence"),
+    refusal(probeIndices(probes, b(NA)), "'breaks' has position NA for sequence 'a' \\(row 1\\)"),
+    refusal(probeIndices(probes, b(12.5)), "'breaks' column 'position' must hold whole numbers"),
+    refusal(probeIndices(rbind(probes, probes[2, ])), "'probes' has position 20 twice for sequence 'a' \\(rows 2 and 5\\)",
+            class = "seamLoss_signal_error", fields = list(rows = c(2L, 5L))),
+    refusal(probeIndices(rbind(probes, probes[c(4, 1), ])), "'probes' has position 10 twice for sequence 'a' \\(rows 1 and 6\\)",
+            class = "seamLoss_signal_error", fields = list(rows = c(1L, 6L))),
+    refusal(probeIndices(transform(probes, position = c(10, NA, 30, 5))), "'probes' column 'position' has NA in row 2"),
+    refusal(probeIndices(probes["sequence"]), "'probes' must have the columns 'sequence', 'position'"),
+    refusal(probeIndices(1:3), "'probes' must be a data frame"),
+    refusal(probeIndices(probes, list(1)), "'breaks' must be a data frame")),
+    call = "probeIndices", fixed = FALSE)
   # Guesses of two models may share a gap.
   expect_identical(probeIndices(probes, NULL, gs(c(12, 15), model = 1:2))$guesses$position, c(1L, 1L))
 })
@@ -105,6 +109,7 @@ test_that("a data.table is read as a plain data frame would be", {
   dt <- getExportedValue("data.table", "as.data.table")
   expect_identical(probeIndices(dt(probes), NULL, dt(g)), probeIndices(probes, NULL, g))
   g$position[2] <- 15
-  expect_error(probeIndices(probes, NULL, dt(g)),
-               "model \\(method = 'x', parameter = '1'\\) in the same gap", class = "seamLoss_error")
+  expect_refusal(probeIndices(probes, NULL, dt(g)),
+                 "model \\(method = 'x', parameter = '1'\\) in the same gap", fixed = FALSE,
+                 call = "probeIndices")
 })

@@ -257,12 +257,11 @@ test_that("a max.breaks whose table cannot fit is refused before any path is fol
   local_internal(.available_memory = function() 2^40)
   long <- data.frame(sequence = "a", position = 1:70000, signal = rep(0:1, 35000))
   for (mb in list(Inf, 66000)) {
-    err <- tryCatch(binarySegmentation(long, mb), error = identity)
-    expect_s3_class(err, "seamLoss_error")
-    expect_match(conditionMessage(err), sprintf(
-      "'max.breaks = %s'.* needs a guess table of %s rows .*more than a data frame holds", 
+    err <- expect_refusal(binarySegmentation(long, mb), sprintf(
+      "'max.breaks = %s'.* needs a guess table of %s rows .*more than a data frame holds",
       if (is.infinite(mb)) "Inf" else "66000",
-      sprintf("%.0f", seamLoss:::.binseg_rows(70000, min(mb, 69999)))))
+      sprintf("%.0f", seamLoss:::.binseg_rows(70000, min(mb, 69999)))),
+      fixed = FALSE, call = "binarySegmentation")
     # The max.breaks it offers fits, one more does not.
     offer <- as.numeric(sub(".*give max.breaks = ([0-9]+) or less.*", "\\1",
                             conditionMessage(err)))
@@ -276,7 +275,7 @@ test_that("a max.breaks whose table cannot fit is refused before any path is fol
     expect_identical(nrow(binarySegmentation(sig, K)), as.integer(seamLoss:::.binseg_rows(n, K)))
   # Against the memory: 1 MB holds 26214 rows of 40 bytes.
   check <- function(K) seamLoss:::.binseg_check_size(c(100, 300), K, quote(f()), available = 2^20)
-  expect_error(check(Inf), "more than the 1 MB of memory available; give max.breaks = [0-9]+ or less",
-               class = "seamLoss_error")
+  expect_refusal(check(Inf), "more than the 1 MB of memory available; give max.breaks = [0-9]+ or less",
+                 fixed = FALSE, call = "f")
   expect_silent(check(60))
 })
