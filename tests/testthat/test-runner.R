@@ -13,9 +13,11 @@ runner_data <- local({
        last.base = p$last.base[p$last.base$sequence %in% keep, ])
 })
 
+# The cheap methods here are often best at an end of their small grids:
+# that warning is test-edges.R's subject, not this file's.
 run_runner <- function(methods, ...) {
   d <- runner_data
-  benchmarkSegmenters(d$signal, d$breaks, d$last.base, methods = methods, ...)
+  quiet_ends(benchmarkSegmenters(d$signal, d$breaks, d$last.base, methods = methods, ...))
 }
 
 strip_times <- function(b) {
