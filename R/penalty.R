@@ -257,9 +257,17 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     .atomic_column(costs[[k]], "'costs'", k, call = call)
     .atomic_column(table[[k]], "'scores'", k, call = call)
   }
-  cost.seq <- .sequence_key(costs$sequence, "'costs'", call = call)
-  score.seq <- .sequence_key(table$sequence, "'scores'", call = call)
-  label <- function(df, key, i) sprintf("sequence '%s', %s", key[i],
+  # Each table's distinct sequence ids are written out once, and numbered
+  # over both tables together by their text.
+  cost.ids <- .sequence_ids(costs$sequence, "'costs'", call = call)
+  score.ids <- .sequence_ids(table$sequence, "'scores'", call = call)
+  all.keys <- unique(c(score.ids$key, cost.ids$key))
+  cost.sn <- match(cost.ids$key, all.keys)[cost.ids$at]
+  score.sn <- match(score.ids$key, all.keys)[score.ids$at]
+  score.seq <- score.ids$key[score.ids$at]
+  cost.seq <- list(ids = cost.ids)
+  label <- function(df, key, i) sprintf("sequence '%s', %s",
+                                        if (is.list(key)) key$ids$key[key$ids$at[i]] else key[i],
                                         .model_label(df[i, keys, drop = FALSE]))
 
   cost <- costs$cost
@@ -286,7 +294,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   # One number per (sequence, model) pair over both tables, by exact value;
   # factors are matched by their labels.
   n.cost <- nrow(costs)
-  pair.cols <- c(list(c(cost.seq, score.seq)), lapply(keys, function(k) {
+  pair.cols <- c(list(c(cost.sn, score.sn)), lapply(keys, function(k) {
     a <- costs[[k]]
     b <- table[[k]]
     if (is.factor(a) || is.factor(b)) c(as.character(a), as.character(b)) else c(a, b)
@@ -296,16 +304,25 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
                                     row.names = .set_row_names(n.cost + nrow(table))))
   cost.pair <- pair[seq_len(n.cost)]
   score.pair <- pair[n.cost + seq_len(nrow(table))]
+  # The pairs are numbered 1, 2, ...: counted, and looked up, by number.
+  n.pair <- max(pair, 0L)
+  cost.count <- tabulate(cost.pair, n.pair)
+  score.count <- tabulate(score.pair, n.pair)
   for (arg in c("costs", "scores")) {
     p <- if (arg == "costs") cost.pair else score.pair
-    dup <- anyDuplicated(p)
+    dup <- if (any(if (arg == "costs") cost.count > 1L else score.count > 1L)) anyDuplicated(p)
+           else 0L
     if (dup)
       .abort("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
              arg, if (arg == "costs") label(costs, cost.seq, dup)
              else label(table, score.seq, dup),
              match(p[dup], p), dup, call = call)
   }
-  at <- match(score.pair, cost.pair)
+  cost.row <- integer(n.pair)
+  cost.row[cost.pair] <- seq_len(n.cost)
+  at <- cost.row[score.pair]
+  at[at == 0L] <- NA_integer_
+  rm(cost.row, pair)
   missing.pairs <- function(rows, df, key) {
     shown <- vapply(rows[seq_len(min(3L, length(rows)))], function(i) label(df, key, i), "")
     paste0(paste(shown, collapse = "; "), if (length(rows) > 3L) sprintf("; and %d more", length(rows) - 3L))
@@ -315,7 +332,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     .abort("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
            length(lacking), if (length(lacking) == 1L) "" else "s",
            missing.pairs(lacking, table, score.seq), call = call)
-  extra <- which(is.na(match(cost.pair, score.pair)))
+  extra <- which(score.count[cost.pair] == 0L)
   if (length(extra))
     .abort("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
            length(extra), if (length(extra) == 1L) "" else "s",
@@ -327,11 +344,11 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   methods <- table[first, method, drop = FALSE]
   rownames(methods) <- NULL
   method.id <- match(method.id, method.id[first])
-  group <- .combination_id(structure(list(method.id, score.seq), names = c("m", "s"),
+  group <- .combination_id(structure(list(method.id, score.sn), names = c("m", "s"),
                                      class = "data.frame",
                                      row.names = .set_row_names(nrow(table))))
-  g.first <- which(!duplicated(group))
-  group <- match(group, group[g.first])
+  # Numbered in the order the groups first appear.
+  g.first <- .first_rows(group)
   values <- vapply(.score_columns, function(j) as.double(table[[j]]), double(nrow(table)))
   if (!is.matrix(values)) values <- matrix(values, nrow = 1L, dimnames = list(NULL, .score_columns))
   selection <- .selection_path(group, as.double(size), as.double(cost[at]))

@@ -128,43 +128,58 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
       .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
   }
   model.id <- .combination_id(mcols)
-  first <- which(!duplicated(model.id))
+  # The ids are numbered in the order the models first appear: the first row
+  # of model k is the first row whose id passes k - 1.
+  first <- .first_rows(model.id)
   # Radix order: the same order in every locale.
   if (length(first))
     first <- first[do.call(order, c(unname(lapply(mcols, `[`, first)), method = "radix"))]
   models <- lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v })
-  model.index <- match(model.id, model.id[first])
+  n.mod <- length(first)
+  model.index <- integer(n.mod)
+  model.index[model.id[first]] <- seq_len(n.mod)
+  model.index <- model.index[model.id]
+  rm(model.id)
   model.label <- function(m) .model_label(lapply(models, `[`, m))
 
   n.seq <- seqs$nrow
-  n.mod <- length(first)
-  if (as.double(n.seq) * n.mod > .int_max)
-    .abort("%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts",
+  # Every pair is scored unless missing pairs are dropped; dropped, only the
+  # pairs with rows are held, however many sequences and models there are.
+  if (missing != "drop" && as.double(n.seq) * n.mod > .int_max)
+    .abort("%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts, or set missing = \"drop\"",
            n.seq, n.mod, as.double(n.seq) * n.mod, .int_max, call = call)
 
   b <- .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call = call)
   g <- .checked_positions(guesses, "guesses", seqs, model.index, model.label, n.mod, call = call)
+  rm(model.index)
 
-  # Pairs with no row at all, declared or not, are missing.
-  n.pairs <- n.seq * n.mod
-  pair.missing <- tabulate(g$all.groups, n.pairs) == 0L
-  pair.model <- rep.int(seq_len(n.mod), n.seq)
-  if (any(pair.missing))
-    .missing_pairs(which(pair.missing), pair.model, n.mod, seqs, models, model.label, missing,
-                   call)
-
-  # The scorings: every pair, or the pairs that are not missing. Scoring r
-  # scores sequence sc.seq[r] on model sc.model[r]; the guesses are numbered
-  # by pair, pair p = (s - 1) * n.mod + m, in the same order.
-  scored <- if (missing == "drop") which(!pair.missing) else seq_len(n.pairs)
-  sc.seq <- (scored - 1L) %/% n.mod + 1L
-  sc.model <- pair.model[scored]
-  g.sc <- match(g$group, scored)
+  # Pairs with no row at all, declared or not, are missing. The scorings:
+  # the pairs with rows (sorted by sequence and model), or every pair,
+  # scoring r = (s - 1) * n.mod + m then scoring sequence s on model m.
+  n.missing <- n.seq - tabulate(g$pair.model, n.mod)
+  if (missing == "drop") {
+    sc.seq <- g$pair.seq
+    sc.model <- g$pair.model
+    g.sc <- g$group
+    sc.missing <- logical(length(sc.seq))
+  } else {
+    n.pairs <- n.seq * n.mod
+    present <- (g$pair.seq - 1L) * n.mod + g$pair.model
+    sc.missing <- rep.int(TRUE, n.pairs)
+    sc.missing[present] <- FALSE
+    sc.model <- rep.int(seq_len(n.mod), n.seq)
+    if (length(present) < n.pairs)
+      .missing_pairs(which(sc.missing), sc.model, n.mod, seqs, models, model.label, missing,
+                     call)
+    sc.seq <- rep(seq_len(n.seq), each = n.mod)
+    g.sc <- present[g$group]
+  }
   rows <- .score_engine(seqs$last.base, b$pos, b$group, g$pos, g.sc, sc.seq)
+  rm(g, g.sc)
 
   by.sequence <- .score_frame(c(list(sequence = seqs$sequence[sc.seq]),
                                 lapply(models, `[`, sc.model)), rows)
-  by.sequence$missing <- pair.missing[scored]
+  by.sequence$missing <- sc.missing
 
   # Every model has a row somewhere, so it has scorings, and rowsum() gives
   # one sum per model, in model order.
@@ -173,7 +188,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     unname(rowsum(v, sc.model, reorder = TRUE)[, 1L])
   })
   by.model <- structure(c(models, list(n.sequences = tabulate(sc.model, n.mod),
-                                       n.missing = tabulate(pair.model[pair.missing], n.mod)),
+                                       n.missing = n.missing),
                           sums),
                         class = "data.frame", row.names = .set_row_names(n.mod))
   # The sizes of the data set itself, which by.sequence does not show when
@@ -260,8 +275,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # sequence known, whole numbers, within 1 to last.base - 1, no position
 # twice for one sequence (and model). Returns the positions sorted by group
 # and position, with their groups: the sequence s (no model.index), or the
-# pair (s - 1) * n.mod + m; all.groups is the group of every row, NA
-# positions included, which declare a model without guesses.
+# number of the (sequence, model) pair among the pairs with rows, NA
+# positions included (which declare a model without guesses), sorted by
+# sequence and model: pair.seq and pair.model. Nothing is held per pair that
+# has no row.
 .checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
   # Each distinct id is written out and looked up once.
   ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call = call)
@@ -284,7 +301,11 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     .abort("'%s' has position NA for %s (row %d)", arg, where(i), i, call = call)
   }
   lb <- seqs$last.base[s]
-  group <- if (is.null(model.index)) s else (s - 1L) * n.mod + model.index
+  # A pair is one integer key where the pairs fit in one, else two keys.
+  one.key <- as.double(seqs$nrow) * n.mod <= .int_max
+  group <- if (is.null(model.index)) s
+           else if (one.key) (s - 1L) * n.mod + model.index
+           else list(s, model.index)
   # The first row out of range, or else the first row of the table that
   # repeats an earlier one of its group; NA rows are skipped.
   check <- .position_check(pos, lb, group, first = "rows")
@@ -303,7 +324,46 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
            index = index, value = pos[i], sequence = key(i),
            model = if (is.null(model.index)) NULL else model.label(model.index[i])))
   }
-  list(pos = pos[o], group = group[o], all.groups = group)
+  rm(lb)
+  if (is.null(model.index)) return(list(pos = pos[o], group = s[o]))
+  na <- which(is.na(pos))
+  if (one.key) {
+    # The pairs: one per run of the sorted rows, and those of the NA rows,
+    # sorted together and numbered.
+    g.o <- group[o]
+    k <- length(o)
+    new <- if (k) c(TRUE, g.o[-1L] != g.o[-k]) else logical()
+    key <- c(g.o[new], group[na])
+    rm(g.o, group)
+    po <- order(key, method = "radix")
+    key <- key[po]
+    n <- length(po)
+    first <- if (n) c(TRUE, key[-1L] != key[-n]) else logical()
+    pair <- integer(n)
+    pair[po] <- cumsum(first)
+    key <- key[first] - 1L
+    return(list(pos = pos[o], group = pair[cumsum(new)], pair.seq = key %/% n.mod + 1L,
+                pair.model = key %% n.mod + 1L))
+  }
+  rm(group)
+  # The pairs: one per run of the sorted rows, and those of the NA rows,
+  # sorted together and numbered.
+  s.o <- s[o]
+  m.o <- model.index[o]
+  k <- length(o)
+  new <- if (k) c(TRUE, s.o[-1L] != s.o[-k] | m.o[-1L] != m.o[-k]) else logical()
+  run <- which(new)
+  ps <- c(s.o[run], s[na])
+  pm <- c(m.o[run], model.index[na])
+  rm(s.o, m.o)
+  po <- order(ps, pm, method = "radix")
+  ps <- ps[po]
+  pm <- pm[po]
+  n <- length(po)
+  first <- if (n) c(TRUE, ps[-1L] != ps[-n] | pm[-1L] != pm[-n]) else logical()
+  pair <- integer(n)
+  pair[po] <- cumsum(first)
+  list(pos = pos[o], group = pair[cumsum(new)], pair.seq = ps[first], pair.model = pm[first])
 }
 
 #' @describeIn seamLossDataset The sizes of the data set, the model with least

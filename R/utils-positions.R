@@ -6,7 +6,9 @@
 
 # The first failed check of the positions x (NA elements are skipped):
 # out of the range lower <= x < upper (upper may differ by element), or a
-# repeat of an earlier position of the same group. `first` says which
+# repeat of an earlier position of the same group. The group is a vector, or
+# a list of vectors whose combination of values is the group (as the keys of
+# a sort: the order is by the first, then the next, ...). `first` says which
 # failure is the first: "sorted", the first in the order of group and
 # position, as the native code tests them (a range before the comparison
 # with the position below); "rows", the first row out of range, or else the
@@ -22,28 +24,30 @@
   if (!order && is.null(group) && !any(x < lower | x >= upper, na.rm = TRUE) &&
       !anyDuplicated(x, incomparables = NA))
     return(list(status = 0L, index = integer(), value = x[0L], order = NULL))
-  known <- !is.na(x)
-  o <- which(known)
-  o <- if (is.null(group)) o[order(x[o], method = "radix")]
-       else o[order(group[o], x[o], method = "radix")]
+  keys <- if (is.null(group)) list() else if (is.list(group)) unname(group) else list(group)
+  # One sort of the known elements by the keys and the position, stable.
+  o <- do.call(base::order, c(keys, list(x, na.last = NA, method = "radix")))
   k <- length(o)
-  out <- known & (x < lower | x >= upper)
   xo <- x[o]
-  dup <- if (k > 1L) {
-    d <- xo[-1L] == xo[-k]
-    if (!is.null(group)) d <- d & group[o][-1L] == group[o][-k]
-    c(FALSE, d)
-  } else logical(k)
+  out <- x < lower | x >= upper
+  # Repeats are neighbours in that order: equal positions, then equal in
+  # every key, tested only where the positions are equal. rep.at is the
+  # place in the order of the later of each pair.
+  rep.at <- if (k > 1L) which(xo[-1L] == xo[-k]) + 1L else integer()
+  for (key in keys) {
+    if (!length(rep.at)) break
+    rep.at <- rep.at[key[o[rep.at]] == key[o[rep.at - 1L]]]
+  }
   at <- NA_integer_
   if (first == "sorted") {
-    at <- which(out[o] | dup)[1L]
-    if (!is.na(at) && out[o[at]])
-      return(list(status = 1L, index = o[at], value = xo[at], order = o))
+    bad <- if (any(out, na.rm = TRUE)) which(out[o])[1L] else NA_integer_
+    at <- rep.at[1L]
+    if (!is.na(bad) && (is.na(at) || bad <= at))
+      return(list(status = 1L, index = o[bad], value = xo[bad], order = o))
   } else {
-    i <- which(out)[1L]
+    i <- if (any(out, na.rm = TRUE)) which(out)[1L] else NA_integer_
     if (!is.na(i)) return(list(status = 1L, index = i, value = x[i], order = o))
-    d <- which(dup)
-    if (length(d)) at <- d[which.min(o[d])]
+    if (length(rep.at)) at <- rep.at[which.min(o[rep.at])]
   }
   if (is.na(at)) return(list(status = 0L, index = integer(), value = x[0L], order = o))
   list(status = 2L, index = o[c(at - 1L, at)], value = xo[at], order = o)
