@@ -301,10 +301,12 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   }))
   pair <- .combination_id(structure(pair.cols, names = paste0("v", seq_along(pair.cols)),
                                     class = "data.frame",
-                                    row.names = .set_row_names(n.cost + nrow(table))))
+                                    row.names = .set_row_names(n.cost + nrow(table))),
+                         numbered = FALSE)
   cost.pair <- pair[seq_len(n.cost)]
   score.pair <- pair[n.cost + seq_len(nrow(table))]
-  # The pairs are numbered 1, 2, ...: counted, and looked up, by number.
+  # The pairs are numbered from 1 (not every number used): counted, and
+  # looked up, by number.
   n.pair <- max(pair, 0L)
   cost.count <- tabulate(cost.pair, n.pair)
   score.count <- tabulate(score.pair, n.pair)

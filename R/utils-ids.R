@@ -39,20 +39,25 @@
 # appear. Whole numbers of a narrow range (sequence numbers, model sizes)
 # and the combinations of two columns are numbered through a table indexed
 # by value instead of a hash table, which is quicker on long columns.
-.combination_id <- function(cols) {
+# With numbered = FALSE the numbers need not be consecutive nor in that
+# order (they run from 1 to at most a few times the rows, or 65536): for a
+# caller that only counts and looks up combinations.
+.combination_id <- function(cols, numbered = TRUE) {
   n <- if (length(cols)) length(cols[[1L]]) else 0L
   id <- NULL
   for (v in cols) {
     u <- .dense_codes(v, n)
-    u <- if (is.null(u)) match(v, unique(v)) else .first_appearance(u, max(u, 0L))
+    u <- if (is.null(u)) match(v, unique(v))
+         else if (numbered) .first_appearance(u, max(u, 0L)) else u
     if (is.null(id)) {
       id <- u
       next
     }
     k <- max(id, 0L) * as.double(max(u, 0L))
-    id <- if (k <= max(4 * n, 65536) && k <= .int_max)
-      .first_appearance((id - 1L) * max(u, 0L) + u, k)
-    else {
+    id <- if (k <= max(4 * n, 65536) && k <= .int_max) {
+      key <- (id - 1L) * max(u, 0L) + u
+      if (numbered) .first_appearance(key, k) else key
+    } else {
       key <- (id - 1) * max(u, 0L) + u
       match(key, unique(key))
     }
