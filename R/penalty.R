@@ -354,7 +354,10 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   values <- vapply(.score_columns, function(j) as.double(table[[j]]), double(nrow(table)))
   if (!is.matrix(values)) values <- matrix(values, nrow = 1L, dimnames = list(NULL, .score_columns))
   selection <- .selection_path(group, as.double(size), as.double(cost[at]))
-  list(values = values, exponents = apply(values, 2L, .pow2_exponent),
+  # Each column's exponent from the column itself: apply() would copy the
+  # matrix column by column.
+  exponents <- vapply(.score_columns, function(j) .pow2_exponent(as.double(table[[j]])), 0)
+  list(values = values, exponents = exponents,
        seq = score.seq, seq.value = table$sequence,
        methods = methods, group.method = method.id[g.first], group.seq = score.seq[g.first],
        selection = selection)
@@ -382,59 +385,69 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
 # with the new point comes at a penalty no lower than lam (no interval left
 # between them) is popped.
 .selection_path <- function(group, size, cost) {
-  o <- order(group, size, cost, seq_along(group), method = "radix")
-  n <- length(o)
+  # The radix sort is stable: among equal keys, the earlier row first.
+  o <- order(group, size, cost, method = "radix")
   # Of the models of equal size, the cheapest (then the first) alone can be
   # selected.
-  keep <- c(TRUE, group[o][-1L] != group[o][-n] | size[o][-1L] != size[o][-n])
-  o <- o[keep]
+  o <- o[.run_starts(group[o], size[o])]
   g <- group[o]
   s <- size[o]
   cst <- cost[o]
   n <- length(o)
-  start <- which(c(TRUE, g[-1L] != g[-n]))
+  start <- which(.run_starts(g))
   len <- diff(c(start, n + 1L))
   n.groups <- length(start)
+  # The groups by decreasing length (rank r is group by.len[r]): step t
+  # touches the groups of ranks 1 to n.active[t]. Points and stack slots are
+  # laid out by step (or depth) and then rank, slot(d, r) = block[d] + r, so
+  # that each step reads and writes one stretch of memory.
+  by.len <- order(len, decreasing = TRUE, method = "radix")
+  n.active <- rev(cumsum(rev(tabulate(len, max(len)))))
+  block <- cumsum(c(0L, n.active))
+  point <- start[by.len][sequence(n.active)] + rep.int(seq_along(n.active) - 1L, n.active)
+  cst <- cst[point]
+  s <- s[point]
   stk <- integer(n)
   lam <- double(n)
   top <- integer(n.groups)
-  by.len <- order(len, decreasing = TRUE, method = "radix")
-  n.active <- rev(cumsum(rev(tabulate(len, max(len)))))
   tie <- function(j, k) (cst[j] - cst[k]) / (s[k] - s[j])
   for (t in seq_len(max(len))) {
-    a <- by.len[seq_len(n.active[t])]
-    k <- start[a] + (t - 1L)
+    a <- seq_len(n.active[t])
+    k <- block[t] + a
     w <- which(top[a] >= 2L)
     while (length(w)) {
-      ga <- a[w]
-      at <- start[ga] + top[ga] - 1L
+      at <- block[top[w]] + w
       pop <- tie(stk[at], k[w]) >= lam[at]
       w <- w[pop]
-      top[ga[pop]] <- top[ga[pop]] - 1L
-      w <- w[top[a[w]] >= 2L]
+      top[w] <- top[w] - 1L
+      w <- w[top[w] >= 2L]
     }
-    at <- start[a] + top[a]
+    ta <- top[a]
     lk <- rep.int(Inf, length(a))
-    below <- top[a] >= 1L
-    lk[below] <- tie(stk[at[below] - 1L], k[below])
+    below <- which(ta >= 1L)
+    lk[below] <- tie(stk[block[ta[below]] + below], k[below])
+    at <- block[ta + 1L] + a
     stk[at] <- k
     lam[at] <- lk
-    top[a] <- top[a] + 1L
+    top[a] <- ta + 1L
   }
   # The hull runs on to the model of least cost and beyond; the points past
   # it tie with their predecessor at a penalty of 0 or less and are never
-  # selected.
-  pos <- rep.int(start, top) + (sequence(top) - 1L)
+  # selected. Each group's stack, groups in order and from the bottom.
+  rank <- integer(n.groups)
+  rank[by.len] <- seq_len(n.groups)
+  depth <- top[rank]
+  pos <- block[sequence(depth)] + rep.int(rank, depth)
   upper <- lam[pos]
   kept <- upper > 0
   pos <- pos[kept]
   upper <- upper[kept]
-  grp <- g[pos]
+  grp <- rep.int(g[start], depth)[kept]
   m <- length(pos)
   same.next <- c(grp[-1L] == grp[-m], FALSE)
   lower <- rep.int(0, m)
   lower[same.next] <- upper[which(same.next) + 1L]
-  list(row = o[stk[pos]], group = grp, lower = lower, upper = upper)
+  list(row = o[point[stk[pos]]], group = grp, lower = lower, upper = upper)
 }
 
 .subset_selection <- function(sel, keep) lapply(sel, `[`, keep)

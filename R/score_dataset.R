@@ -127,16 +127,16 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     if (anyNA(v))
       .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
   }
-  model.id <- .combination_id(mcols)
-  # The ids are numbered in the order the models first appear: the first row
-  # of model k is the first row whose id passes k - 1.
-  first <- .first_rows(model.id)
+  # The first row of each model, by any numbering: the models are sorted by
+  # their values next.
+  model.id <- .combination_id(mcols, numbered = FALSE)
+  first <- .first_rows(model.id, numbered = FALSE)
   # Radix order: the same order in every locale.
   if (length(first))
     first <- first[do.call(order, c(unname(lapply(mcols, `[`, first)), method = "radix"))]
   models <- lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v })
   n.mod <- length(first)
-  model.index <- integer(n.mod)
+  model.index <- integer(max(model.id, 0L))
   model.index[model.id[first]] <- seq_len(n.mod)
   model.index <- model.index[model.id]
   rm(model.id)
@@ -331,18 +331,21 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     # The pairs: one per run of the sorted rows, and those of the NA rows,
     # sorted together and numbered.
     g.o <- group[o]
-    k <- length(o)
-    new <- if (k) c(TRUE, g.o[-1L] != g.o[-k]) else logical()
+    new <- .run_starts(g.o)
     key <- c(g.o[new], group[na])
     rm(g.o, group)
-    po <- order(key, method = "radix")
-    key <- key[po]
-    n <- length(po)
-    first <- if (n) c(TRUE, key[-1L] != key[-n]) else logical()
-    pair <- integer(n)
-    pair[po] <- cumsum(first)
-    key <- key[first] - 1L
-    return(list(pos = pos[o], group = pair[cumsum(new)], pair.seq = key %/% n.mod + 1L,
+    run <- cumsum(new)
+    if (length(na)) {
+      po <- order(key, method = "radix")
+      key <- key[po]
+      first <- .run_starts(key)
+      pair <- integer(length(po))
+      pair[po] <- cumsum(first)
+      key <- key[first]
+      run <- pair[run]
+    }
+    key <- key - 1L
+    return(list(pos = pos[o], group = run, pair.seq = key %/% n.mod + 1L,
                 pair.model = key %% n.mod + 1L))
   }
   rm(group)
@@ -350,8 +353,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # sorted together and numbered.
   s.o <- s[o]
   m.o <- model.index[o]
-  k <- length(o)
-  new <- if (k) c(TRUE, s.o[-1L] != s.o[-k] | m.o[-1L] != m.o[-k]) else logical()
+  new <- .run_starts(s.o, m.o)
   run <- which(new)
   ps <- c(s.o[run], s[na])
   pm <- c(m.o[run], model.index[na])
@@ -360,7 +362,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   ps <- ps[po]
   pm <- pm[po]
   n <- length(po)
-  first <- if (n) c(TRUE, ps[-1L] != ps[-n] | pm[-1L] != pm[-n]) else logical()
+  first <- .run_starts(ps, pm)
   pair <- integer(n)
   pair[po] <- cumsum(first)
   list(pos = pos[o], group = pair[cumsum(new)], pair.seq = ps[first], pair.model = pm[first])

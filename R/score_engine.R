@@ -27,6 +27,13 @@
   nb.of.seq <- tabulate(b.seq, n.seq)
   n.breaks <- nb.of.seq[sc.seq]
   n.guesses <- tabulate(g.sc, n.sc)
+  # Scorings of many breaks and about as many guesses are scored by the
+  # native entries one by one: their totals would come from the .C entry
+  # anyway, and the .Call entry's components cost less than matching their
+  # guesses here.
+  alone <- n.breaks > .steps_max & n.breaks <= 4 * n.guesses
+  if (any(alone))
+    return(.score_engine_alone(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one))
 
   # Regions, as the native code lays them out: a break's region ends halfway
   # to the next one (the sum in double is exact for 32-bit positions), the
@@ -53,21 +60,9 @@
                                   floor(2^52 / span)))
   }
   j <- findInterval((g.seq - 1) * span + g.pos, (b.seq - 1) * span + left)
-  matched <- j > 0L
-  matched[matched] <- b.seq[j[matched]] == g.seq[matched]
-  j[!matched] <- NA_integer_
-
-  # The relative distance of each matched guess from its break, by the same
-  # division as the native code, so that the smallest is the imprecision to
-  # the last bit.
-  G <- as.double(g.pos)
-  B <- b[j]
-  below <- which(G < B)
-  above <- which(G > B)
-  dist <- double(length(G))
-  dist[!matched] <- NA
-  dist[below] <- (B[below] - G[below]) / (B[below] - left[j[below]])
-  dist[above] <- (G[above] - B[above]) / (right[j[above]] - B[above])
+  # The matched guesses: those whose region is of their own sequence.
+  mi <- which(j > 0L)
+  mi <- mi[b.seq[j[mi]] == g.seq[mi]]
 
   # A cell is a scoring and one break of its sequence: cell = the first cell
   # of the scoring + the break's place in its sequence, numbered as doubles
@@ -79,28 +74,39 @@
   # matched guesses reach its breaks in ascending order: the guesses of a
   # cell are one run, and the runs come in ascending cell order, without a
   # sort.
-  mi <- which(matched)
   m.sc <- g.sc[mi]
   mj <- j[mi]
   k <- length(mi)
-  start <- if (k) c(TRUE, m.sc[-1L] != m.sc[-k] | mj[-1L] != mj[-k]) else logical()
+  start <- .run_starts(m.sc, mj)
   run <- which(start)
   hit.sc <- m.sc[run]
   hit <- cell.start[hit.sc] + (mj[run] - first.break[g.seq[mi[run]]])
   count <- diff(c(run, k + 1L))
-  # Along a run the positions ascend, so the distance falls to the break and
-  # rises past it: the nearest guess is the last at or below the break or
-  # the first above it, and the smaller of their two distances is the
-  # cell's.
+  # Along a run the positions ascend, so the relative distance from the
+  # break falls to it and rises past it: the nearest guess is the last at or
+  # below the break or the first above it. Their distances come from the
+  # same division as the native code's, so that the smaller of the two is the
+  # cell's imprecision to the last bit.
   nearest <- rep.int(Inf, length(run))
   if (k) {
-    d.m <- dist[mi]
-    le <- G[mi] <= B[mi]
+    G <- g.pos[mi]
+    le <- G <= b.pos[mj]
     run.of <- cumsum(start)
-    at <- which(le & c(start[-1L] | !le[-1L], TRUE))
-    nearest[run.of[at]] <- d.m[at]
-    at <- which(!le & (start | c(FALSE, le[-k])))
-    nearest[run.of[at]] <- pmin(nearest[run.of[at]], d.m[at])
+    at <- which(le & c(start[seq.int(2L, length.out = k - 1L)] |
+                         !le[seq.int(2L, length.out = k - 1L)], TRUE))
+    at.j <- mj[at]
+    Ga <- as.double(G[at])
+    Ba <- b[at.j]
+    d <- double(length(at))
+    bl <- which(Ga < Ba)
+    d[bl] <- (Ba[bl] - Ga[bl]) / (Ba[bl] - left[at.j[bl]])
+    nearest[run.of[at]] <- d
+    at <- which(!le & (start | c(FALSE, le[seq_len(k - 1L)])))
+    at.j <- mj[at]
+    Ga <- as.double(G[at])
+    Ba <- b[at.j]
+    d <- (Ga - Ba) / (right[at.j] - Ba)
+    nearest[run.of[at]] <- pmin(nearest[run.of[at]], d)
   }
   n.hit <- tabulate(hit.sc, n.sc)
 
@@ -206,6 +212,46 @@
     for (col in names(part)) res[[col]][sc] <- part[[col]]
   }
   res
+}
+
+# The scorings marked `alone` scored one by one through the native entries
+# (the components of errorDetails() summed as sum() adds them, the total
+# from the .C entry), the others by .score_engine().
+.score_engine_alone <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one) {
+  n.sc <- length(sc.seq)
+  rest <- which(!alone)
+  keep <- !alone[g.sc]
+  renumber <- integer(n.sc)
+  renumber[rest] <- seq_along(rest)
+  part <- .score_engine(last.base, b.pos, b.seq, g.pos[keep], renumber[g.sc[keep]], sc.seq[rest],
+                        in.one)
+  out <- lapply(part, function(v) {
+    x <- vector(typeof(v), n.sc)
+    x[rest] <- v
+    x
+  })
+  nb.of.seq <- tabulate(b.seq, length(last.base))
+  b.before <- cumsum(c(0, nb.of.seq))
+  n.guesses <- tabulate(g.sc, n.sc)
+  g.before <- cumsum(c(0, n.guesses))
+  details <- .errorDetails_entry
+  sum.of <- .seamLoss_entry
+  for (r in which(alone)) {
+    s <- sc.seq[r]
+    b <- b.pos[b.before[s] + seq_len(nb.of.seq[s])]
+    g <- g.pos[g.before[r] + seq_len(n.guesses[r])]
+    d <- .Call(details, b, g, last.base[s])
+    out$n.breaks[r] <- nb.of.seq[s]
+    out$n.guesses[r] <- n.guesses[r]
+    out$false.positive[r] <- sum(d[[3L]])
+    out$false.negative[r] <- sum(d[[4L]])
+    out$imprecision[r] <- sum(d[[5L]])
+    out$guess.unidentified[r] <- sum(d[[6L]])
+    out$total[r] <- .C(sum.of, b, nb.of.seq[s], g, n.guesses[r], last.base[s], 0)[[6L]]
+  }
+  if (any(out$total < 0))   # not reachable while the checks hold
+    .abort("the native scoring refused a checked scoring: status %s", -min(out$total))
+  out
 }
 
 # Scorings are scored in chunks of about this many guesses: every step

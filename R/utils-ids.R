@@ -101,9 +101,14 @@
 
 # The first row of each id, for ids numbered 1, 2, ... in the order they
 # first appear (as .combination_id() numbers them): the rows where the id
-# passes every id before it.
-.first_rows <- function(id) {
+# passes every id before it. Unnumbered ids (numbered = FALSE) by a table
+# of the first row of every number, in order of the ids.
+.first_rows <- function(id, numbered = TRUE) {
   n <- length(id)
   if (!n) return(integer())
-  which(id > c(0L, cummax(id)[-n]))
+  if (numbered) return(which(id > c(0L, cummax(id)[-n])))
+  back <- n:1
+  first <- integer(max(id))
+  first[id[back]] <- back
+  first[first > 0L]
 }

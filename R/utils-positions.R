@@ -29,28 +29,46 @@
   o <- do.call(base::order, c(keys, list(x, na.last = NA, method = "radix")))
   k <- length(o)
   xo <- x[o]
-  out <- x < lower | x >= upper
+  # Out of range: tested whole first, and found element by element only
+  # when some element is.
+  out <- any(x < lower, na.rm = TRUE) || any(x >= upper, na.rm = TRUE)
   # Repeats are neighbours in that order: equal positions, then equal in
   # every key, tested only where the positions are equal. rep.at is the
   # place in the order of the later of each pair.
-  rep.at <- if (k > 1L) which(xo[-1L] == xo[-k]) + 1L else integer()
+  rep.at <- if (k > 1L) which(xo[seq.int(2L, k)] == xo[seq_len(k - 1L)]) + 1L else integer()
   for (key in keys) {
     if (!length(rep.at)) break
     rep.at <- rep.at[key[o[rep.at]] == key[o[rep.at - 1L]]]
   }
   at <- NA_integer_
   if (first == "sorted") {
-    bad <- if (any(out, na.rm = TRUE)) which(out[o])[1L] else NA_integer_
+    bad <- if (out) which(xo < lower | xo >= upper[if (length(upper) > 1L) o else 1L])[1L]
+           else NA_integer_
     at <- rep.at[1L]
     if (!is.na(bad) && (is.na(at) || bad <= at))
       return(list(status = 1L, index = o[bad], value = xo[bad], order = o))
   } else {
-    i <- if (any(out, na.rm = TRUE)) which(out)[1L] else NA_integer_
+    i <- if (out) which(x < lower | x >= upper)[1L] else NA_integer_
     if (!is.na(i)) return(list(status = 1L, index = i, value = x[i], order = o))
     if (length(rep.at)) at <- rep.at[which.min(o[rep.at])]
   }
   if (is.na(at)) return(list(status = 0L, index = integer(), value = x[0L], order = o))
   list(status = 2L, index = o[c(at - 1L, at)], value = xo[at], order = o)
+}
+
+# Where each element of sorted vectors (one or more keys of equal length)
+# starts a run of equal elements: the first, and each that differs from the
+# one before in some key. The neighbours are taken by ranges of indices,
+# which long vectors copy twice as fast as by dropping an element.
+.run_starts <- function(...) {
+  keys <- list(...)
+  n <- length(keys[[1L]])
+  if (n < 2L) return(rep.int(TRUE, n))
+  after <- seq.int(2L, n)
+  before <- seq_len(n - 1L)
+  d <- keys[[1L]][after] != keys[[1L]][before]
+  for (v in keys[-1L]) d <- d | v[after] != v[before]
+  c(TRUE, d)
 }
 
 # Sorted positions all pass the checks: the first above 0, the last below
