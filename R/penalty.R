@@ -339,16 +339,17 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     .abort("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
            length(extra), if (length(extra) == 1L) "" else "s",
            missing.pairs(extra, costs, cost.seq), call = call)
+  rm(pair.cols, cost.pair, score.pair, cost.count, score.count, cost.sn)
 
-  # Methods, in the order they first appear in the scores.
+  # Methods, numbered in the order they first appear in the scores.
   method.id <- if (length(method)) .combination_id(table[method]) else rep.int(1L, nrow(table))
-  first <- which(!duplicated(method.id))
+  first <- .first_rows(method.id)
   methods <- table[first, method, drop = FALSE]
   rownames(methods) <- NULL
-  method.id <- match(method.id, method.id[first])
   group <- .combination_id(structure(list(method.id, score.sn), names = c("m", "s"),
                                      class = "data.frame",
                                      row.names = .set_row_names(nrow(table))))
+  rm(score.sn)
   # Numbered in the order the groups first appear.
   g.first <- .first_rows(group)
   values <- vapply(.score_columns, function(j) as.double(table[[j]]), double(nrow(table)))
@@ -384,7 +385,31 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
 # Inf at the bottom: along a stack it falls strictly, and a top whose tie
 # with the new point comes at a penalty no lower than lam (no interval left
 # between them) is popped.
-.selection_path <- function(group, size, cost) {
+#
+# Groups are independent of each other: many rows are taken in chunks of
+# whole groups (of about .chunk_guesses rows), each chunk's rows in their
+# order, so that the steps below work on vectors that stay in the cache
+# and in the memory R already holds.
+.selection_path <- function(group, size, cost, in.one = FALSE) {
+  if (!in.one && length(group) > .chunk_guesses) {
+    by.group <- order(group, method = "radix")
+    g <- group[by.group]
+    starts <- which(.run_starts(g))
+    rm(g)
+    # Each chunk begins at the first group that starts in its stretch.
+    begin <- unique(starts[findInterval((seq_len(ceiling(length(group) / .chunk_guesses)) - 1) *
+                                          .chunk_guesses + 1, starts)])
+    end <- c(begin[-1L] - 1L, length(group))
+    parts <- lapply(seq_along(begin), function(p) {
+      rows <- by.group[begin[p]:end[p]]
+      sel <- .selection_path(group[rows], size[rows], cost[rows], in.one = TRUE)
+      sel$row <- rows[sel$row]
+      sel
+    })
+    out <- lapply(names(parts[[1L]]), function(col) unlist(lapply(parts, `[[`, col), use.names = FALSE))
+    names(out) <- names(parts[[1L]])
+    return(out)
+  }
   # The radix sort is stable: among equal keys, the earlier row first.
   o <- order(group, size, cost, method = "radix")
   # Of the models of equal size, the cheapest (then the first) alone can be
