@@ -1,44 +1,25 @@
 #' From a segmenter's output to the long guess table
 #'
-#' Turns the output of a segmentation method, or of a whole study of them,
-#' into the long guess table that [seamLossDataset()] takes: one row per
-#' guessed break, with columns `sequence`, `model` and `position`, and one
-#' row with position `NA` for a model without guesses, so that every model
-#' of every sequence is in the table. It reads DNAcopy's `segment()`
-#' fits, changepoint's fits (`cpt.mean()`, `cpt.var()`, `cpt.meanvar()`, and
-#' the whole path of `BinSeg` and `SegNeigh`), vectors of positions, lists of
-#' these, and data frames. Neither DNAcopy nor changepoint is needed to run
-#' it: their objects are read as they are.
+#' Gives the long guess table that [seamLossDataset()] scores, with columns
+#' `sequence`, `model` and `position` (one row per guessed break, and one
+#' with position `NA` for a model without guesses), from DNAcopy's
+#' `segment()` fits, changepoint's fits and paths, vectors of positions,
+#' lists of these for a whole study, and data frames. Neither DNAcopy nor
+#' changepoint is needed: their objects are read as they are.
+#' ```r
+#' study <- list(chr1 = list(a = c(50, 120), b = 60),   # two sequences,
+#'               chr2 = list(a = NULL, b = 30))         # two models each
+#' guesses <- asGuesses(study)
+#' ```
 #'
-#' @section Positions:
-#' A break at `p` ends a segment at base `p`, so bases `p` and `p + 1` lie
-#' in different segments; every break lies from 1 to `last.base - 1`. The
-#' methods read the segmenters' outputs in this convention:
-#' \describe{
-#'   \item{DNAcopy}{a segment's `loc.end` is the map location of its last
-#'     probe, so the `loc.end` of every segment but the last of each sample
-#'     and chromosome is a break: the next segment starts at the next probe.
-#'     Positions are in the units of the `maploc` given to `CNA()`, which
-#'     must be whole bases; the last base of the sequence is the `loc.end`
-#'     of its last segment, or beyond.}
-#'   \item{changepoint}{`cpts()` gives, for every segment but the last, the
-#'     index of its last data point (the slot `cpts` ends with the number of
-#'     data points `n`, which `cpts()` and asGuesses() leave out). Without
-#'     `positions` these indices are the positions, as if data point `i` lay
-#'     at base `i`: the last base is then `n`. With `positions`, the
-#'     positions of the data points, the break after data point `i` is at
-#'     `positions[i]`.}
-#' }
-#' A convention off by one is not an error the scoring can see. Positions
-#' one base or one probe too high, such as the first base of the next
-#' segment (DNAcopy's `loc.start` of the next segment in place of
-#' `loc.end`), move a guess that hits a true break to beside it: every such
-#' guess costs imprecision, more in a small region than in a large one, and
-#' a guess near the edge of a region can pass into the next, turning a
-#' detection into a false negative and a false positive. The total changes
-#' with no message. 0-based positions are the same shift, one base too low;
-#' asGuesses() refuses positions below 1, which only such a shift gives,
-#' but cannot see the shift anywhere else.
+#' DNAcopy fits are read in the units of the `maploc` given to `CNA()`,
+#' which must be whole bases; the last base of a sequence is the `loc.end`
+#' of its last segment, or beyond. changepoint's indices (`cpts()`, without
+#' the number of data points `n` that ends the slot `cpts`) are the
+#' positions themselves, as if data point `i` lay at base `i` (the last base
+#' is then `n`), unless `positions` maps them to bases.
+#'
+#' @inheritSection seamLoss Positions
 #'
 #' @section Shapes:
 #' Each kind of object holds some of what a row needs and leaves the rest
@@ -60,26 +41,17 @@
 #'     `position`: it is checked and returned in the form described under
 #'     Value.}
 #' }
-#' The elements of a list must all be of one kind, and the names of the list
-#' give what they leave open:
-#' \itemize{
-#'   \item a list of single models holds the models of one sequence, and its
-#'     names label the models. Without names each model is labelled by its
-#'     place in the list, `"[[1]]"`, `"[[2]]"`, ..., as [seamLossModels()]
-#'     labels them (its number of guesses is the scores' `n.guesses`).
-#'   \item a list whose elements hold the models of one sequence (lists of
-#'     models, `"cpt.range"` paths) holds one element per sequence, and its
-#'     names name the sequences. It must have names.
-#'   \item a list whose elements hold one model of many sequences (DNAcopy
-#'     fits, say one per value of `undo.SD`) holds one element per model,
-#'     and its names label the models. It must have names.
-#' }
-#' So `list(chr1 = list(a = g1, b = g2), chr2 = cpt.range.fit)` is a study
-#' of two sequences, and `list(strict = fit1, loose = fit2)` of DNAcopy fits
-#' one of two models. A list of whole tables is refused: bind those with
-#' [rbind()]. Note that `cpt.mean()` and the like on a matrix return a list
-#' with one fit per row of data, i.e. per sequence; read by the rule above,
-#' it would be the models of one sequence. Convert such fits one by one, as
+#' A list holds elements of one kind, and its names give what they leave
+#' open. A list of single models is the models of one sequence, labelled by
+#' the names, or without names by their places, `"[[1]]"`, `"[[2]]"`, ...,
+#' as [seamLossModels()] labels them. A list of the models of one sequence
+#' each (lists of models, `"cpt.range"` paths) must be named by sequence; a
+#' list of one model of many sequences each (DNAcopy fits, say one per
+#' `undo.SD`) must be named by model. So `list(chr1 = list(a = g1, b = g2),
+#' chr2 = cpt.range.fit)` is a study of two sequences. A list of whole tables
+#' is refused: bind those with [rbind()]. `cpt.mean()` and the like on a
+#' matrix return one fit per row of data, i.e. per sequence, which a list
+#' would read as the models of one sequence: convert them one by one, as
 #' `do.call(rbind, Map(asGuesses, fits, sequence = c("chr1", "chr2")))`.
 #'
 #' @param x The output of a segmenter: a DNAcopy fit (class `"DNAcopy"`), a
@@ -131,19 +103,17 @@
 #'   Anything that cannot be turned into guesses stops the call with a
 #'   message that names the element of `x` and what it takes: objects of
 #'   other classes, positions that are not whole numbers, below 1, repeated
-#'   within a model, or beyond the data of a changepoint fit, segments of a
-#'   DNAcopy fit that overlap, lists that mix kinds of elements or lack the
-#'   names they need.
+#'   within a model, or beyond the data of a changepoint fit, `NA` among a
+#'   changepoint fit's `cpts`, segments of a DNAcopy fit that overlap, lists
+#'   that mix kinds of elements, lack the names they need or are nested
+#'   more than two deep, and table columns that hold more than one value
+#'   per row (a matrix as a column) or model labels that are complex
+#'   numbers or raw bytes.
 #' @seealso [seamLossDataset()] to score the result, [binarySegmentation()]
 #'   for a method that gives this table itself.
 #' @export
 #' @examples
-#' # The models of one sequence, as a named list or as a path without names
-#' # (labelled by their places, "[[1]]", "[[2]]", ...).
-#' asGuesses(list(none = NULL, one = 50, two = c(50, 120)), sequence = "chr1")
-#' asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
-#'
-#' # A study: one element per sequence, each a list of models.
+#' # A study: one element per sequence, each a list of models; scored.
 #' study <- list(chr1 = list(a = c(50, 120), b = 60),
 #'               chr2 = list(a = NULL, b = 30))
 #' guesses <- asGuesses(study)
@@ -151,6 +121,10 @@
 #' breaks <- data.frame(sequence = c("chr1", "chr1", "chr2"),
 #'                      position = c(48, 125, 20))
 #' seamLossDataset(breaks, guesses, c(chr1 = 200, chr2 = 100))$by.model
+#'
+#' # The models of one sequence, a path without names: labelled by their
+#' # places, "[[1]]", "[[2]]", ...
+#' asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
 #'
 #' if (requireNamespace("changepoint", quietly = TRUE)) {
 #'   set.seed(1)
@@ -391,7 +365,7 @@ asGuesses.default <- function(x, ...) {
     frac <- which(v != trunc(v))
     if (length(frac))
       .abort("%s column '%s' has %s in row %d: breaks are bases, so the maploc given to CNA() must be whole bases (not, say, megabases)",
-             what, col, format(v[frac[1L]], digits = 15), frac[1L], call = call)
+             what, col, .id_text(v[frac[1L]]), frac[1L], call = call)
     v
   })
   # Written as seamLossDataset() writes ids, so that numeric ids match.
@@ -406,8 +380,8 @@ asGuesses.default <- function(x, ...) {
   inside <- which(start > end)
   if (length(inside))
     .abort("%s row %d has loc.start %s after loc.end %s", what,
-           o[inside[1L]], format(start[inside[1L]]),
-           format(end[inside[1L]]), call = call)
+           o[inside[1L]], .id_text(start[inside[1L]]),
+           .id_text(end[inside[1L]]), call = call)
   # Within a sample and chromosome the segments follow one another: a
   # segment that starts before the previous one ends means two samples
   # under one ID, or rows from different fits.
@@ -504,7 +478,12 @@ asGuesses.default <- function(x, ...) {
            if (inherits(x, "cpt.range")) " (a fit with the CROPS penalty keeps its models in cpts.full): use path = TRUE" else "", call = call)
   if (!is.numeric(cp) || is.na(cp[length(cp)]) || cp[length(cp)] != n)
     .abort("%s slot 'cpts' must end with the number of data points, %d, as changepoint's fits do; it ends with %s",
-           what, n, format(cp[length(cp)]), call = call)
+           what, n, .id_text(cp[length(cp)]), call = call)
+  # NA is no changepoint: a model read without it would have fewer breaks
+  # than the fit says, or none.
+  if (anyNA(cp))
+    .abort("%s slot 'cpts' has NA at element %d; a changepoint fit's 'cpts' holds the index of the last data point of each segment",
+           what, which(is.na(cp))[1L], call = call)
   b <- check(cp[-length(cp)], sprintf("%s slot 'cpts'", what))
   method <- attr(x, "method", exact = TRUE)
   default <- if (is.character(method) && length(method) == 1L && !is.na(method)) method
@@ -522,12 +501,17 @@ asGuesses.default <- function(x, ...) {
     .abort("%s is a data frame with neither a column 'position' (a long guess table, with columns 'sequence' and 'model' where it has them) nor the columns 'ID', 'chrom', 'loc.start' and 'loc.end' (a DNAcopy segment table)",
            what, call = call)
   }
+  for (col in intersect(c("sequence", "model", "position"), cols))
+    .check_column(x[[col]], where, col, call = call)
   pos <- .base_positions(x$position, sprintf("%s column 'position'", what), call = call)
   seq <- if ("sequence" %in% cols) .sequence_key(x$sequence, what, call = call)
   mod <- NULL
   if ("model" %in% cols) {
     mod <- x$model
     .atomic_column(mod, what, "model", call = call)
+    if (is.complex(mod) || is.raw(mod))
+      .abort("%s column 'model' must hold numbers, text, logical values or a factor naming the models, not %s",
+             what, if (is.raw(mod)) "raw bytes" else "complex numbers", call = call)
     if (is.factor(mod)) mod <- as.character(mod)
     mod <- as.vector(mod)
   }
@@ -541,6 +525,15 @@ asGuesses.default <- function(x, ...) {
 .list_part <- function(x, where, state, call) {
   n <- length(x)
   if (!n) return(.part("empty", double()))
+  # The deepest shape is a list of sequences, each a list of models: a list
+  # a third deep is refused here, before reading it (a list nested
+  # thousands deep would otherwise exhaust the C stack on the way down).
+  depth <- if (is.null(state$depth)) 1L else state$depth + 1L
+  if (depth > 2L)
+    .abort("'%s' is a list inside a list inside a list; asGuesses() reads at most a list of lists (one element per sequence, each a list of its models)",
+           where, call = call)
+  state$depth <- depth
+  on.exit(state$depth <- depth - 1L)
   nm <- names(x)
   if (!is.null(nm)) {
     blank <- which(is.na(nm) | !nzchar(nm))
@@ -632,8 +625,8 @@ asGuesses.default <- function(x, ...) {
     down <- which(diff(v) <= 0)
     if (length(down))
       .abort("%s must increase strictly, but element %d is %s and element %d is %s",
-             what, down[1L], format(v[down[1L]]), down[1L] + 1L,
-             format(v[down[1L] + 1L]), call = call)
+             what, down[1L], .id_text(v[down[1L]]), down[1L] + 1L,
+             .id_text(v[down[1L] + 1L]), call = call)
     v
   }
   if (is.list(positions) && !is.object(positions)) {

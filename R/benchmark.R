@@ -1,63 +1,56 @@
 #' Benchmark segmentation methods over a data set, in parallel
 #'
-#' Runs every method, at each of its parameter values, on every sequence of
-#' a data set; scores every result against the true breaks; and reports
-#' each method at its least-error parameter and the run times. The methods
-#' run as tasks (one method on one sequence, over all its parameter values)
-#' through the future framework under whatever [future::plan()] is set:
-#' sequentially by default, on the cores of one machine with
-#' `plan(multisession)` or `plan(multicore)`, on a cluster or a batch
-#' scheduler with the plans of future and its back ends. The package never
-#' sets a plan itself.
+#' Gives the error of every method, at each of its parameter values, on
+#' every sequence of a data set, each method at its least-error parameter,
+#' and the run times. The methods run through the future framework under
+#' whatever [future::plan()] is set (sequentially by default); the package
+#' never sets a plan itself.
+#' ```r
+#' p <- simulatedProfiles
+#' b <- benchmarkSegmenters(p$signal, p$breaks, p$last.base)
+#' b$best
+#' ```
 #'
 #' @section Failures:
-#' A method that stops with an error on a sequence, or returns what is not
-#' one model of guesses there (positions that are not whole numbers, lie
-#' outside 1 to `last.base - 1`, repeat, or an object [asGuesses()] cannot
-#' read), is recorded as failed for that sequence and parameter value: its
-#' row in `scores` holds the message in `error` and `NA` scores, and it is
-#' left out of the sums, which count it in `n.failed`. It is not scored as
-#' having no guesses, and nothing else stops. Warnings of the methods reach
-#' the session as they would without the runner.
+#' A run that stops with an error, or returns what is not one model of
+#' guesses for its sequence, is recorded as failed: its row in `scores`
+#' holds the message in `error` and `NA` scores, and the sums leave it out
+#' and count it in `n.failed`. Nothing else stops. "When a run fails" in
+#' `vignette("seamLoss", package = "seamLoss")` has the rules.
 #'
 #' @section Random numbers and reproducibility:
-#' Every run of a method (one sequence, one parameter value) starts from a
-#' random-number stream of its own (L'Ecuyer-CMRG, as [parallel::nextRNGStream()]
-#' makes them): sequence `i` (in the order of `last.base`) has the `i`-th
-#' stream after `set.seed(seed)`, and its `k`-th parameter value the
-#' `k`-th substream of it. So the results are the same, bit for bit but
-#' for the `seconds` column, whatever the plan, the number of workers, the
-#' chunks and the order in which the tasks run, and a run's result does not
-#' change when methods are added, or parameter values after its own (its
-#' substream is that of its place in `parameters`, so a value keeps its
-#' results as long as it keeps its place). The session's own random-number
-#' state is left as it was.
+#' Every run (one sequence, one parameter value) starts from a random-number
+#' stream of its own, drawn from `seed`, so the results are the same, bit
+#' for bit but for the `seconds` column, under every plan and number of
+#' workers, and the session's own random-number state is left as it was.
+#' "Random numbers and reproducibility" in the vignette says which stream
+#' each run gets.
 #'
 #' @section Parallel runs and progress:
-#' With the packages future and future.apply installed, the tasks go to
+#' With the packages future and future.apply installed, the tasks (one
+#' method on one sequence, over all its parameter values) go to
 #' [future.apply::future_lapply()] under the current plan; without them they
-#' run one after another, with a message, once per session, that says so.
-#' The globals and packages of each method's function are found as future
-#' finds them and sent to the workers with it, so a function that calls
-#' helpers of the global environment runs on them too. Each task takes the
-#' signal of its own sequence alone. Progress is signalled through progressr
-#' (when installed), one step per task: it is silent unless progress
-#' handlers are enabled, e.g. `progressr::with_progress(benchmarkSegmenters(...))`
-#' or `progressr::handlers(global = TRUE)` (outside an interactive session
-#' progressr reports only with `options(progressr.enable = TRUE)`). Each
-#' worker must be able to load seamLoss: workers started by future look in
-#' the session's library paths ([.libPaths()]).
+#' run one after another, with a message. Progress is reported through
+#' progressr, one step per task, once progress handlers are enabled (e.g.
+#' `progressr::handlers(global = TRUE)`). Workers must be able to load
+#' seamLoss from the session's library paths. "Parallel runs and progress"
+#' in the vignette has the details.
 #'
 #' @param signal The signals: a data frame with columns `sequence`,
-#'   `position` (whole numbers from 1 to the sequence's last base, distinct
-#'   within a sequence) and `signal` (numeric), in any order, as
-#'   [binarySegmentation()] takes it. Other columns are handed to the
-#'   methods too.
+#'   `position` (whole numbers from 1, or the sequence's `first.base`, to
+#'   its last base, distinct within a sequence) and `signal` (finite
+#'   numbers), in any order, as [binarySegmentation()] takes it. Other
+#'   columns are handed to the methods too. A value that is not finite (NA,
+#'   NaN, Inf) or a position given twice is refused, with their number and
+#'   first rows, so that every method runs on the same data points (no
+#'   method is left to drop values that another fails on); see `mend`.
 #' @param breaks The true breaks: a data frame with columns `sequence` and
 #'   `position`, as for [seamLossDataset()].
 #' @param last.base The last base of every sequence, a data frame with
-#'   columns `sequence` and `last.base` or a numeric vector named by
-#'   sequence, as for [seamLossDataset()]. It lists the sequences of the
+#'   columns `sequence` and `last.base` (and optionally `first.base`) or a
+#'   numeric vector named by sequence, as for [seamLossDataset()]. The
+#'   methods get the positions as they are; their guesses are scored as
+#'   [seamLossDataset()] scores them. It lists the sequences of the
 #'   benchmark, each of which must have rows in `signal`.
 #' @param methods The methods: a character vector of built-in names, or a
 #'   list whose elements are built-in names, [segmenter()]s, lists
@@ -66,7 +59,11 @@
 #'   Names of the list name the methods; an unnamed built-in is named by its
 #'   name, and every other element needs a name. By default the three
 #'   built-in methods, of which those whose package is missing are left out
-#'   with a message.
+#'   with a message. The parameters of all the methods must be of one type
+#'   (numbers, text or logical values; a method without parameters, `NA`,
+#'   goes with any), as they share the column `parameter` of the results:
+#'   methods of different types are refused, rather than have their values
+#'   turned into text.
 #' @param seed The seed of the random-number streams of the runs, a whole
 #'   number (see Random numbers and reproducibility).
 #' @param chunk.size How many tasks go to a worker at once, or `NULL` (the
@@ -74,6 +71,12 @@
 #'   a small cost per chunk. Each chunk is one future: with multisession
 #'   workers it costs of the order of a tenth of a second to send and
 #'   collect, so chunks of a few tasks only pay off for slow methods.
+#' @param mend If `TRUE`, the signal is mended before anything runs, as
+#'   [binarySegmentation()] mends it: rows whose signal is not finite are
+#'   left out, and the rows of a sequence at one position are made one
+#'   holding the mean of their signal (and the other columns of the first of
+#'   them), with a message of class `seamLoss_signal_mended` that says how
+#'   many rows it changed.
 #' @return A list of class `seamLossBenchmark`:
 #'   \describe{
 #'     \item{scores}{one row per method, parameter value and sequence (by
@@ -90,7 +93,8 @@
 #'       `method`, `parameter`, `n.sequences` (the sequences scored),
 #'       `n.failed`, the sums over the scored sequences of `n.breaks`,
 #'       `n.guesses`, the components and `total` (as [seamLossDataset()]
-#'       sums them; `NA` where every run failed), and `seconds`, the sum of
+#'       sums them: in the order of the sequences in `last.base`, one
+#'       addition at a time; `NA` where every run failed), and `seconds`, the sum of
 #'       the run times of all its runs.}
 #'     \item{best}{one row of `by.parameter` per method: its least-error
 #'       parameter value, among the values with the fewest failures (so that
@@ -140,16 +144,17 @@
 #' }
 benchmarkSegmenters <- function(signal, breaks, last.base,
                                 methods = c("binseg", "DNAcopy", "PELT"),
-                                seed = 1, chunk.size = NULL) {
+                                seed = 1, chunk.size = NULL, mend = FALSE) {
   call <- sys.call()
   started <- .now()
   .check_whole_number(seed, "seed", call)
   .check_whole_number(chunk.size, "chunk.size", call, min = 1, max = Inf, null = TRUE)
+  .check_flag(mend, "mend", call)
   # The true breaks and last bases, checked as seamLossDataset() checks
   # them, before anything runs.
   truth <- .dataset_truth(breaks, last.base, call)
   seqs <- truth$seqs
-  sig <- .benchmark_signals(signal, seqs, call = call)
+  sig <- .benchmark_signals(signal, seqs, call = call, mend = mend)
   methods <- .benchmark_methods(methods, call = call)
   n.seq <- seqs$nrow
   n.met <- length(methods)
@@ -161,7 +166,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   for (s in seq_len(n.seq)) for (m in seq_len(n.met)) {
     tasks[[(s - 1L) * n.met + m]] <- list(
       method = m, sequence = s, label = sprintf("%s on %s", names(methods)[m], seqs$key[s]),
-      signal = sig[[s]], last.base = seqs$last.base[s], seed = streams[[s]])
+      signal = sig[[s]], last.base = .user_last_base(seqs, s), first.base = seqs$first.base[s],
+      seed = streams[[s]])
   }
   run.methods <- lapply(methods, function(m) list(fun = m$fun, parameters = m$parameters))
   progress <- .progressor(length(tasks))
@@ -214,13 +220,17 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # The signal of every sequence of the benchmark, in the order of last.base:
 # its rows sorted by position, the sequence column dropped, row names 1..n.
-.benchmark_signals <- function(signal, seqs, call) {
+.benchmark_signals <- function(signal, seqs, call, mend = FALSE) {
   if (!is.data.frame(signal))
     .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
   .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
+  if (mend) signal <- .mend_signal(signal, call)
   y <- signal[["signal"]]
   if (!is.numeric(y) || is.object(y))
     .abort("'signal' column 'signal' must be numeric, not %s", .describe(y), call = call)
+  # Every method sees the same data points: none of them is left to drop
+  # what another fails on.
+  .finite_signal(y, call)
   pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call = call)
   if (anyNA(pos))
     .abort("'signal' column 'position' has NA in row %d", which(is.na(pos))[1L], call = call)
@@ -231,11 +241,13 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     .abort("'signal' has rows for sequence '%s' (row %d), which has no last base in 'last.base'",
            key[i], i, call = call)
   }
-  bad <- which(pos < 1L | pos > seqs$last.base[s])
+  bad <- which(pos < seqs$first.base[s] | pos > .user_last_base(seqs, s))
   if (length(bad)) {
     i <- bad[1L]
-    .abort("'signal' has position %d for sequence '%s' (row %d), outside 1 to its last base %d",
-           pos[i], key[i], i, seqs$last.base[s[i]], call = call)
+    .abort("'signal' has position %d for sequence '%s' (row %d), outside %s to its last base %d",
+           pos[i], key[i], i,
+           if (seqs$first.base[s[i]] == 1L) "1" else sprintf("its first base %d", seqs$first.base[s[i]]),
+           .user_last_base(seqs, s[i]), call = call)
   }
   rows.of <- .signal_rows(s, pos, seqs$key, call = call)
   empty <- which(tabulate(s, seqs$nrow) == 0L)
@@ -243,6 +255,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     .abort("sequence '%s' of 'last.base' has no rows in 'signal'; give its signal, or leave it out of 'last.base'",
            seqs$key[empty[1L]], call = call)
   keep <- setdiff(names(signal), "sequence")
+  # Each method gets its sequence's rows of every column.
+  for (j in keep) .check_column(signal[[j]], "signal", j, call)
   cols <- lapply(keep, function(j) signal[[j]])
   names(cols) <- keep
   cols$position <- pos
@@ -282,6 +296,9 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
       seg <- .segmenter(m$fun, m$parameters, what, call = call)
       seg$package <- m$package
       seg$builtin <- m$builtin
+      # Parameters changed after segmenter() checked them.
+      if (is.character(m$builtin) && length(m$builtin) == 1L && m$builtin %in% names(.builtin_methods))
+        .builtin_parameters(seg$parameters, m$builtin, what, call)
     } else if (is.character(m)) {
       seg <- .segmenter(m, NULL, what, call = call)
     } else if (is.function(m)) {
@@ -307,7 +324,27 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   }
   if (!length(out))
     .abort("no method is left to run: the packages of every built-in method given are missing", call = call)
+  .one_parameter_type(out, call)
   out
+}
+
+# Every method's parameters go into the one column 'parameter' of the
+# results, so they must be of one type: numbers, text or logical values (NA
+# alone, a method without parameters, goes with any). Put together, 1 and
+# "a" would both become text, and TRUE the number 1, with no word.
+.one_parameter_type <- function(methods, call) {
+  type <- vapply(methods, function(m) {
+    p <- m$parameters
+    if (length(p) == 1L && is.na(p)) NA_character_
+    else if (is.numeric(p)) "numbers" else if (is.character(p)) "text" else "logical values"
+  }, "")
+  known <- which(!is.na(type))
+  kinds <- unique(type[known])
+  if (length(kinds) < 2L) return(invisible())
+  at <- known[match(kinds[1:2], type[known])]
+  as <- if ("text" %in% kinds) "text" else "numbers"
+  .abort("the parameters of the methods are of different types: method '%s' has %s, method '%s' %s; the results hold them in one column 'parameter', which would turn them all into %s: give every method parameters of one type (as.character() of the numbers, say), or benchmark them in separate calls",
+         names(methods)[at[1L]], kinds[1L], names(methods)[at[2L]], kinds[2L], as, call = call)
 }
 
 # The globals that each method's function needs, found as future finds
@@ -352,7 +389,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     if (inherits(r, "error")) {
       error[j] <- .condition_text(r)
     } else {
-      g <- .result_positions(r, task$signal, task$last.base)
+      g <- .result_positions(r, task$signal, task$last.base, task$first.base)
       if (is.character(g)) error[j] <- g else positions[[j]] <- g
     }
     stream <- parallel::nextRNGSubStream(stream)
@@ -368,7 +405,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 
 # The guessed breaks of one run, sorted, as integers; or, when the result
 # is not one model of valid guesses for this sequence, the reason as text.
-.result_positions <- function(r, signal, last.base) {
+.result_positions <- function(r, signal, last.base, first.base = 1L) {
   if (is.null(r)) return(integer())
   if (is.numeric(r) && !is.object(r)) {
     p <- r
@@ -398,16 +435,18 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   if (anyNA(p)) return("the result holds NA; return integer(0) or NULL for a model without guesses")
   if (any(!is.finite(p) | p != trunc(p)))
     return(sprintf("the result holds %s, which is not a whole number",
-                   format(p[which(!is.finite(p) | p != trunc(p))[1L]])))
+                   .id_text(p[which(!is.finite(p) | p != trunc(p))[1L]])))
   # Integers sort much faster; beyond their range a position fails anyway.
   s <- sort.int(if (max(abs(p)) <= .int_max) as.integer(p) else p, method = "radix")
-  if (.sorted_valid(s, last.base)) return(s)
-  check <- .position_check(p, last.base, first = "rows")
+  if (if (first.base == 1L) .sorted_valid(s, last.base)
+      else .sorted_valid(s - (first.base - 1), last.base - (first.base - 1))) return(s)
+  check <- .position_check(p, last.base, first = "rows", lower = first.base)
   if (check$status == 1L)
-    return(sprintf("the result holds position %s, outside 1 to %d (last.base %d)",
-                   format(check$value), last.base - 1L, last.base))
+    return(sprintf("the result holds position %s, outside %s",
+                   .id_text(check$value), .range_text(first.base, last.base)))
   # The smallest position given twice: the first failure in sorted order.
-  sprintf("the result holds position %d twice", as.integer(.position_check(s, last.base)$value))
+  sprintf("the result holds position %d twice",
+          as.integer(.position_check(s, last.base, lower = first.base)$value))
 }
 
 # The runs put together and scored: the positions of every run that did
@@ -441,6 +480,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   len <- lengths(pos)
   g.pos <- unlist(pos[sc], use.names = FALSE)
   if (is.null(g.pos)) g.pos <- integer()
+  # Scored as shifted to start at 1; the guess table keeps the user's bases.
+  if (isTRUE(seqs$shifted)) g.pos <- g.pos - rep.int(seqs$offset[row.seq[sc]], len[sc])
   scored <- .score_engine(seqs$last.base, breaks$pos, breaks$group, g.pos,
                           rep.int(seq_along(sc), len[sc]), row.seq[sc])
 

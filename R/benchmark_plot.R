@@ -1,6 +1,14 @@
 #' Plot a benchmark of segmentation methods
 #'
-#' Three views of a result of [benchmarkSegmenters()], in base graphics:
+#' Draws a result of [benchmarkSegmenters()] in one of three views, in base
+#' graphics, and returns what it drew.
+#' ```r
+#' p <- simulatedProfiles
+#' b <- benchmarkSegmenters(p$signal, p$breaks, p$last.base)
+#' plot(b, "parameters")
+#' ```
+#'
+#' The views:
 #' \describe{
 #'   \item{`"best"`}{the methods side by side, each at its least-error
 #'     parameter (the `best` table): the components of the error summed over

@@ -1,13 +1,19 @@
 #' Cost of every model of any segmenter, for choosing its penalty
 #'
+#' Gives the cost of every model of a guess table, for the guesses of any
+#' method (changepoint's or DNAcopy's paths, a method of your own): the
+#' costs that [binarySegmentation()] gives with `costs = TRUE`, so that
+#' [penaltyError()] and [penaltyCrossValidation()] choose that method's
+#' penalty as they choose binary segmentation's.
+#' ```r
+#' costs <- segmentationCosts(guesses, signal)
+#' penaltyError(costs, seamLossDataset(breaks, guesses, last.base))
+#' ```
+#'
 #' The cost of a model of one sequence is the residual sum of squares of
 #' the piecewise-constant mean fit between its guesses: the signal is cut at
 #' the guessed breaks, and each segment's squared differences from its own
-#' mean are summed, then the segments' sums. These are the costs that
-#' [binarySegmentation()] gives with `costs = TRUE`, for the guesses of any
-#' method (changepoint's or DNAcopy's paths, a method of your own), so that
-#' [penaltyError()] and [penaltyCrossValidation()] choose that method's
-#' penalty as they choose binary segmentation's.
+#' mean are summed, then the segments' sums.
 #'
 #' A guess at position `p` ends a segment at the last data point at or
 #' before base `p`: the data points at positions up to `p` lie before the
@@ -17,17 +23,11 @@
 #' guess between two data points cuts between them.
 #'
 #' The arithmetic is that of [binarySegmentation()], so that on its own
-#' guesses the costs are the same to the last bit: the signal of each
-#' sequence is scaled by the same power of two, each segment's sum is taken
-#' around the segment's own mean (`sum((v - mean(v))^2)`), and the segments'
-#' sums are added in the order in which binary segmentation keeps its
-#' segments. Models are taken by increasing number of guesses; a model that
-#' adds one guess to a model with one guess fewer lists that model's
-#' segments with the one it cuts taken out and its two pieces added at the
-#' end (the order of a path of nested models, as binary segmentation makes
-#' it); any other model lists its segments from left to right. Either way
-#' the sum is that of the same segments, so the order changes at most the
-#' last bit.
+#' guesses the costs are the same to the last bit: each segment's sum is
+#' taken around its own mean (`sum((v - mean(v))^2)`), and the segments'
+#' sums are added in the order in which binary segmentation keeps them for
+#' a path of nested models, from left to right for any other model; the
+#' order changes at most the last bit.
 #'
 #' The runs of [benchmarkSegmenters()] are a model path per method:
 #' `segmentationCosts(b$guesses, signal, model = c("method", "parameter"))`,
@@ -41,8 +41,12 @@
 #'   a model without guesses.
 #' @param signal A data frame with columns `sequence`, `position` and
 #'   `signal` (finite numbers), as [binarySegmentation()] takes it: the
-#'   signal that the guesses segment. Positions must be unique within a
-#'   sequence.
+#'   signal that the guesses segment. Positions must be 1 or more and
+#'   unique within a sequence.
+#' @param mend If `TRUE`, the signal is mended first as
+#'   [binarySegmentation()] mends it (values that are not finite left out,
+#'   rows of one position averaged), so that the costs are those of the
+#'   signal a segmenter ran on with `mend = TRUE`.
 #' @param model The names of the columns of `guesses` that identify a
 #'   model, as for [seamLossDataset()] (for a benchmark's runs, say,
 #'   `c("method", "parameter")`).
@@ -96,7 +100,7 @@
 #'   errors <- penaltyError(segmentationCosts(pelt, p$signal), scores)
 #'   errors[errors$least.error, ]
 #' }
-segmentationCosts <- function(guesses, signal, model = "model") {
+segmentationCosts <- function(guesses, signal, model = "model", mend = FALSE) {
   call <- sys.call()
   if (!is.data.frame(guesses))
     .abort("'guesses' must be a data frame with columns 'sequence', 'position' and the model columns", call = call)
@@ -111,15 +115,20 @@ segmentationCosts <- function(guesses, signal, model = "model") {
   .need_columns(guesses, "guesses", c("sequence", "position", model), call)
   .need_columns(signal, "signal", c("sequence", "position", "signal"), call)
 
-  # The signal, checked as binarySegmentation() checks it.
+  # The signal, checked (and mended) as binarySegmentation() checks it.
+  .check_flag(mend, "mend", call)
+  if (mend) signal <- .mend_signal(signal, call)
   y <- signal[["signal"]]
-  if (!is.numeric(y) || is.object(y) || anyNA(y) || any(!is.finite(y)))
-    .abort("'signal' column 'signal' must be finite numbers without NA", call = call)
+  if (!is.numeric(y) || is.object(y))
+    .abort("'signal' column 'signal' must be finite numbers without NA, not %s", .describe(y),
+           call = call)
+  .finite_signal(y, call)
   pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call)
   if (anyNA(pos))
     .abort("'signal' column 'position' has NA in row %d",
       which(is.na(pos))[1L], call = call)
   sig.key <- .sequence_key(signal[["sequence"]], "'signal'", call)
+  .signal_below(pos, sig.key, call)
   sig.keys <- unique(sig.key)
   rows.of <- .signal_rows(match(sig.key, sig.keys), pos, sig.keys, call = call)
 

@@ -1,9 +1,13 @@
 #' Where a guessed segmentation goes wrong: one row per break or per guess
 #'
-#' The components of [errorDetails()] as data frames. `breakDetails()` gives
-#' one row per true break with its region and its three components;
-#' `guessDetails()` gives one row per guess with the break whose region holds
-#' it, its distance from that break, and what it counts as.
+#' Give the components of [errorDetails()] as data frames: `breakDetails()`
+#' one row per true break with its region and its three components,
+#' `guessDetails()` one row per guess with the break whose region holds it,
+#' its distance from that break, and what it counts as.
+#' ```r
+#' breakDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)
+#' guessDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)
+#' ```
 #'
 #' Within a region, the guess nearest to the break (by the relative distance
 #' that defines the imprecision) counts as its `"detection"`, and every other
@@ -11,7 +15,12 @@
 #' the lower one is the detection. A guess in no region, which happens only
 #' when there are no breaks, is `"unidentified"`.
 #'
+#' @inheritSection seamLoss Positions
 #' @inheritParams seamLoss
+#' @param first.base The first base of the sequence, a whole number from 1
+#'   to `last.base`: positions lie from `first.base` to `last.base - 1`, and
+#'   every position of the result is one of the sequence's bases (see
+#'   "Sequences that do not start at base 1" in [seamLossDataset()]).
 #' @return `breakDetails()`: a data frame with one row per break, in
 #'   ascending order of position, and the columns
 #'   \describe{
@@ -45,15 +54,27 @@
 #' guessDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)
 #' # Without breaks every guess is unidentified.
 #' guessDetails(breaks = NULL, guess = c(10, 20), last.base = 100)
-breakDetails <- function(breaks, guess, last.base) {
-  .break_frame(.with_call(errorDetails(breaks, guess, last.base), sys.call()))
+breakDetails <- function(breaks, guess, last.base, first.base = 1) {
+  if (missing(first.base))
+    return(.break_frame(.with_call(errorDetails(breaks, guess, last.base), sys.call())))
+  x <- .shift_one(breaks, guess, last.base, first.base, sys.call())
+  .shift_out_frame(.break_frame(.with_call(errorDetails(x$breaks, x$guess, x$last.base), sys.call())),
+                   .break_positions, x$offset)
 }
 
 #' @rdname breakDetails
 #' @export
-guessDetails <- function(breaks, guess, last.base) {
-  .guess_frame(.with_call(errorDetails(breaks, guess, last.base), sys.call()))
+guessDetails <- function(breaks, guess, last.base, first.base = 1) {
+  if (missing(first.base))
+    return(.guess_frame(.with_call(errorDetails(breaks, guess, last.base), sys.call())))
+  x <- .shift_one(breaks, guess, last.base, first.base, sys.call())
+  .shift_out_frame(.guess_frame(.with_call(errorDetails(x$breaks, x$guess, x$last.base), sys.call())),
+                   .guess_positions, x$offset)
 }
+
+# The columns of the details frames that hold positions.
+.break_positions <- c("position", "left", "right", "nearest")
+.guess_positions <- c("position", "break.position")
 
 .break_frame <- function(d) {
   m <- .match_guesses(d)

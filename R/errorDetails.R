@@ -1,8 +1,14 @@
 #' Every component of the error of a guessed segmentation
 #'
-#' Scores guessed break positions against the true ones, like [seamLoss()],
-#' and returns every component of the error with the regions of the breaks.
+#' Gives every component of the error of guessed break positions against the
+#' true ones, per break and per guess, with the regions of the breaks: the
+#' numbers that [seamLoss()] adds up. [breakDetails()] gives the same as
+#' tables.
+#' ```r
+#' errorDetails(breaks = c(10, 30), guess = c(15, 12), last.base = 40)
+#' ```
 #'
+#' @inheritSection seamLoss Positions
 #' @inheritParams seamLoss
 #' @return A list of eight elements, all from the native scoring:
 #'   \describe{
@@ -32,7 +38,7 @@
 #'   total (see the example).
 #'
 #'   Errors are raised as by [seamLoss()], with the same messages and
-#'   conditions; the position convention is that of [seamLoss()] too.
+#'   conditions.
 #' @seealso [seamLoss()] for the total alone.
 #' @export
 #' @examples

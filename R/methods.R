@@ -58,9 +58,10 @@
 
 .builtin_methods <- list(
   binseg = list(fun = .binseg_method, parameters = c(0.5, 1, 2, 4, 8), package = NULL,
-                install = ""),
+                install = "", takes = "penalty multipliers"),
   DNAcopy = list(fun = .dnacopy_method, parameters = c(0, 0.5, 1, 2, 3), package = "DNAcopy",
-                 install = "Bioconductor; Debian: apt-get install r-bioc-dnacopy"),
+                 install = "Bioconductor; Debian: apt-get install r-bioc-dnacopy",
+                 takes = "values of undo.SD (0: undo no split)"),
   PELT = list(fun = .pelt_method, parameters = c(0.5, 1, 2, 4, 8), package = "changepoint",
-              install = "CRAN: install.packages(\"changepoint\")")
+              install = "CRAN: install.packages(\"changepoint\")", takes = "penalty multipliers")
 )

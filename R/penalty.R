@@ -1,25 +1,28 @@
 #' Error of every penalty, exactly
 #'
-#' For a penalty `lambda`, each sequence selects the model that minimises
+#' Gives the error summed over the sequences at every penalty, exactly: one
+#' row per interval of penalties over which no sequence changes its model,
+#' from 0 to `Inf`, without a grid, the least-error interval marked. At a
+#' penalty `lambda` each sequence selects the model that minimises
 #' `cost + lambda * n.guesses` (its cost plus the penalty times its number of
-#' guessed breaks). The selection changes only at finitely many penalties, so
-#' the error summed over the sequences is a step function of `lambda`:
-#' `penaltyError()` gives it exactly, one row per interval of penalties over
-#' which no sequence changes its model, from 0 to `Inf`, without a grid.
+#' guessed breaks), so the error is a step function of `lambda`.
+#' ```r
+#' p <- simulatedProfiles
+#' path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
+#' scores <- seamLossDataset(p$breaks, path$guesses, p$last.base)
+#' penaltyError(path$costs, scores)
+#' ```
 #'
-#' Per sequence, the penalties at which the selection changes come from the
-#' costs alone: they are the slopes of the lower convex hull of cost against
-#' number of guesses. Going from penalty 0 upwards, the sequence starts at
-#' its least-cost model and moves, at each breakpoint, to the hull vertex
-#' with fewer guesses; the breakpoint between models `i` and `j` (with
-#' `n.guesses` `g[i] < g[j]`) is `(cost[i] - cost[j]) / (g[j] - g[i])`,
-#' computed in that form from the two costs, in double precision: it is
-#' exact whenever the difference and the quotient are doubles, as for whole
-#' costs whose sizes differ by a power of two, and otherwise rounded once
-#' each, so that a penalty within rounding of a breakpoint may fall on the
-#' other side of it than an exact comparison would put it. Models that no
-#' penalty selects (above the hull, on a hull edge between two vertices, or
-#' costing at least as much as a model with fewer guesses) are skipped.
+#' Per sequence, the penalties at which the selection changes are the slopes
+#' of the lower convex hull of cost against number of guesses: from penalty
+#' 0 upwards, the sequence moves from its least-cost model to hull vertices
+#' with fewer guesses. The breakpoint between models `i` and `j` (with
+#' `n.guesses` `g[i] < g[j]`) is `(cost[i] - cost[j]) / (g[j] - g[i])` in
+#' double precision: exact whenever the difference and the quotient are
+#' doubles, otherwise rounded once each, so that a penalty within rounding
+#' of a breakpoint may fall on its other side. Models that no penalty
+#' selects (above the hull, on a hull edge between two vertices, or costing
+#' at least as much as a model with fewer guesses) are skipped.
 #'
 #' @section Ties:
 #' Among the models of a sequence with the least `cost + lambda * n.guesses`,
@@ -99,10 +102,16 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 
 #' Cross-validated error of the least-error penalty
 #'
-#' Splits the sequences into folds; for each fold, chooses a penalty on the
-#' other folds by [penaltyError()] and reports the error of that penalty on
-#' the sequences held out. So the error of choosing a penalty by least error
-#' is measured on sequences that played no part in the choice.
+#' Gives the error of choosing a penalty by least error, measured on
+#' sequences that played no part in the choice, and the penalty to use:
+#' splits the sequences into folds and, for each fold, chooses a penalty on
+#' the other folds by [penaltyError()] and scores it on the sequences held
+#' out.
+#' ```r
+#' cv <- penaltyCrossValidation(path$costs, scores, folds = 5, seed = 1)
+#' cv$overall   # the held-out error, and the penalty chosen on every sequence
+#' ```
+#' (`path` and `scores` as in the example of [penaltyError()].)
 #'
 #' The folds are drawn over the distinct sequences of `scores`, sorted by
 #' their text in C-locale order, as an even split (fold sizes differ by at

@@ -4,18 +4,19 @@
 #' for one method, the components of the error stacked over each interval
 #' of penalties and the total as a step line on top of them; for several
 #' methods (a table with method columns), the total of each as a step line
-#' of its own colour. The least-error interval of each method is marked.
-#' Base graphics only.
+#' of its own colour. The least-error interval of each method is marked,
+#' and returned. Base graphics only.
+#' ```r
+#' plotPenaltyError(penaltyError(path$costs, scores))
+#' ```
+#' (`path` and `scores` as in the example of [penaltyError()].)
 #'
-#' The first interval starts at penalty 0, whose logarithm is `-Inf`, and
-#' the last one runs to `Inf`. The plot draws them to its edges: the
-#' horizontal axis spans the positive breakpoints with a margin of at least
-#' half a decade (a sixth of their range when that is more) on either side,
-#' its left edge stands for 0 and its right edge for `Inf`, labelled so,
-#' and a gap mark (`//`) on the axis between each edge and the breakpoints
-#' shows where the log scale is broken. So an interval from 0 is drawn from
-#' the left edge, as wide as the margin plus its own extent. A table of one
-#' interval, `[0, Inf)`, is drawn across the whole width.
+#' Penalty 0 (whose logarithm is `-Inf`) and `Inf` lie at the plot's edges,
+#' labelled so: the horizontal axis spans the positive breakpoints with a
+#' margin of at least half a decade (a sixth of their range when that is
+#' more) on either side, and a gap mark (`//`) between each edge and the
+#' breakpoints shows where the log scale is broken. A table of one interval,
+#' `[0, Inf)`, is drawn across the whole width.
 #'
 #' @param errors The result of [penaltyError()]: a data frame with columns
 #'   `min.penalty`, `max.penalty`, `false.positive`, `false.negative`,

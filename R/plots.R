@@ -2,8 +2,14 @@
 #'
 #' Draws the components of the error of each model as stacked bars against
 #' the number of guessed breaks (or another column), the total as a line on
-#' top of them, and marks the model with least total error. Base graphics
-#' only.
+#' top of them, and marks the model with least total error, which it
+#' returns. Base graphics only.
+#' ```r
+#' scores <- seamLossDataset(simulatedProfiles$breaks,
+#'                           binarySegmentation(simulatedProfiles$signal, 6),
+#'                           simulatedProfiles$last.base)
+#' plotModelPath(scores$by.model, x = "model")
+#' ```
 #'
 #' @param scores A data frame with one row per model and the columns
 #'   `false.positive`, `false.negative`, `imprecision`,
@@ -131,19 +137,27 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 #' shaded band (neighbouring regions in alternating shades), the true breaks
 #' as solid lines (red when no guess is in the region: a false negative),
 #' the guesses as dashed lines coloured by what they count as (see
-#' [guessDetails()]), and, when given, the signal itself. The legend lists
-#' only what the plot holds. Base graphics only.
+#' [guessDetails()]), and, when given, the signal itself; returns the tables
+#' of [breakDetails()] and [guessDetails()]. The legend lists only what the
+#' plot holds. Base graphics only.
+#' ```r
+#' plotSequence(breaks = c(40, 70), guess = c(38, 45, 71), last.base = 100)
+#' ```
 #'
 #' A break or guess at position `p` ends a segment at base `p`, so it is
-#' drawn between bases `p` and `p + 1`, at `p + 0.5` (the convention of
-#' [seamLoss()]).
+#' drawn between bases `p` and `p + 1`, at `p + 0.5`.
 #'
+#' @inheritSection seamLoss Positions
 #' @inheritParams seamLoss
 #' @param signal Optional: the signal, drawn as points (or as `type` says).
-#'   Without `positions`, one value per base from 1 to `last.base`.
+#'   Without `positions`, one value per base from `first.base` to
+#'   `last.base`.
 #' @param positions Optional: the base at which each value of `signal` was
-#'   measured (probes at scattered positions, say), whole numbers from 1 to
-#'   `last.base`, as many as `signal` has values.
+#'   measured (probes at scattered positions, say), whole numbers from
+#'   `first.base` to `last.base`, as many as `signal` has values.
+#' @param first.base The first base of the sequence (1 by default): the
+#'   bases are drawn, and the positions given, from `first.base` to
+#'   `last.base`, as [breakDetails()] takes it (years 1871 to 1970, say).
 #' @param main Title.
 #' @param col Three colours for guesses that are a detection, a false
 #'   positive and unidentified.
@@ -169,12 +183,16 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NULL, main = NULL,
                          col = c(detection = "#1B9E77", false.positive = "#D95F02",
                                  unidentified = "#7570B3"),
-                         legend = TRUE, type = "p", ...) {
+                         legend = TRUE, type = "p", first.base = 1, ...) {
   call <- sys.call()
-  d <- .with_call(errorDetails(breaks, guess, last.base), call)
-  bd <- .break_frame(d)
-  gd <- .guess_frame(d)
+  # Scored as shifted to start at 1, drawn on the user's bases.
+  one <- if (missing(first.base)) list(breaks = breaks, guess = guess, last.base = last.base, offset = 0L)
+         else .shift_one(breaks, guess, last.base, first.base, call)
+  d <- .with_call(errorDetails(one$breaks, one$guess, one$last.base), call)
+  bd <- .shift_out_frame(.break_frame(d), .break_positions, one$offset)
+  gd <- .shift_out_frame(.guess_frame(d), .guess_positions, one$offset)
   n <- as.numeric(.as_last_base(last.base, call))
+  fb <- one$offset + 1
   .check_flag(legend, "legend", call)
   if (!is.character(type) || length(type) != 1L || !type %in% c("p", "l", "b", "o", "s"))
     .abort("'type' must be one of \"p\", \"l\", \"b\", \"o\", \"s\" (how to draw the signal)", call = call)
@@ -183,17 +201,18 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
     if (!is.numeric(signal) || is.object(signal))
       .abort("'signal' must be a numeric vector", call = call)
     if (is.null(positions)) {
-      if (length(signal) != n)
+      if (length(signal) != n - fb + 1)
         .abort("'signal' must hold one value per base, %s values (or give 'positions', the base of each value), not %d",
-               format(n), length(signal), call = call)
-      positions <- seq_len(n)
+               format(n - fb + 1), length(signal), call = call)
+      positions <- seq(fb, n)
     } else {
       positions <- .whole_numbers(positions, "'positions'", call = call)
       if (length(positions) != length(signal))
         .abort("'positions' must give the base of each value of 'signal': %d values, not %d",
                length(signal), length(positions), call = call)
-      if (anyNA(positions) || any(positions < 1L | positions > n))
-        .abort("'positions' must be bases from 1 to last.base = %s", format(n), call = call)
+      if (anyNA(positions) || any(positions < fb | positions > n))
+        .abort("'positions' must be bases from %s to last.base = %s",
+               if (fb == 1) "1" else sprintf("first.base = %s", format(fb)), format(n), call = call)
     }
   } else if (!is.null(positions)) {
     .abort("'positions' gives the bases of 'signal', which is missing", call = call)
@@ -210,7 +229,7 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   if (is.null(args$xlab)) args$xlab <- "base"
   if (is.null(args$ylab)) args$ylab <- if (is.null(signal)) "" else "signal"
   if (is.null(signal) && is.null(args$yaxt)) args$yaxt <- "n"
-  do.call(graphics::plot, c(list(x = c(0.5, n + 0.5), y = args$ylim, type = "n",
+  do.call(graphics::plot, c(list(x = c(fb - 0.5, n + 0.5), y = args$ylim, type = "n",
                                  main = main), args))
   usr <- graphics::par("usr")
   shades <- c("#EDEDED", "#D6D6D6")

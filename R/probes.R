@@ -1,22 +1,24 @@
 #' Score on probes instead of bases
 #'
-#' Maps true breaks and guesses from bases to the indices of a table of
-#' probes (the data points of an array, or any measurements at scattered
-#' positions), so that a segmentation can be scored on probes as well as
-#' on bases, and the two compared.
+#' Gives the true breaks and the guesses mapped from bases to the indices of
+#' a table of probes (the data points of an array, or any measurements at
+#' scattered positions), with the last base of each sequence on that scale,
+#' so that a segmentation can be scored on probes as well as on bases, and
+#' the two compared.
+#' ```r
+#' on <- probeIndices(probes, breaks, guesses)
+#' seamLossDataset(on$breaks, on$guesses, on$last.base)
+#' ```
 #'
-#' On bases, the imprecision of a guess is its distance from the break
-#' relative to the bases of the break's region: where probes are sparse, a
-#' guess four probes off can be a small fraction of a region of millions of
-#' bases, and where they are dense a single probe can be a large one. On
-#' probe indices every probe counts as one step, however far apart the
-#' probes lie. Score on bases when the position itself is what matters
-#' (a breakpoint to be found in the genome, a date) and the probes cover
-#' the sequence evenly; score on probes when the data cannot place a break
-#' more finely than between two probes and their spacing is uneven, so that
-#' a method is judged on what the data let it see. The counts (false
-#' positives and negatives, unidentified guesses) rarely change between
-#' the two; imprecision does.
+#' On bases, imprecision is measured in bases of the break's region: where
+#' probes are sparse a guess four probes off can be a small fraction of it,
+#' where they are dense one probe can be a large one. On probe indices every
+#' probe counts as one step. Score on bases when the position itself is what
+#' matters (a breakpoint in the genome, a date) and the probes cover the
+#' sequence evenly; score on probes when the data cannot place a break more
+#' finely than between two probes and their spacing is uneven, so that a
+#' method is judged on what the data let it see. The counts rarely change
+#' between the two; imprecision does.
 #'
 #' @section The mapping:
 #' The probes of each sequence are numbered 1 to `n` in order of position.
@@ -37,6 +39,13 @@
 #' @param probes A data frame with columns `sequence` and `position` (the
 #'   base of each probe, whole numbers, unique within a sequence), one row
 #'   per probe; other columns are ignored, so a signal table will do.
+#' @param mend If `TRUE`, the probes are those of the signal table as
+#'   [binarySegmentation()] and [benchmarkSegmenters()] mend it with
+#'   `mend = TRUE`: rows whose `signal` (where the table has that column) is
+#'   not finite are left out, and a position given more than once for a
+#'   sequence is one probe; a message of class `seamLoss_signal_mended` says
+#'   how many rows it changed. So the indices are those of the data points
+#'   the methods saw.
 #' @param breaks A data frame of the true breaks, with columns `sequence`
 #'   and `position`, as [seamLossDataset()] takes it; or `NULL`.
 #' @param guesses A data frame of guesses with columns `sequence`,
@@ -74,11 +83,13 @@
 #' seamLossDataset(on$breaks, on$guesses, on$last.base)$by.model$imprecision
 #' # ... 3000 of the 7999 bases above it on bases.
 #' seamLossDataset(breaks, guesses, c(chr1 = 10000))$by.model$imprecision
-probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
+probeIndices <- function(probes, breaks = NULL, guesses = NULL, mend = FALSE) {
   call <- sys.call()
   if (!is.data.frame(probes))
     .abort("'probes' must be a data frame with columns 'sequence' and 'position'", call = call)
   .need_columns(probes, "probes", c("sequence", "position"), call)
+  .check_flag(mend, "mend", call)
+  if (mend) probes <- .mend_probes(probes, call)
   for (arg in c("breaks", "guesses")) {
     df <- get(arg)
     if (!is.null(df) && !is.data.frame(df))
@@ -95,9 +106,9 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
   n <- length(o)
   dup <- which(ids$at[o][-1L] == ids$at[o][-n] & pos[o][-1L] == pos[o][-n])
   if (length(dup))
-    .abort("'probes' has position %d twice for sequence '%s' (rows %d and %d): give each probe once, averaging or dropping repeated probes first",
+    .abort("'probes' has position %d twice for sequence '%s' (rows %d and %d): give each probe once, averaging or dropping repeated probes first%s",
       pos[o][dup[1L]], keys[ids$at[o][dup[1L]]], min(o[dup[1L]], o[dup[1L] + 1L]),
-      max(o[dup[1L]], o[dup[1L] + 1L]), call = call)
+      max(o[dup[1L]], o[dup[1L] + 1L]), "; or set mend = TRUE", call = call)
   by.seq <- split(pos[o], factor(ids$at[o], levels = seq_along(keys)))
   n.probes <- lengths(by.seq, use.names = FALSE)
   sequence <- probes[["sequence"]][match(seq_along(keys), ids$at)]
@@ -164,4 +175,26 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL) {
        last.base = data.frame(sequence = sequence, last.base = n.probes + 1L,
                               stringsAsFactors = FALSE),
        probes = probes)
+}
+
+# The probes as the methods saw a signal mended with mend = TRUE: with a
+# numeric column `signal`, as .mend_signal() mends it; without one, each
+# position of a sequence once (the first of its rows).
+.mend_probes <- function(probes, call) {
+  y <- probes[["signal"]]
+  if (is.numeric(y) && !is.object(y)) return(.mend_signal(probes, call))
+  seq <- probes[["sequence"]]
+  pos <- probes[["position"]]
+  if (!is.atomic(seq) || anyNA(seq) || !is.atomic(pos) || is.null(pos)) return(probes)
+  twice <- duplicated(.combination_id(list(.sequence_key(seq, "'probes'", call = call), pos))) &
+    !is.na(pos)
+  if (!any(twice)) return(probes)
+  rows <- which(!twice)
+  .inform("mend = TRUE: left out %d probe%s at a position given before for their sequence; %d of %d rows are left",
+          sum(twice), if (sum(twice) == 1L) "" else "s", length(rows), length(pos),
+          class = "seamLoss_signal_mended", call = call,
+          fields = list(n.dropped = sum(twice), n.averaged = 0L, n.rows = length(rows)))
+  cols <- lapply(names(probes), function(j) probes[[j]][rows])
+  names(cols) <- names(probes)
+  structure(cols, class = "data.frame", row.names = .set_row_names(length(rows)))
 }

@@ -3,10 +3,13 @@
 
 #' Precision, recall and F1 beside the error
 #'
-#' Adds to a score table the rates that follow from the metric's matching of
-#' guesses to breaks: how many true breaks are detected, and the precision,
-#' recall and F1 of the guesses. They are companions of the total error, not
-#' another error: they count detections and ignore imprecision.
+#' Gives a score table with the rates that follow from the metric's matching
+#' of guesses to breaks added: how many true breaks are detected, and the
+#' precision, recall and F1 of the guesses. They are companions of the total
+#' error, not another error: they count detections and ignore imprecision.
+#' ```r
+#' detectionRates(seamLossDataset(breaks, guesses, last.base))$by.model
+#' ```
 #'
 #' Each true break owns a region, and is detected when its region holds at
 #' least one guess; one guess in a region is its detection (the nearest, as

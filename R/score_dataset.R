@@ -1,9 +1,15 @@
 #' Error of every model on every sequence of a data set
 #'
-#' Scores a whole data set at once: many sequences (say copy-number profiles,
-#' one per chromosome and sample), their true breaks, and the guesses of one
-#' or more models per sequence, all in long format. Every sequence is scored
-#' on every model, and the scores are summed per model over the data set.
+#' Gives the error of every model on every sequence of a data set
+#' (`by.sequence`) and of every model summed over the data set (`by.model`),
+#' from long tables: the true breaks of many sequences (say copy-number
+#' profiles, one per chromosome and sample), the guesses of one or more
+#' models per sequence, and the last base of each sequence.
+#' ```r
+#' p <- simulatedProfiles
+#' guesses <- binarySegmentation(p$signal, max.breaks = 6)
+#' scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+#' ```
 #'
 #' A model is one value of the `model` column (or one combination of the
 #' values of the `model` columns, e.g. a method and its parameter). The
@@ -20,8 +26,25 @@
 #' `seamLoss_missing_models` that says how many pairs are missing and names
 #' the first few; `missing` chooses otherwise.
 #'
-#' Positions follow the convention of [seamLoss()]: a break at `p` ends a
-#' segment at base `p`, so positions lie from 1 to `last.base - 1`.
+#' @inheritSection seamLoss Positions
+#'
+#' @section Sequences that do not start at base 1:
+#' Years 1871 to 1970, or a window of a genome from base 5,000,001: give
+#' the last-base table a column `first.base`, the first base of each
+#' sequence (a whole number from 1 to its last base; 1 where the column is
+#' absent, and for a named vector). Positions then lie from `first.base` to
+#' `last.base - 1`, and one below `first.base` is refused as one below 1
+#' is. Every table, message and plot keeps the positions as given; the
+#' scoring takes them as shifted to start at 1, position `p` as
+#' `p - first.base + 1` and the last base as `last.base - first.base + 1`.
+#'
+#' Only the first region of a sequence depends on it: it reaches from
+#' `first.base` (not from 1) to halfway to the second break, so a guess
+#' below the first break `b` is `(b - guess) / (b - first.base)` off. Every
+#' other region, distances above a break and every count stay as they are.
+#' For Nile's break at 1898 (`first.base` 1871), a guess at 1890 is 8/27
+#' off; with the years given from 1 it would be 8/1897. Shifting a sequence
+#' (its positions, `first.base` and `last.base` alike) changes no score.
 #'
 #' @param breaks A data frame of the true breaks, with columns `sequence` and
 #'   `position`, one row per break. A sequence without breaks has no rows.
@@ -29,9 +52,11 @@
 #'   `position` and the columns named by `model`, one row per guessed break
 #'   (or `NA` position, see Details).
 #' @param last.base The index of the last base of every sequence: a data
-#'   frame with columns `sequence` and `last.base`, or a named numeric vector
-#'   whose names are the sequences. It lists the sequences of the data set;
-#'   every sequence in `breaks` and `guesses` must appear in it, once.
+#'   frame with columns `sequence` and `last.base` (and optionally
+#'   `first.base`, see "Sequences that do not start at base 1"), or a named
+#'   numeric vector whose names are the sequences. It lists the sequences of
+#'   the data set; every sequence in `breaks` and `guesses` must appear in
+#'   it, once.
 #' @param model The names of the columns of `guesses` that identify a model,
 #'   a character vector of one or more names.
 #' @param missing What to do with a missing (sequence, model) pair:
@@ -57,6 +82,15 @@
 #'       sequences had no row for it, scored or dropped), and the score
 #'       columns of `by.sequence` summed over the sequences.}
 #'   }
+#'   The order of the sums is fixed, so that the same data give the same
+#'   bits: a row's `imprecision` is [sum()] of its breaks' imprecisions in
+#'   the order of the breaks' positions (as
+#'   `sum(errorDetails(...)$imprecision)`), its `total` the library's own
+#'   sum (see [seamLoss()]); each column of `by.model` adds the rows of
+#'   `by.sequence` for the model in the order of the sequences in
+#'   `last.base`, one double addition at a time from 0, as
+#'   `Reduce("+", x, 0)` adds them. Sums of fractions in another order (say
+#'   over the sequences from the last) may differ in the last bit.
 #'   `print()` shows the sizes, the model with least error and how many
 #'   sequences each model is best for; `summary()` returns those numbers.
 #'
@@ -70,7 +104,10 @@
 #'   guesses, the model: a sequence without a last base, a position that is
 #'   not a whole number, lies outside 1 to `last.base - 1` (class
 #'   `seamLoss_position_error`, as for [seamLoss()], with the row as `index`
-#'   and the fields `sequence` and `model`), or is given twice.
+#'   and the fields `sequence` and `model`), or is given twice; a column
+#'   that holds more than one value per row (a matrix or a data frame as a
+#'   column), as every function of the package that reads a table refuses
+#'   it.
 #' @seealso [seamLossModels()] for one sequence, [asGuesses()] to make the
 #'   guess table from a segmenter's output, [binarySegmentation()] for a
 #'   simple method to try it on, [plotModelPath()] to draw `by.model`.
@@ -89,6 +126,12 @@
 #' some <- guesses[!(guesses$sequence == "sample1.chr2" & guesses$model == 3), ]
 #' s <- seamLossDataset(p$breaks, some, p$last.base, missing = "drop")
 #' s$by.model[c("model", "n.sequences", "n.missing", "total")]
+#'
+#' # Years 1871 to 1970: a guess 8 years before the break at 1898 is 8/27 off.
+#' nile <- data.frame(sequence = "Nile", first.base = 1871, last.base = 1970)
+#' seamLossDataset(data.frame(sequence = "Nile", position = 1898),
+#'                 data.frame(sequence = "Nile", model = 1, position = 1890),
+#'                 nile)$by.sequence$imprecision
 seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                             missing = c("warning", "error", "no.guesses", "drop")) {
   call <- sys.call()
@@ -121,9 +164,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   names(mcols) <- model
   for (m in model) {
     v <- mcols[[m]]
-    if (!is.atomic(v) || is.null(v) || is.raw(v))
+    if (!is.atomic(v) || is.null(v) || is.raw(v) || is.complex(v))
       .abort("'guesses' column '%s' must hold numbers, text, logical values or a factor naming the models, not %s",
-             m, if (is.raw(v)) "raw bytes" else paste("values of type", typeof(v)), call = call)
+             m, if (is.raw(v)) "raw bytes" else if (is.complex(v)) "complex numbers"
+                else paste("values of type", typeof(v)), call = call)
     if (anyNA(v))
       .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
   }
@@ -267,7 +311,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     .abort("'last.base' lists sequence '%s' more than once (rows %d and %d)",
            key[dup], match(key[dup], key), dup, call = call)
   if (is.factor(sequence)) sequence <- as.character(sequence)
-  list(sequence = sequence, key = key, last.base = lb, nrow = length(key))
+  .with_first_base(list(sequence = sequence, key = key, last.base = lb, nrow = length(key)),
+                   last.base, call)
 }
 
 # The positions of a long table, checked once, as the native code would
@@ -301,6 +346,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     .abort("'%s' has position NA for %s (row %d)", arg, where(i), i, call = call)
   }
   lb <- seqs$last.base[s]
+  # Checked and scored as shifted to start at 1; named as the user gave them.
+  user <- pos
+  pos <- .shift_in(pos, seqs, s)
   # A pair is one integer key where the pairs fit in one, else two keys.
   one.key <- as.double(seqs$nrow) * n.mod <= .int_max
   group <- if (is.null(model.index)) s
@@ -314,19 +362,22 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     index <- check$index
     i <- index[length(index)]
     msg <- if (check$status == 1L)
-      sprintf("'%s' has position %d for %s (row %d), outside 1 to %d (last.base %d)",
-              arg, pos[i], where(i), i, lb[i] - 1L, lb[i])
+      sprintf("'%s' has position %d for %s (row %d), outside %s",
+              arg, user[i], where(i), i, .span_text(seqs, s[i]))
     else sprintf("'%s' has position %d twice for %s (rows %d and %d)",
-                 arg, pos[i], where(i), index[1L], i)
+                 arg, user[i], where(i), index[1L], i)
     .abort(msg, class = "seamLoss_position_error", call = call,
            fields = list(argument = arg,
            status = check$status + if (is.null(model.index)) 2L else 0L,
-           index = index, value = pos[i], sequence = key(i),
+           index = index, value = user[i], sequence = key(i),
            model = if (is.null(model.index)) NULL else model.label(model.index[i])))
   }
-  rm(lb)
-  if (is.null(model.index)) return(list(pos = pos[o], group = s[o]))
-  na <- which(is.na(pos))
+  rm(lb, user)
+  # The rows that declare a model without guesses, before the positions are
+  # sorted (shifted positions are doubles; the scoring takes integers).
+  na <- if (is.null(model.index)) integer() else which(is.na(pos))
+  pos <- if (is.integer(pos)) pos[o] else as.integer(pos[o])
+  if (is.null(model.index)) return(list(pos = pos, group = s[o]))
   if (one.key) {
     # The pairs: one per run of the sorted rows, and those of the NA rows,
     # sorted together and numbered.
@@ -345,7 +396,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
       run <- pair[run]
     }
     key <- key - 1L
-    return(list(pos = pos[o], group = run, pair.seq = key %/% n.mod + 1L,
+    return(list(pos = pos, group = run, pair.seq = key %/% n.mod + 1L,
                 pair.model = key %% n.mod + 1L))
   }
   rm(group)
@@ -365,7 +416,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   first <- .run_starts(ps, pm)
   pair <- integer(n)
   pair[po] <- cumsum(first)
-  list(pos = pos[o], group = pair[cumsum(new)], pair.seq = ps[first], pair.model = pm[first])
+  list(pos = pos, group = pair[cumsum(new)], pair.seq = ps[first], pair.model = pm[first])
 }
 
 #' @describeIn seamLossDataset The sizes of the data set, the model with least

@@ -1,14 +1,22 @@
 #' Error of many guessed segmentations of one sequence
 #'
-#' Scores every model of a path (a list of guess vectors, for example the
-#' models with 0, 1, ..., K guessed breaks, or one model per penalty) against
-#' the same true breaks, in one call.
+#' Gives the error of every model of a path (a list of guess vectors, for
+#' example the models with 0, 1, ..., K guessed breaks, or one model per
+#' penalty) against the same true breaks: a data frame with one row per
+#' model, its components and its total.
+#' ```r
+#' path <- list(`0` = NULL, `1` = 50, `2` = c(50, 120))
+#' seamLossModels(breaks = c(48, 125), guesses = path, last.base = 200)
+#' ```
 #'
+#' @inheritSection seamLoss Positions
 #' @param breaks The true break positions of the sequence, as for
 #'   [seamLoss()].
 #' @param guesses A list of guess vectors, one per model, each in the form
 #'   that [seamLoss()] takes; `NULL` or a vector of length 0 is a model
-#'   without guesses. The names of the list name the models.
+#'   without guesses. The names of the list name the models; two models
+#'   of one name (or a name such as `"[[2]]"` that an unnamed element's
+#'   label repeats) are refused.
 #' @inheritParams seamLoss
 #' @return A data frame with one row per model, in the order of `guesses`:
 #'   \describe{
@@ -21,13 +29,14 @@
 #'     \item{false.positive, false.negative, imprecision,
 #'       guess.unidentified}{double: each component of [errorDetails()],
 #'       summed over the breaks or the guesses (the imprecisions as `sum()`
-#'       adds them).}
+#'       adds them, in the order of the breaks' positions: the sum of
+#'       `errorDetails()`' `imprecision`, to the last bit).}
 #'     \item{total}{double: the total error, identical to the last bit to
 #'       `seamLoss(breaks, guesses[[i]], last.base)`.}
 #'   }
-#'   The positions follow the convention of [seamLoss()]. Every argument is
-#'   checked once, before anything is scored; a fault stops the call with an
-#'   error of class `seamLoss_error` that names the model (and, for a
+#'   Every argument is checked once, before anything is scored; a fault
+#'   stops the call with an error of class `seamLoss_error` that names the
+#'   model (and, for a
 #'   position that fails a check, the element and its value, as
 #'   [seamLoss()] does). `breaks` and `last.base` are checked even when
 #'   `guesses` is empty, and a fault in them is reported as theirs.
@@ -64,6 +73,13 @@ seamLossModels <- function(breaks, guesses, last.base) {
   unnamed <- is.na(model) | !nzchar(model)
   model[unnamed] <- sprintf("[[%d]]", which(unnamed))
   label <- function(m) if (unnamed[m]) sprintf("model %s", model[m]) else sprintf("model '%s'", model[m])
+  # Two models of one name would be two rows that nothing tells apart.
+  dup <- anyDuplicated(model)
+  if (dup) {
+    first <- match(model[dup], model)
+    .abort("'guesses' has two models labelled '%s' (elements %d and %d); give each model its own name",
+           model[dup], first, dup, call = call)
+  }
 
   g <- .guess_list(guesses, label, call = call)
   lengths <- lengths(g)

@@ -5,13 +5,16 @@
 #' neighbours; each guess counts for the break whose region holds it; the
 #' error splits into false positives, false negatives, imprecision and
 #' unidentified guesses, which add up to one total. The scoring is native
-#' code, exact to the last bit.
+#' code, exact to the last bit. The workflow on the shipped profiles:
+#' ```r
+#' p <- simulatedProfiles
+#' guesses <- binarySegmentation(p$signal, max.breaks = 6)
+#' scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+#' plotModelPath(scores$by.model, x = "model")
+#' ```
+#' `vignette("seamLoss", package = "seamLoss")` works it through.
 #'
-#' @section Positions:
-#' A break at position `p` ends a segment at base `p`, so bases `p` and
-#' `p + 1` lie in different segments, and positions lie from 1 to
-#' `last.base - 1`. See [seamLoss()] for how the outputs of common
-#' segmenters map to it, and what an off-by-one does to a score.
+#' @inheritSection seamLoss Positions
 #'
 #' @section Functions by task:
 #' \describe{
@@ -37,8 +40,6 @@
 #'     [plotSequence()] (one model on one sequence).}
 #'   \item{Data}{[simulatedProfiles].}
 #' }
-#'
-#' The library registers no routines: R finds its two entry points by name.
 #'
 #' @examples
 #' # One sequence of 40 bases, true breaks at 10 and 30, three guesses.

@@ -1,9 +1,17 @@
 #' Binary segmentation of signals, over the whole model path
 #'
+#' Gives the guesses of every model with 0 to `max.breaks` breaks of each
+#' sequence, as the long guess table that [seamLossDataset()] scores, and
+#' with `costs = TRUE` the cost of each model, which [penaltyError()] takes.
 #' A simple reference method, so that the scoring toolkit can be tried on a
-#' data set without any other package: least-squares binary segmentation of
-#' the mean. Starting from one segment per sequence, each step splits the
-#' segment whose best split lowers the sum of squared errors the most. The
+#' data set without any other package.
+#' ```r
+#' guesses <- binarySegmentation(simulatedProfiles$signal, max.breaks = 6)
+#' ```
+#'
+#' Least-squares binary segmentation of the mean: starting from one segment
+#' per sequence, each step splits the segment whose best split lowers the
+#' sum of squared errors the most. The
 #' model with `k` breaks is the set of splits after `k` steps, so the models
 #' are nested. Of splits that lower it equally, the leftmost in a segment
 #' wins, and between segments the one made first (the left piece of a split
@@ -12,20 +20,21 @@
 #' to follow (their table, which grows with the square of the breaks, is not).
 #'
 #' A break at position `p` ends a segment at the data point at base `p`: the
-#' next segment starts at the next data point. These are the positions that
-#' [seamLoss()] expects.
+#' next segment starts at the next data point, as [seamLoss()] expects (see
+#' its Positions).
 #'
-#' The splits are chosen on each sequence's signal scaled by a power of two
-#' that brings its largest absolute value to between 1/4 and 1. Such a
-#' scaling changes no rounding, so the path is the one the unscaled signal
-#' gives wherever its arithmetic stays finite, and signals of any finite
-#' size (up to the largest double, or down among the subnormal numbers) are
-#' segmented as their shape asks.
+#' Signals of any finite size (up to the largest double, or down among the
+#' subnormal numbers) are segmented as their shape asks: the splits are
+#' chosen on each sequence's signal scaled by a power of two, which changes
+#' no rounding.
 #'
 #' @param signal A data frame with columns `sequence` (any type that can be
 #'   told apart by [as.character()]), `position` (the base of each data
 #'   point, whole numbers) and `signal` (numeric, finite), in any order.
-#'   Positions must be unique within a sequence.
+#'   Positions must be 1 or more and unique within a sequence, and the
+#'   signal finite: a position below 1, a position given twice or a value
+#'   that is not finite (NA, NaN, Inf) is refused, naming the rows (and the
+#'   sequence), unless `mend = TRUE`.
 #' @param max.breaks The largest number of breaks, a single whole number of 0
 #'   or more, or `Inf` for the whole path. A sequence of `n` data points has
 #'   at most `n - 1` breaks. The guess table of a path grows with the square
@@ -35,6 +44,13 @@
 #'   size it would need and the largest `max.breaks` that fits.
 #' @param costs If `TRUE`, the result is a list of the guesses and the cost of
 #'   every model (see Value); if `FALSE`, the guesses alone.
+#' @param mend If `TRUE`, the signal is mended first, as real arrays need
+#'   it: rows whose signal is NA, NaN or infinite are left out, then the
+#'   rows of one sequence at one position (probes at one map position) are
+#'   made one, holding the [mean()] of their signal, with a message of class
+#'   `seamLoss_signal_mended` that says how many rows each step changed. The
+#'   guesses lie at the positions of the mended signal. `FALSE` (the
+#'   default) refuses such rows instead.
 #' @return With `costs = FALSE`, a data frame in the long format that
 #'   [seamLossDataset()] takes for its guesses, with columns `sequence`,
 #'   `model` (integer) and `position` (integer), one row per guessed break,
@@ -83,21 +99,33 @@
 #' # A sequence of three data points carries its full model beyond 2 breaks.
 #' short <- data.frame(sequence = "s", position = 1:3, signal = c(0, 5, 1))
 #' binarySegmentation(rbind(short, transform(one, sequence = "long")), 3)[1:9, ]
-binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE) {
+#' # An array's signal with a missing value and two probes at one position:
+#' # refused, or with mend = TRUE left out and averaged.
+#' messy <- data.frame(sequence = "s", position = c(1, 2, 2, 3, 4, 5, 6),
+#'                     signal = c(0, 0.2, 0.4, NA, 5, 4, 5))
+#' try(binarySegmentation(messy, 2))
+#' binarySegmentation(messy, 2, mend = TRUE)
+binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE, mend = FALSE) {
   call <- sys.call()
   if (!is.data.frame(signal))
     .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
   .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
   .check_whole_number(max.breaks, "max.breaks", call, min = 0, max = Inf, infinite = TRUE)
   .check_flag(costs, "costs", call)
+  .check_flag(mend, "mend", call)
+  if (mend) signal <- .mend_signal(signal, call)
   y <- signal$signal
-  if (!is.numeric(y) || anyNA(y) || any(!is.finite(y)))
-    .abort("'signal' column 'signal' must be finite numbers without NA", call = call)
+  if (!is.numeric(y))
+    .abort("'signal' column 'signal' must be finite numbers without NA, not %s", .describe(y),
+           call = call)
+  .finite_signal(y, call)
   pos <- .whole_numbers(signal$position, "'signal' column 'position'", call = call)
   if (anyNA(pos))
     .abort("'signal' column 'position' has NA in row %d",
            which(is.na(pos))[1L], call = call)
   seq.key <- .sequence_key(signal$sequence, "'signal'", call = call)
+  # A guess at position 0 or below could never be scored.
+  .signal_below(pos, seq.key, call)
   keys <- unique(seq.key)
   # The rows of every sequence, in order of position, from one sort of the
   # whole table rather than a scan of it per sequence.

@@ -3,9 +3,15 @@
 
 #' A segmentation method and its parameter values, for benchmarkSegmenters()
 #'
-#' Describes one method of a benchmark: a function that segments one
-#' sequence for one parameter value, and the values to run it with. The
-#' built-in methods are made by name.
+#' Gives one method of a benchmark: a function that segments one sequence
+#' for one parameter value, and the values to run it with. The built-in
+#' methods are made by name.
+#' ```r
+#' jumps <- function(signal, parameter)   # a break at each jump above parameter
+#'   signal$position[which(abs(diff(signal$signal)) > parameter)]
+#' methods <- list(binseg = segmenter("binseg", parameters = c(1, 2, 4)),
+#'                 jumps = segmenter(jumps, parameters = c(1, 2, 3)))
+#' ```
 #'
 #' @section Built-in methods:
 #' \describe{
@@ -36,6 +42,8 @@
 #' A built-in method whose package is not installed is left out of a
 #' benchmark with a message.
 #'
+#' @inheritSection seamLoss Positions
+#'
 #' @param fun A function of two arguments, `signal` and `parameter`, that
 #'   segments one sequence, or the name of a built-in method: `"binseg"`,
 #'   `"DNAcopy"` or `"PELT"` (see Built-in methods). `signal` is a data
@@ -44,7 +52,7 @@
 #'   `signal`) and row names 1 to `n`; `parameter` is one element of
 #'   `parameters`. It returns the guessed breaks of that one model, as
 #'   [asGuesses()] reads one model of one sequence: a vector of positions
-#'   (bases, in the convention of [seamLoss()]; `NULL` or `integer(0)` for
+#'   (bases, see Positions; `NULL` or `integer(0)` for
 #'   none), a changepoint fit (`"cpt"`, or a `"cpt.range"` fit's selected
 #'   model), whose indices are mapped to the positions of the signal's rows,
 #'   a DNAcopy fit of the one sequence, or a data frame with a column
@@ -54,7 +62,8 @@
 #'   distinct numbers, text or logical values. The default `NA` runs a
 #'   method without parameters once per sequence (`fun` still gets
 #'   `parameter = NA`). For a built-in method, `NULL` (the default there)
-#'   takes its default grid.
+#'   takes its default grid; its values must be numbers of 0 or more (see
+#'   Built-in methods), and any other is refused here, before any run.
 #' @return A list of class `seamLossSegmenter` with `fun`, `parameters`,
 #'   `package` (the package a built-in method needs, or `NULL`) and
 #'   `builtin` (its name, or `NULL`).
@@ -116,8 +125,21 @@ segmenter <- function(fun, parameters = if (is.character(fun)) NULL else NA) {
   if (dup)
     .abort("the parameters of %s hold the value %s twice; give each value once",
            what, .id_text(parameters[dup]), call = call)
+  if (!is.null(builtin)) .builtin_parameters(parameters, builtin, what, call)
   structure(list(fun = fun, parameters = unname(parameters), package = package,
                  builtin = builtin), class = "seamLossSegmenter")
+}
+
+# The parameters of a built-in method, refused here rather than in every
+# run: each takes numbers of 0 or more.
+.builtin_parameters <- function(parameters, builtin, what, call) {
+  bad <- if (!is.numeric(parameters)) 1L else which(is.na(parameters) | parameters < 0)
+  if (length(bad)) {
+    v <- parameters[bad[1L]]
+    .abort("the parameters of %s, the built-in method \"%s\", are %s, numbers of 0 or more; not %s",
+           what, builtin, .builtin_methods[[builtin]]$takes,
+           if (is.character(v)) sprintf("\"%s\"", v) else .id_text(v), call = call)
+  }
 }
 
 #' @rdname segmenter

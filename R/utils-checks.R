@@ -60,13 +60,31 @@
   x
 }
 
-# The columns a table must have; `arg` names the table.
+# The columns a table must have; `arg` names the table. Each must hold one
+# value per row (.check_column()).
 .need_columns <- function(df, arg, columns, call) {
   missing <- setdiff(columns, names(df))
   if (length(missing))
     .abort("'%s' must have the column%s %s; missing: %s", arg,
            if (length(columns) > 1L) "s" else "", .quote_list(columns), .quote_list(missing),
            call = call)
+  for (col in columns) .check_column(df[[col]], arg, col, call)
+}
+
+# A column of a table holds one value per row. A matrix or a data frame
+# can stand as one column (df$x <- m, I(m)): read as a vector it has
+# several values per row, which would then name or place rows that do not
+# exist. `arg` names the table.
+.check_column <- function(v, arg, col, call) {
+  d <- dim(v)
+  if (is.null(d)) return(invisible(v))
+  what <- if (is.data.frame(v)) sprintf("a data frame of %d column%s", length(v),
+                                        if (length(v) == 1L) "" else "s")
+          else if (length(d) == 2L) sprintf("a matrix of %d column%s", d[2L],
+                                            if (d[2L] == 1L) "" else "s")
+          else sprintf("an array of %d dimensions", length(d))
+  .abort("'%s' column '%s' must be a vector with one value per row, not %s (give each of its columns as a column of the table)",
+         arg, col, what, call = call)
 }
 
 # Whole numbers as integers; NA stays NA (the callers decide whether it is
@@ -82,7 +100,7 @@
   bad <- ok & (!is.finite(x) | x != trunc(x) | abs(x) > .int_max)
   if (any(bad))
     .abort("%s must hold whole numbers within the 32-bit range, not %s", what,
-           format(x[which(bad)[1L]]), call = call)
+           .id_text(x[which(bad)[1L]]), call = call)
   as.integer(x)
 }
 

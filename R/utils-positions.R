@@ -147,8 +147,13 @@
 .signal_rows <- function(seq.id, pos, keys, call) {
   check <- .position_check(pos, group = seq.id, lower = -Inf)
   o <- check$order
-  if (check$status)
-    .abort("'signal' has position %d twice for sequence '%s'",
-           check$value, keys[seq.id[check$index[1L]]], call = call)
+  if (check$status) {
+    n.dup <- sum(duplicated(.combination_id(list(seq.id, pos))))
+    .abort("'signal' has position %d twice for sequence '%s' (rows %d and %d; %d row%s repeat%s a position of %s sequence): give each position once, averaging the signal of its rows, or set mend = TRUE to average them",
+           check$value, keys[seq.id[check$index[1L]]], check$index[1L], check$index[2L],
+           n.dup, if (n.dup == 1L) "" else "s", if (n.dup == 1L) "s" else "",
+           if (n.dup == 1L) "its" else "their", class = "seamLoss_signal_error", call = call,
+           fields = list(rows = check$index))
+  }
   split(o, structure(seq.id[o], levels = keys, class = "factor"))
 }

@@ -218,10 +218,18 @@ if (have_batch) {
 }
 # The penalty, runner and scale benchmarks judge their own targets (target,
 # measured, met).
-for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "scale_targets.csv"))) {
+for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "cluster.csv", "scale_targets.csv"))) {
   if (!file.exists(csv)) next
   own <- read.csv(csv)
   for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])
+}
+
+# ---- Python -----------------------------------------------------------------
+# bench/python_bench.py writes its targets and its section itself.
+have_py <- file.exists(file.path(raw, "python_targets.csv"))
+if (have_py) {
+  pt <- read.csv(file.path(raw, "python_targets.csv"), stringsAsFactors = FALSE)
+  for (i in seq_len(nrow(pt))) target(pt$target[i], pt$measured[i], as.logical(pt$met[i]))
 }
 
 # ---- the page ---------------------------------------------------------------
@@ -449,6 +457,15 @@ if (file.exists(file.path(raw, "runner.md"))) {
   add(readLines(file.path(raw, "runner.md")))
   add("")
 }
+if (file.exists(file.path(raw, "cluster.md"))) {
+  add("### Through a batch scheduler (SLURM)")
+  add("")
+  add("bench/cluster_bench.sh and bench/cluster_bench.R: the same runner under future.batchtools'",
+      " batchtools_slurm plan with the package's job template (inst/templates/slurm.tmpl).")
+  add("")
+  add(readLines(file.path(raw, "cluster.md")))
+  add("")
+}
 
 add("## 6. Memory")
 add("")
@@ -493,5 +510,10 @@ if (file.exists(file.path(raw, "scale.md"))) {
   add("")
   add(readLines(file.path(raw, "scale.md")))
   add("")
+}
+if (have_py) {
+  add("## 8. Python")
+  add("")
+  add(readLines(file.path(raw, "python.md")))
 }
 writeLines(md, file.path(out, "results.md"))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes bench/results/results.md and the plots
 # bench/results/*.png (raw outputs go to bench/results/raw/, not committed).
-# Takes about 20 minutes (the scale benchmark about 10 of them). Machines are shared: every figure in the table is
+# Takes about 20 minutes (the scale benchmark about 6 of them, one the runner
+# through a one-node SLURM cluster, where root can start one). Machines are shared: every figure in the table is
 # a median over repetitions, and every target is a ratio of two benchmarks of
 # the same run.
 # Usage: bash bench/run.sh [--smoke]   (--smoke: tiny sizes, into a temp dir)
@@ -72,6 +73,19 @@ Rscript "$root/bench/scale_bench.R" ${smoke:+--quick} --out="$raw" --lib="$build
 
 echo "bench: benchmark runner (sequential and two workers)"
 Rscript "$root/bench/runner_bench.R" $smoke --out="$raw" --lib="$build/rlib"
+
+echo "bench: benchmark runner through SLURM (a one-node cluster of its own)"
+rc=0
+bash "$root/bench/cluster_bench.sh" --out="$raw" --lib="$build/rlib" ${smoke:+--reps=1} || rc=$?
+[ "$rc" = 0 ] || [ "$rc" = 77 ] || exit "$rc"
+
+echo "bench: Python (the package against vectorised numpy)"
+if site=$(bash "$root/tools/python-install.sh" "$build/python"); then
+  PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$root/bench/python_bench.py" $smoke \
+    --out="$raw" >/dev/null
+else
+  echo "bench: the Python package could not be installed; its benchmark is left out" >&2
+fi
 
 echo "bench: report"
 Rscript "$root/bench/report.R" --raw="$raw" --out="$results" \

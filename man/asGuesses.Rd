@@ -85,53 +85,34 @@ the models that have guesses, and one \code{NA} row for each that has none.
 Anything that cannot be turned into guesses stops the call with a
 message that names the element of \code{x} and what it takes: objects of
 other classes, positions that are not whole numbers, below 1, repeated
-within a model, or beyond the data of a changepoint fit, segments of a
-DNAcopy fit that overlap, lists that mix kinds of elements or lack the
-names they need.
+within a model, or beyond the data of a changepoint fit, \code{NA} among a
+changepoint fit's \code{cpts}, segments of a DNAcopy fit that overlap, lists
+that mix kinds of elements, lack the names they need or are nested
+more than two deep, and table columns that hold more than one value
+per row (a matrix as a column) or model labels that are complex
+numbers or raw bytes.
 }
 \description{
-Turns the output of a segmentation method, or of a whole study of them,
-into the long guess table that \code{\link[=seamLossDataset]{seamLossDataset()}} takes: one row per
-guessed break, with columns \code{sequence}, \code{model} and \code{position}, and one
-row with position \code{NA} for a model without guesses, so that every model
-of every sequence is in the table. It reads DNAcopy's \code{segment()}
-fits, changepoint's fits (\code{cpt.mean()}, \code{cpt.var()}, \code{cpt.meanvar()}, and
-the whole path of \code{BinSeg} and \code{SegNeigh}), vectors of positions, lists of
-these, and data frames. Neither DNAcopy nor changepoint is needed to run
-it: their objects are read as they are.
-}
-\section{Positions}{
+Gives the long guess table that \code{\link[=seamLossDataset]{seamLossDataset()}} scores, with columns
+\code{sequence}, \code{model} and \code{position} (one row per guessed break, and one
+with position \code{NA} for a model without guesses), from DNAcopy's
+\code{segment()} fits, changepoint's fits and paths, vectors of positions,
+lists of these for a whole study, and data frames. Neither DNAcopy nor
+changepoint is needed: their objects are read as they are.
 
-A break at \code{p} ends a segment at base \code{p}, so bases \code{p} and \code{p + 1} lie
-in different segments; every break lies from 1 to \code{last.base - 1}. The
-methods read the segmenters' outputs in this convention:
-\describe{
-\item{DNAcopy}{a segment's \code{loc.end} is the map location of its last
-probe, so the \code{loc.end} of every segment but the last of each sample
-and chromosome is a break: the next segment starts at the next probe.
-Positions are in the units of the \code{maploc} given to \code{CNA()}, which
-must be whole bases; the last base of the sequence is the \code{loc.end}
-of its last segment, or beyond.}
-\item{changepoint}{\code{cpts()} gives, for every segment but the last, the
-index of its last data point (the slot \code{cpts} ends with the number of
-data points \code{n}, which \code{cpts()} and asGuesses() leave out). Without
-\code{positions} these indices are the positions, as if data point \code{i} lay
-at base \code{i}: the last base is then \code{n}. With \code{positions}, the
-positions of the data points, the break after data point \code{i} is at
-\code{positions[i]}.}
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{study <- list(chr1 = list(a = c(50, 120), b = 60),   # two sequences,
+              chr2 = list(a = NULL, b = 30))         # two models each
+guesses <- asGuesses(study)
+}\if{html}{\out{</div>}}
 }
-A convention off by one is not an error the scoring can see. Positions
-one base or one probe too high, such as the first base of the next
-segment (DNAcopy's \code{loc.start} of the next segment in place of
-\code{loc.end}), move a guess that hits a true break to beside it: every such
-guess costs imprecision, more in a small region than in a large one, and
-a guess near the edge of a region can pass into the next, turning a
-detection into a false negative and a false positive. The total changes
-with no message. 0-based positions are the same shift, one base too low;
-asGuesses() refuses positions below 1, which only such a shift gives,
-but cannot see the shift anywhere else.
+\details{
+DNAcopy fits are read in the units of the \code{maploc} given to \code{CNA()},
+which must be whole bases; the last base of a sequence is the \code{loc.end}
+of its last segment, or beyond. changepoint's indices (\code{cpts()}, without
+the number of data points \code{n} that ends the slot \code{cpts}) are the
+positions themselves, as if data point \code{i} lay at base \code{i} (the last base
+is then \code{n}), unless \code{positions} maps them to bases.
 }
-
 \section{Shapes}{
 
 Each kind of object holds some of what a row needs and leaves the rest
@@ -153,36 +134,38 @@ as \code{fit$output} or \code{segments.p()} give it); a data frame with columns
 \code{position}: it is checked and returned in the form described under
 Value.}
 }
-The elements of a list must all be of one kind, and the names of the list
-give what they leave open:
-\itemize{
-\item a list of single models holds the models of one sequence, and its
-names label the models. Without names each model is labelled by its
-place in the list, \code{"[[1]]"}, \code{"[[2]]"}, ..., as \code{\link[=seamLossModels]{seamLossModels()}}
-labels them (its number of guesses is the scores' \code{n.guesses}).
-\item a list whose elements hold the models of one sequence (lists of
-models, \code{"cpt.range"} paths) holds one element per sequence, and its
-names name the sequences. It must have names.
-\item a list whose elements hold one model of many sequences (DNAcopy
-fits, say one per value of \code{undo.SD}) holds one element per model,
-and its names label the models. It must have names.
-}
-So \code{list(chr1 = list(a = g1, b = g2), chr2 = cpt.range.fit)} is a study
-of two sequences, and \code{list(strict = fit1, loose = fit2)} of DNAcopy fits
-one of two models. A list of whole tables is refused: bind those with
-\code{\link[=rbind]{rbind()}}. Note that \code{cpt.mean()} and the like on a matrix return a list
-with one fit per row of data, i.e. per sequence; read by the rule above,
-it would be the models of one sequence. Convert such fits one by one, as
+A list holds elements of one kind, and its names give what they leave
+open. A list of single models is the models of one sequence, labelled by
+the names, or without names by their places, \code{"[[1]]"}, \code{"[[2]]"}, ...,
+as \code{\link[=seamLossModels]{seamLossModels()}} labels them. A list of the models of one sequence
+each (lists of models, \code{"cpt.range"} paths) must be named by sequence; a
+list of one model of many sequences each (DNAcopy fits, say one per
+\code{undo.SD}) must be named by model. So \code{list(chr1 = list(a = g1, b = g2), chr2 = cpt.range.fit)} is a study of two sequences. A list of whole tables
+is refused: bind those with \code{\link[=rbind]{rbind()}}. \code{cpt.mean()} and the like on a
+matrix return one fit per row of data, i.e. per sequence, which a list
+would read as the models of one sequence: convert them one by one, as
 \code{do.call(rbind, Map(asGuesses, fits, sequence = c("chr1", "chr2")))}.
 }
 
-\examples{
-# The models of one sequence, as a named list or as a path without names
-# (labelled by their places, "[[1]]", "[[2]]", ...).
-asGuesses(list(none = NULL, one = 50, two = c(50, 120)), sequence = "chr1")
-asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
+\section{Positions}{
 
-# A study: one element per sequence, each a list of models.
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
+}
+
+\examples{
+# A study: one element per sequence, each a list of models; scored.
 study <- list(chr1 = list(a = c(50, 120), b = 60),
               chr2 = list(a = NULL, b = 30))
 guesses <- asGuesses(study)
@@ -190,6 +173,10 @@ guesses
 breaks <- data.frame(sequence = c("chr1", "chr1", "chr2"),
                      position = c(48, 125, 20))
 seamLossDataset(breaks, guesses, c(chr1 = 200, chr2 = 100))$by.model
+
+# The models of one sequence, a path without names: labelled by their
+# places, "[[1]]", "[[2]]", ...
+asGuesses(list(NULL, 50, c(50, 120)), sequence = "chr1")
 
 if (requireNamespace("changepoint", quietly = TRUE)) {
   set.seed(1)

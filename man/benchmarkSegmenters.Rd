@@ -13,7 +13,8 @@ benchmarkSegmenters(
   last.base,
   methods = c("binseg", "DNAcopy", "PELT"),
   seed = 1,
-  chunk.size = NULL
+  chunk.size = NULL,
+  mend = FALSE
 )
 
 \method{summary}{seamLossBenchmark}(object, ...)
@@ -24,17 +25,22 @@ benchmarkSegmenters(
 }
 \arguments{
 \item{signal}{The signals: a data frame with columns \code{sequence},
-\code{position} (whole numbers from 1 to the sequence's last base, distinct
-within a sequence) and \code{signal} (numeric), in any order, as
-\code{\link[=binarySegmentation]{binarySegmentation()}} takes it. Other columns are handed to the
-methods too.}
+\code{position} (whole numbers from 1, or the sequence's \code{first.base}, to
+its last base, distinct within a sequence) and \code{signal} (finite
+numbers), in any order, as \code{\link[=binarySegmentation]{binarySegmentation()}} takes it. Other
+columns are handed to the methods too. A value that is not finite (NA,
+NaN, Inf) or a position given twice is refused, with their number and
+first rows, so that every method runs on the same data points (no
+method is left to drop values that another fails on); see \code{mend}.}
 
 \item{breaks}{The true breaks: a data frame with columns \code{sequence} and
 \code{position}, as for \code{\link[=seamLossDataset]{seamLossDataset()}}.}
 
 \item{last.base}{The last base of every sequence, a data frame with
-columns \code{sequence} and \code{last.base} or a numeric vector named by
-sequence, as for \code{\link[=seamLossDataset]{seamLossDataset()}}. It lists the sequences of the
+columns \code{sequence} and \code{last.base} (and optionally \code{first.base}) or a
+numeric vector named by sequence, as for \code{\link[=seamLossDataset]{seamLossDataset()}}. The
+methods get the positions as they are; their guesses are scored as
+\code{\link[=seamLossDataset]{seamLossDataset()}} scores them. It lists the sequences of the
 benchmark, each of which must have rows in \code{signal}.}
 
 \item{methods}{The methods: a character vector of built-in names, or a
@@ -44,7 +50,11 @@ or functions, each run once per sequence with \code{parameter = NA}.
 Names of the list name the methods; an unnamed built-in is named by its
 name, and every other element needs a name. By default the three
 built-in methods, of which those whose package is missing are left out
-with a message.}
+with a message. The parameters of all the methods must be of one type
+(numbers, text or logical values; a method without parameters, \code{NA},
+goes with any), as they share the column \code{parameter} of the results:
+methods of different types are refused, rather than have their values
+turned into text.}
 
 \item{seed}{The seed of the random-number streams of the runs, a whole
 number (see Random numbers and reproducibility).}
@@ -54,6 +64,13 @@ default) for about four chunks per worker, which balances the load at
 a small cost per chunk. Each chunk is one future: with multisession
 workers it costs of the order of a tenth of a second to send and
 collect, so chunks of a few tasks only pay off for slow methods.}
+
+\item{mend}{If \code{TRUE}, the signal is mended before anything runs, as
+\code{\link[=binarySegmentation]{binarySegmentation()}} mends it: rows whose signal is not finite are
+left out, and the rows of a sequence at one position are made one
+holding the mean of their signal (and the other columns of the first of
+them), with a message of class \code{seamLoss_signal_mended} that says how
+many rows it changed.}
 
 \item{object, x}{A result of \code{benchmarkSegmenters()}.}
 
@@ -76,7 +93,8 @@ and \code{error} (\code{NA} where it ran, else the message).}
 \code{method}, \code{parameter}, \code{n.sequences} (the sequences scored),
 \code{n.failed}, the sums over the scored sequences of \code{n.breaks},
 \code{n.guesses}, the components and \code{total} (as \code{\link[=seamLossDataset]{seamLossDataset()}}
-sums them; \code{NA} where every run failed), and \code{seconds}, the sum of
+sums them: in the order of the sequences in \code{last.base}, one
+addition at a time; \code{NA} where every run failed), and \code{seconds}, the sum of
 the run times of all its runs.}
 \item{best}{one row of \code{by.parameter} per method: its least-error
 parameter value, among the values with the fewest failures (so that
@@ -98,58 +116,46 @@ Malformed input (the tables, the methods, the seed) stops the call
 before any method runs, with an error of class \code{seamLoss_error}.
 }
 \description{
-Runs every method, at each of its parameter values, on every sequence of
-a data set; scores every result against the true breaks; and reports
-each method at its least-error parameter and the run times. The methods
-run as tasks (one method on one sequence, over all its parameter values)
-through the future framework under whatever \code{\link[future:plan]{future::plan()}} is set:
-sequentially by default, on the cores of one machine with
-\code{plan(multisession)} or \code{plan(multicore)}, on a cluster or a batch
-scheduler with the plans of future and its back ends. The package never
-sets a plan itself.
+Gives the error of every method, at each of its parameter values, on
+every sequence of a data set, each method at its least-error parameter,
+and the run times. The methods run through the future framework under
+whatever \code{\link[future:plan]{future::plan()}} is set (sequentially by default); the package
+never sets a plan itself.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+b <- benchmarkSegmenters(p$signal, p$breaks, p$last.base)
+b$best
+}\if{html}{\out{</div>}}
 }
 \section{Failures}{
 
-A method that stops with an error on a sequence, or returns what is not
-one model of guesses there (positions that are not whole numbers, lie
-outside 1 to \code{last.base - 1}, repeat, or an object \code{\link[=asGuesses]{asGuesses()}} cannot
-read), is recorded as failed for that sequence and parameter value: its
-row in \code{scores} holds the message in \code{error} and \code{NA} scores, and it is
-left out of the sums, which count it in \code{n.failed}. It is not scored as
-having no guesses, and nothing else stops. Warnings of the methods reach
-the session as they would without the runner.
+A run that stops with an error, or returns what is not one model of
+guesses for its sequence, is recorded as failed: its row in \code{scores}
+holds the message in \code{error} and \code{NA} scores, and the sums leave it out
+and count it in \code{n.failed}. Nothing else stops. "When a run fails" in
+\code{vignette("seamLoss", package = "seamLoss")} has the rules.
 }
 
 \section{Random numbers and reproducibility}{
 
-Every run of a method (one sequence, one parameter value) starts from a
-random-number stream of its own (L'Ecuyer-CMRG, as \code{\link[parallel:RngStream]{parallel::nextRNGStream()}}
-makes them): sequence \code{i} (in the order of \code{last.base}) has the \code{i}-th
-stream after \code{set.seed(seed)}, and its \code{k}-th parameter value the
-\code{k}-th substream of it. So the results are the same, bit for bit but
-for the \code{seconds} column, whatever the plan, the number of workers, the
-chunks and the order in which the tasks run, and a run's result does not
-change when methods are added, or parameter values after its own (its
-substream is that of its place in \code{parameters}, so a value keeps its
-results as long as it keeps its place). The session's own random-number
-state is left as it was.
+Every run (one sequence, one parameter value) starts from a random-number
+stream of its own, drawn from \code{seed}, so the results are the same, bit
+for bit but for the \code{seconds} column, under every plan and number of
+workers, and the session's own random-number state is left as it was.
+"Random numbers and reproducibility" in the vignette says which stream
+each run gets.
 }
 
 \section{Parallel runs and progress}{
 
-With the packages future and future.apply installed, the tasks go to
+With the packages future and future.apply installed, the tasks (one
+method on one sequence, over all its parameter values) go to
 \code{\link[future.apply:future_lapply]{future.apply::future_lapply()}} under the current plan; without them they
-run one after another, with a message, once per session, that says so.
-The globals and packages of each method's function are found as future
-finds them and sent to the workers with it, so a function that calls
-helpers of the global environment runs on them too. Each task takes the
-signal of its own sequence alone. Progress is signalled through progressr
-(when installed), one step per task: it is silent unless progress
-handlers are enabled, e.g. \code{progressr::with_progress(benchmarkSegmenters(...))}
-or \code{progressr::handlers(global = TRUE)} (outside an interactive session
-progressr reports only with \code{options(progressr.enable = TRUE)}). Each
-worker must be able to load seamLoss: workers started by future look in
-the session's library paths (\code{\link[=.libPaths]{.libPaths()}}).
+run one after another, with a message. Progress is reported through
+progressr, one step per task, once progress handlers are enabled (e.g.
+\code{progressr::handlers(global = TRUE)}). Workers must be able to load
+seamLoss from the session's library paths. "Parallel runs and progress"
+in the vignette has the details.
 }
 
 \examples{

@@ -4,13 +4,16 @@
 \alias{binarySegmentation}
 \title{Binary segmentation of signals, over the whole model path}
 \usage{
-binarySegmentation(signal, max.breaks = 10, costs = FALSE)
+binarySegmentation(signal, max.breaks = 10, costs = FALSE, mend = FALSE)
 }
 \arguments{
 \item{signal}{A data frame with columns \code{sequence} (any type that can be
 told apart by \code{\link[=as.character]{as.character()}}), \code{position} (the base of each data
 point, whole numbers) and \code{signal} (numeric, finite), in any order.
-Positions must be unique within a sequence.}
+Positions must be 1 or more and unique within a sequence, and the
+signal finite: a position below 1, a position given twice or a value
+that is not finite (NA, NaN, Inf) is refused, naming the rows (and the
+sequence), unless \code{mend = TRUE}.}
 
 \item{max.breaks}{The largest number of breaks, a single whole number of 0
 or more, or \code{Inf} for the whole path. A sequence of \code{n} data points has
@@ -22,6 +25,14 @@ size it would need and the largest \code{max.breaks} that fits.}
 
 \item{costs}{If \code{TRUE}, the result is a list of the guesses and the cost of
 every model (see Value); if \code{FALSE}, the guesses alone.}
+
+\item{mend}{If \code{TRUE}, the signal is mended first, as real arrays need
+it: rows whose signal is NA, NaN or infinite are left out, then the
+rows of one sequence at one position (probes at one map position) are
+made one, holding the \code{\link[=mean]{mean()}} of their signal, with a message of class
+\code{seamLoss_signal_mended} that says how many rows each step changed. The
+guesses lie at the positions of the mended signal. \code{FALSE} (the
+default) refuses such rows instead.}
 }
 \value{
 With \code{costs = FALSE}, a data frame in the long format that
@@ -59,28 +70,34 @@ guesses, to choose a penalty.
 A signal without rows gives data frames of these columns without rows.
 }
 \description{
+Gives the guesses of every model with 0 to \code{max.breaks} breaks of each
+sequence, as the long guess table that \code{\link[=seamLossDataset]{seamLossDataset()}} scores, and
+with \code{costs = TRUE} the cost of each model, which \code{\link[=penaltyError]{penaltyError()}} takes.
 A simple reference method, so that the scoring toolkit can be tried on a
-data set without any other package: least-squares binary segmentation of
-the mean. Starting from one segment per sequence, each step splits the
-segment whose best split lowers the sum of squared errors the most. The
+data set without any other package.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{guesses <- binarySegmentation(simulatedProfiles$signal, max.breaks = 6)
+}\if{html}{\out{</div>}}
+}
+\details{
+Least-squares binary segmentation of the mean: starting from one segment
+per sequence, each step splits the segment whose best split lowers the
+sum of squared errors the most. The
 model with \code{k} breaks is the set of splits after \code{k} steps, so the models
 are nested. Of splits that lower it equally, the leftmost in a segment
 wins, and between segments the one made first (the left piece of a split
 before its right piece). A step costs about the length of the segment it
 splits, not the number of segments made so far, so long paths are quick
 to follow (their table, which grows with the square of the breaks, is not).
-}
-\details{
-A break at position \code{p} ends a segment at the data point at base \code{p}: the
-next segment starts at the next data point. These are the positions that
-\code{\link[=seamLoss]{seamLoss()}} expects.
 
-The splits are chosen on each sequence's signal scaled by a power of two
-that brings its largest absolute value to between 1/4 and 1. Such a
-scaling changes no rounding, so the path is the one the unscaled signal
-gives wherever its arithmetic stays finite, and signals of any finite
-size (up to the largest double, or down among the subnormal numbers) are
-segmented as their shape asks.
+A break at position \code{p} ends a segment at the data point at base \code{p}: the
+next segment starts at the next data point, as \code{\link[=seamLoss]{seamLoss()}} expects (see
+its Positions).
+
+Signals of any finite size (up to the largest double, or down among the
+subnormal numbers) are segmented as their shape asks: the splits are
+chosen on each sequence's signal scaled by a power of two, which changes
+no rounding.
 }
 \examples{
 p <- simulatedProfiles
@@ -94,6 +111,12 @@ binarySegmentation(one, max.breaks = 3, costs = TRUE)$costs
 # A sequence of three data points carries its full model beyond 2 breaks.
 short <- data.frame(sequence = "s", position = 1:3, signal = c(0, 5, 1))
 binarySegmentation(rbind(short, transform(one, sequence = "long")), 3)[1:9, ]
+# An array's signal with a missing value and two probes at one position:
+# refused, or with mend = TRUE left out and averaged.
+messy <- data.frame(sequence = "s", position = c(1, 2, 2, 3, 4, 5, 6),
+                    signal = c(0, 0.2, 0.4, NA, 5, 4, 5))
+try(binarySegmentation(messy, 2))
+binarySegmentation(messy, 2, mend = TRUE)
 }
 \seealso{
 \code{\link[=seamLossDataset]{seamLossDataset()}} to score the result, \code{\link[=penaltyError]{penaltyError()}} to

@@ -5,9 +5,9 @@
 \alias{guessDetails}
 \title{Where a guessed segmentation goes wrong: one row per break or per guess}
 \usage{
-breakDetails(breaks, guess, last.base)
+breakDetails(breaks, guess, last.base, first.base = 1)
 
-guessDetails(breaks, guess, last.base)
+guessDetails(breaks, guess, last.base, first.base = 1)
 }
 \arguments{
 \item{breaks}{The true break positions: integers, or whole-number doubles,
@@ -18,6 +18,11 @@ in any order. \code{NULL} or a vector of length 0 means no breaks.}
 
 \item{last.base}{The index of the last base of the sequence, a single whole
 number. Every position must lie from 1 to \code{last.base - 1}.}
+
+\item{first.base}{The first base of the sequence, a whole number from 1
+to \code{last.base}: positions lie from \code{first.base} to \code{last.base - 1}, and
+every position of the result is one of the sequence's bases (see
+"Sequences that do not start at base 1" in \code{\link[=seamLossDataset]{seamLossDataset()}}).}
 }
 \value{
 \code{breakDetails()}: a data frame with one row per break, in
@@ -48,10 +53,14 @@ gives it.}
 Errors are those of \code{\link[=errorDetails]{errorDetails()}}.
 }
 \description{
-The components of \code{\link[=errorDetails]{errorDetails()}} as data frames. \code{breakDetails()} gives
-one row per true break with its region and its three components;
-\code{guessDetails()} gives one row per guess with the break whose region holds
-it, its distance from that break, and what it counts as.
+Give the components of \code{\link[=errorDetails]{errorDetails()}} as data frames: \code{breakDetails()}
+one row per true break with its region and its three components,
+\code{guessDetails()} one row per guess with the break whose region holds it,
+its distance from that break, and what it counts as.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{breakDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)
+guessDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)
+}\if{html}{\out{</div>}}
 }
 \details{
 Within a region, the guess nearest to the break (by the relative distance
@@ -60,6 +69,23 @@ guess there as a \code{"false.positive"}; when two guesses are equally near,
 the lower one is the detection. A guess in no region, which happens only
 when there are no breaks, is \code{"unidentified"}.
 }
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
+}
+
 \examples{
 breakDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)
 guessDetails(breaks = c(30, 70), guess = c(28, 33, 90), last.base = 100)

@@ -19,10 +19,13 @@ has them: \code{\link[=seamLossModels]{seamLossModels()}}, the tables of \code{\
 frame in it so extended.
 }
 \description{
-Adds to a score table the rates that follow from the metric's matching of
-guesses to breaks: how many true breaks are detected, and the precision,
-recall and F1 of the guesses. They are companions of the total error, not
-another error: they count detections and ignore imprecision.
+Gives a score table with the rates that follow from the metric's matching
+of guesses to breaks added: how many true breaks are detected, and the
+precision, recall and F1 of the guesses. They are companions of the total
+error, not another error: they count detections and ignore imprecision.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{detectionRates(seamLossDataset(breaks, guesses, last.base))$by.model
+}\if{html}{\out{</div>}}
 }
 \details{
 Each true break owns a region, and is detected when its region holds at

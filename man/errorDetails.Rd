@@ -45,12 +45,34 @@ by break in ascending order of the breaks,
 total (see the example).
 
 Errors are raised as by \code{\link[=seamLoss]{seamLoss()}}, with the same messages and
-conditions; the position convention is that of \code{\link[=seamLoss]{seamLoss()}} too.
+conditions.
 }
 \description{
-Scores guessed break positions against the true ones, like \code{\link[=seamLoss]{seamLoss()}},
-and returns every component of the error with the regions of the breaks.
+Gives every component of the error of guessed break positions against the
+true ones, per break and per guess, with the regions of the breaks: the
+numbers that \code{\link[=seamLoss]{seamLoss()}} adds up. \code{\link[=breakDetails]{breakDetails()}} gives the same as
+tables.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{errorDetails(breaks = c(10, 30), guess = c(15, 12), last.base = 40)
+}\if{html}{\out{</div>}}
 }
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
+}
+
 \examples{
 d <- errorDetails(breaks = c(7, 3), guess = c(9, 2, 3), last.base = 10)
 str(d)

@@ -62,10 +62,17 @@ rule chooses on all the sequences, the one to use.}
 }
 }
 \description{
-Splits the sequences into folds; for each fold, chooses a penalty on the
-other folds by \code{\link[=penaltyError]{penaltyError()}} and reports the error of that penalty on
-the sequences held out. So the error of choosing a penalty by least error
-is measured on sequences that played no part in the choice.
+Gives the error of choosing a penalty by least error, measured on
+sequences that played no part in the choice, and the penalty to use:
+splits the sequences into folds and, for each fold, chooses a penalty on
+the other folds by \code{\link[=penaltyError]{penaltyError()}} and scores it on the sequences held
+out.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{cv <- penaltyCrossValidation(path$costs, scores, folds = 5, seed = 1)
+cv$overall   # the held-out error, and the penalty chosen on every sequence
+}\if{html}{\out{</div>}}
+
+(\code{path} and \code{scores} as in the example of \code{\link[=penaltyError]{penaltyError()}}.)
 }
 \details{
 The folds are drawn over the distinct sequences of \code{scores}, sorted by

@@ -52,27 +52,30 @@ finite number, a (sequence, model) pair given twice, or a pair in one
 table and not the other stop the call with a message that names them.
 }
 \description{
-For a penalty \code{lambda}, each sequence selects the model that minimises
+Gives the error summed over the sequences at every penalty, exactly: one
+row per interval of penalties over which no sequence changes its model,
+from 0 to \code{Inf}, without a grid, the least-error interval marked. At a
+penalty \code{lambda} each sequence selects the model that minimises
 \code{cost + lambda * n.guesses} (its cost plus the penalty times its number of
-guessed breaks). The selection changes only at finitely many penalties, so
-the error summed over the sequences is a step function of \code{lambda}:
-\code{penaltyError()} gives it exactly, one row per interval of penalties over
-which no sequence changes its model, from 0 to \code{Inf}, without a grid.
+guessed breaks), so the error is a step function of \code{lambda}.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
+scores <- seamLossDataset(p$breaks, path$guesses, p$last.base)
+penaltyError(path$costs, scores)
+}\if{html}{\out{</div>}}
 }
 \details{
-Per sequence, the penalties at which the selection changes come from the
-costs alone: they are the slopes of the lower convex hull of cost against
-number of guesses. Going from penalty 0 upwards, the sequence starts at
-its least-cost model and moves, at each breakpoint, to the hull vertex
-with fewer guesses; the breakpoint between models \code{i} and \code{j} (with
-\code{n.guesses} \code{g[i] < g[j]}) is \code{(cost[i] - cost[j]) / (g[j] - g[i])},
-computed in that form from the two costs, in double precision: it is
-exact whenever the difference and the quotient are doubles, as for whole
-costs whose sizes differ by a power of two, and otherwise rounded once
-each, so that a penalty within rounding of a breakpoint may fall on the
-other side of it than an exact comparison would put it. Models that no
-penalty selects (above the hull, on a hull edge between two vertices, or
-costing at least as much as a model with fewer guesses) are skipped.
+Per sequence, the penalties at which the selection changes are the slopes
+of the lower convex hull of cost against number of guesses: from penalty
+0 upwards, the sequence moves from its least-cost model to hull vertices
+with fewer guesses. The breakpoint between models \code{i} and \code{j} (with
+\code{n.guesses} \code{g[i] < g[j]}) is \code{(cost[i] - cost[j]) / (g[j] - g[i])} in
+double precision: exact whenever the difference and the quotient are
+doubles, otherwise rounded once each, so that a penalty within rounding
+of a breakpoint may fall on its other side. Models that no penalty
+selects (above the hull, on a hull edge between two vertices, or costing
+at least as much as a model with fewer guesses) are skipped.
 }
 \section{Ties}{
 

@@ -33,7 +33,16 @@ Invisibly, what is drawn: the \code{best} table, the \code{by.parameter}
 rows drawn, or a data frame of the run times per method.
 }
 \description{
-Three views of a result of \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}}, in base graphics:
+Draws a result of \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} in one of three views, in base
+graphics, and returns what it drew.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+b <- benchmarkSegmenters(p$signal, p$breaks, p$last.base)
+plot(b, "parameters")
+}\if{html}{\out{</div>}}
+}
+\details{
+The views:
 \describe{
 \item{\code{"best"}}{the methods side by side, each at its least-error
 parameter (the \code{best} table): the components of the error summed over

@@ -52,8 +52,14 @@ the rows.
 \description{
 Draws the components of the error of each model as stacked bars against
 the number of guessed breaks (or another column), the total as a line on
-top of them, and marks the model with least total error. Base graphics
-only.
+top of them, and marks the model with least total error, which it
+returns. Base graphics only.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{scores <- seamLossDataset(simulatedProfiles$breaks,
+                          binarySegmentation(simulatedProfiles$signal, 6),
+                          simulatedProfiles$last.base)
+plotModelPath(scores$by.model, x = "model")
+}\if{html}{\out{</div>}}
 }
 \examples{
 path <- lapply(0:4, function(k) c(50, 120, 20, 160)[seq_len(k)])

@@ -46,19 +46,21 @@ Draws the result of \code{\link[=penaltyError]{penaltyError()}} against the pena
 for one method, the components of the error stacked over each interval
 of penalties and the total as a step line on top of them; for several
 methods (a table with method columns), the total of each as a step line
-of its own colour. The least-error interval of each method is marked.
-Base graphics only.
+of its own colour. The least-error interval of each method is marked,
+and returned. Base graphics only.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{plotPenaltyError(penaltyError(path$costs, scores))
+}\if{html}{\out{</div>}}
+
+(\code{path} and \code{scores} as in the example of \code{\link[=penaltyError]{penaltyError()}}.)
 }
 \details{
-The first interval starts at penalty 0, whose logarithm is \code{-Inf}, and
-the last one runs to \code{Inf}. The plot draws them to its edges: the
-horizontal axis spans the positive breakpoints with a margin of at least
-half a decade (a sixth of their range when that is more) on either side,
-its left edge stands for 0 and its right edge for \code{Inf}, labelled so,
-and a gap mark (\verb{//}) on the axis between each edge and the breakpoints
-shows where the log scale is broken. So an interval from 0 is drawn from
-the left edge, as wide as the margin plus its own extent. A table of one
-interval, \verb{[0, Inf)}, is drawn across the whole width.
+Penalty 0 (whose logarithm is \code{-Inf}) and \code{Inf} lie at the plot's edges,
+labelled so: the horizontal axis spans the positive breakpoints with a
+margin of at least half a decade (a sixth of their range when that is
+more) on either side, and a gap mark (\verb{//}) between each edge and the
+breakpoints shows where the log scale is broken. A table of one interval,
+\verb{[0, Inf)}, is drawn across the whole width.
 }
 \examples{
 p <- simulatedProfiles

@@ -14,6 +14,7 @@ plotSequence(
   col = c(detection = "#1B9E77", false.positive = "#D95F02", unidentified = "#7570B3"),
   legend = TRUE,
   type = "p",
+  first.base = 1,
   ...
 )
 }
@@ -28,11 +29,12 @@ in any order. \code{NULL} or a vector of length 0 means no breaks.}
 number. Every position must lie from 1 to \code{last.base - 1}.}
 
 \item{signal}{Optional: the signal, drawn as points (or as \code{type} says).
-Without \code{positions}, one value per base from 1 to \code{last.base}.}
+Without \code{positions}, one value per base from \code{first.base} to
+\code{last.base}.}
 
 \item{positions}{Optional: the base at which each value of \code{signal} was
-measured (probes at scattered positions, say), whole numbers from 1 to
-\code{last.base}, as many as \code{signal} has values.}
+measured (probes at scattered positions, say), whole numbers from
+\code{first.base} to \code{last.base}, as many as \code{signal} has values.}
 
 \item{main}{Title.}
 
@@ -43,6 +45,10 @@ positive and unidentified.}
 
 \item{type}{How to draw the signal: \code{"p"} (points), \code{"l"} (lines), \code{"b"},
 \code{"o"} or \code{"s"}, as for \code{\link[graphics:plot.default]{graphics::plot.default()}}.}
+
+\item{first.base}{The first base of the sequence (1 by default): the
+bases are drawn, and the positions given, from \code{first.base} to
+\code{last.base}, as \code{\link[=breakDetails]{breakDetails()}} takes it (years 1871 to 1970, say).}
 
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}},
 such as \code{ylab} or \code{ylim}.}
@@ -56,14 +62,34 @@ Draws one sequence along its bases: the region of each true break as a
 shaded band (neighbouring regions in alternating shades), the true breaks
 as solid lines (red when no guess is in the region: a false negative),
 the guesses as dashed lines coloured by what they count as (see
-\code{\link[=guessDetails]{guessDetails()}}), and, when given, the signal itself. The legend lists
-only what the plot holds. Base graphics only.
+\code{\link[=guessDetails]{guessDetails()}}), and, when given, the signal itself; returns the tables
+of \code{\link[=breakDetails]{breakDetails()}} and \code{\link[=guessDetails]{guessDetails()}}. The legend lists only what the
+plot holds. Base graphics only.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{plotSequence(breaks = c(40, 70), guess = c(38, 45, 71), last.base = 100)
+}\if{html}{\out{</div>}}
 }
 \details{
 A break or guess at position \code{p} ends a segment at base \code{p}, so it is
-drawn between bases \code{p} and \code{p + 1}, at \code{p + 0.5} (the convention of
-\code{\link[=seamLoss]{seamLoss()}}).
+drawn between bases \code{p} and \code{p + 1}, at \code{p + 0.5}.
 }
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
+}
+
 \examples{
 set.seed(1)
 y <- c(rnorm(40), rnorm(30, 3), rnorm(30))

@@ -4,7 +4,7 @@
 \alias{probeIndices}
 \title{Score on probes instead of bases}
 \usage{
-probeIndices(probes, breaks = NULL, guesses = NULL)
+probeIndices(probes, breaks = NULL, guesses = NULL, mend = FALSE)
 }
 \arguments{
 \item{probes}{A data frame with columns \code{sequence} and \code{position} (the
@@ -17,6 +17,14 @@ and \code{position}, as \code{\link[=seamLossDataset]{seamLossDataset()}} takes 
 \item{guesses}{A data frame of guesses with columns \code{sequence},
 \code{position} and any others (the model columns), as \code{\link[=seamLossDataset]{seamLossDataset()}}
 takes it; a position \code{NA} stays \code{NA}. Or \code{NULL}.}
+
+\item{mend}{If \code{TRUE}, the probes are those of the signal table as
+\code{\link[=binarySegmentation]{binarySegmentation()}} and \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} mend it with
+\code{mend = TRUE}: rows whose \code{signal} (where the table has that column) is
+not finite are left out, and a position given more than once for a
+sequence is one probe; a message of class \code{seamLoss_signal_mended} says
+how many rows it changed. So the indices are those of the data points
+the methods saw.}
 }
 \value{
 A list of:
@@ -35,24 +43,26 @@ score on probes. Every sequence of \code{breaks} and \code{guesses} must have
 probes.
 }
 \description{
-Maps true breaks and guesses from bases to the indices of a table of
-probes (the data points of an array, or any measurements at scattered
-positions), so that a segmentation can be scored on probes as well as
-on bases, and the two compared.
+Gives the true breaks and the guesses mapped from bases to the indices of
+a table of probes (the data points of an array, or any measurements at
+scattered positions), with the last base of each sequence on that scale,
+so that a segmentation can be scored on probes as well as on bases, and
+the two compared.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{on <- probeIndices(probes, breaks, guesses)
+seamLossDataset(on$breaks, on$guesses, on$last.base)
+}\if{html}{\out{</div>}}
 }
 \details{
-On bases, the imprecision of a guess is its distance from the break
-relative to the bases of the break's region: where probes are sparse, a
-guess four probes off can be a small fraction of a region of millions of
-bases, and where they are dense a single probe can be a large one. On
-probe indices every probe counts as one step, however far apart the
-probes lie. Score on bases when the position itself is what matters
-(a breakpoint to be found in the genome, a date) and the probes cover
-the sequence evenly; score on probes when the data cannot place a break
-more finely than between two probes and their spacing is uneven, so that
-a method is judged on what the data let it see. The counts (false
-positives and negatives, unidentified guesses) rarely change between
-the two; imprecision does.
+On bases, imprecision is measured in bases of the break's region: where
+probes are sparse a guess four probes off can be a small fraction of it,
+where they are dense one probe can be a large one. On probe indices every
+probe counts as one step. Score on bases when the position itself is what
+matters (a breakpoint in the genome, a date) and the probes cover the
+sequence evenly; score on probes when the data cannot place a break more
+finely than between two probes and their spacing is uneven, so that a
+method is judged on what the data let it see. The counts rarely change
+between the two; imprecision does.
 }
 \section{The mapping}{
 

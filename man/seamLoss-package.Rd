@@ -10,16 +10,16 @@ breaks. Every true break owns a region reaching halfway to its
 neighbours; each guess counts for the break whose region holds it; the
 error splits into false positives, false negatives, imprecision and
 unidentified guesses, which add up to one total. The scoring is native
-code, exact to the last bit.
-}
-\section{Positions}{
+code, exact to the last bit. The workflow on the shipped profiles:
 
-A break at position \code{p} ends a segment at base \code{p}, so bases \code{p} and
-\code{p + 1} lie in different segments, and positions lie from 1 to
-\code{last.base - 1}. See \code{\link[=seamLoss]{seamLoss()}} for how the outputs of common
-segmenters map to it, and what an off-by-one does to a score.
-}
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+guesses <- binarySegmentation(p$signal, max.breaks = 6)
+scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+plotModelPath(scores$by.model, x = "model")
+}\if{html}{\out{</div>}}
 
+\code{vignette("seamLoss", package = "seamLoss")} works it through.
+}
 \section{Functions by task}{
 
 \describe{
@@ -45,8 +45,23 @@ binary segmentation, DNAcopy and PELT), \code{\link[=plot.seamLossBenchmark]{plo
 \code{\link[=plotSequence]{plotSequence()}} (one model on one sequence).}
 \item{Data}{\link{simulatedProfiles}.}
 }
+}
 
-The library registers no routines: R finds its two entry points by name.
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
 }
 
 \examples{

@@ -31,46 +31,47 @@ elements) and \code{value}. Every error of the package inherits class
 \code{seamLoss_error}. The caller's vectors are never changed.
 }
 \description{
-Scores guessed break positions against the true ones and returns the sum
-of all error components. Every true break owns a region of bases reaching
-halfway to its neighbouring breaks (the first region starts at base 1, the
-last ends at base \code{last.base - 1}), and each guess counts for the break
-whose region holds it. Per break, the error adds the guesses in its region
-beyond the first (false positives), 1 if its region holds no guess (false
-negative), and the imprecision of the nearest guess in its region: its
-distance from the break relative to the region's extent on that side, from
-0 to 1. Per guess, it adds 1 for a guess in no region, which happens only
-when there are no breaks.
+Gives the total error of guessed break positions against the true ones, a
+single number; \code{\link[=errorDetails]{errorDetails()}} gives every component instead of their
+sum, \code{\link[=seamLossDataset]{seamLossDataset()}} scores many sequences and models at once.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{seamLoss(breaks = c(10, 30), guess = c(15, 12), last.base = 40)   # 2.2
+}\if{html}{\out{</div>}}
 }
 \details{
-The score is computed exactly in native code; \code{\link[=errorDetails]{errorDetails()}} gives every
-component instead of their sum.
+Every true break owns a region of bases reaching halfway to its
+neighbouring breaks (the first region starts at base 1, the last ends at
+base \code{last.base - 1}), and each guess counts for the break whose region
+holds it. Per break, the error adds the guesses in its region beyond the
+first (false positives), 1 if its region holds no guess (false negative),
+and the imprecision of the nearest guess in its region: its distance from
+the break relative to the region's extent on that side, from 0 to 1. Per
+guess, it adds 1 for a guess in no region, which happens only when there
+are no breaks. The score is computed exactly in native code.
 }
 \section{Positions}{
 
 A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
-lie in different segments. So a sequence of bases 1 to \code{last.base} has its
-possible breaks at 1 to \code{last.base - 1}, and guesses are given the same
-way. A segmenter's output maps to this as follows: DNAcopy's \code{loc.end} of
-every segment but the last of a chromosome (the last probe of a segment,
-not \code{loc.start}, the first of the next), changepoint's \code{cpts()} (the
-index of the last point of each segment but the last; map indices to
-bases when the data were not measured at every base); \code{\link[=asGuesses]{asGuesses()}} does
-both. Positions off by one (0-based, or the start of the next segment)
-are not an error: each guess lands a base away from its break, which
-costs imprecision, and a guess beyond the edge of its region costs a false
-negative there and a false positive in the neighbouring region. Check the
-convention before trusting a score.
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
 }
 
 \section{Large and interrupted calls}{
 
-Lists of more than 1400 positions are sorted by R's radix sort
-before the native call, which is faster than the library's own sort and
-gives the same result. A native call cannot be interrupted: Ctrl-C during
-it takes effect when it returns, and it matters from about 10^7 breaks and
-guesses (measured: 0.17 s for 10^6 of each, about 3 s for 10^7; some 30
-to 40 s for 10^8). Split a list that large, or wait for the call.
+A native call cannot be interrupted: Ctrl-C during it takes effect when it
+returns, which matters from about 10^7 breaks and guesses (measured: 0.17 s
+for 10^6 of each, about 3 s for 10^7, some 30 to 40 s for 10^8). Split a
+list that large, or wait for the call.
 }
 
 \examples{

@@ -30,9 +30,11 @@ seamLossDataset(
 (or \code{NA} position, see Details).}
 
 \item{last.base}{The index of the last base of every sequence: a data
-frame with columns \code{sequence} and \code{last.base}, or a named numeric vector
-whose names are the sequences. It lists the sequences of the data set;
-every sequence in \code{breaks} and \code{guesses} must appear in it, once.}
+frame with columns \code{sequence} and \code{last.base} (and optionally
+\code{first.base}, see "Sequences that do not start at base 1"), or a named
+numeric vector whose names are the sequences. It lists the sequences of
+the data set; every sequence in \code{breaks} and \code{guesses} must appear in
+it, once.}
 
 \item{model}{The names of the columns of \code{guesses} that identify a model,
 a character vector of one or more names.}
@@ -66,6 +68,15 @@ and model.}
 sequences had no row for it, scored or dropped), and the score
 columns of \code{by.sequence} summed over the sequences.}
 }
+The order of the sums is fixed, so that the same data give the same
+bits: a row's \code{imprecision} is \code{\link[=sum]{sum()}} of its breaks' imprecisions in
+the order of the breaks' positions (as
+\code{sum(errorDetails(...)$imprecision)}), its \code{total} the library's own
+sum (see \code{\link[=seamLoss]{seamLoss()}}); each column of \code{by.model} adds the rows of
+\code{by.sequence} for the model in the order of the sequences in
+\code{last.base}, one double addition at a time from 0, as
+\code{Reduce("+", x, 0)} adds them. Sums of fractions in another order (say
+over the sequences from the last) may differ in the last bit.
 \code{print()} shows the sizes, the model with least error and how many
 sequences each model is best for; \code{summary()} returns those numbers.
 
@@ -79,13 +90,22 @@ models. Malformed input stops the call with an error of class
 guesses, the model: a sequence without a last base, a position that is
 not a whole number, lies outside 1 to \code{last.base - 1} (class
 \code{seamLoss_position_error}, as for \code{\link[=seamLoss]{seamLoss()}}, with the row as \code{index}
-and the fields \code{sequence} and \code{model}), or is given twice.
+and the fields \code{sequence} and \code{model}), or is given twice; a column
+that holds more than one value per row (a matrix or a data frame as a
+column), as every function of the package that reads a table refuses
+it.
 }
 \description{
-Scores a whole data set at once: many sequences (say copy-number profiles,
-one per chromosome and sample), their true breaks, and the guesses of one
-or more models per sequence, all in long format. Every sequence is scored
-on every model, and the scores are summed per model over the data set.
+Gives the error of every model on every sequence of a data set
+(\code{by.sequence}) and of every model summed over the data set (\code{by.model}),
+from long tables: the true breaks of many sequences (say copy-number
+profiles, one per chromosome and sample), the guesses of one or more
+models per sequence, and the last base of each sequence.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+guesses <- binarySegmentation(p$signal, max.breaks = 6)
+scores <- seamLossDataset(p$breaks, guesses, p$last.base)
+}\if{html}{\out{</div>}}
 }
 \details{
 A model is one value of the \code{model} column (or one combination of the
@@ -102,9 +122,6 @@ silently. By default it is scored as having no guesses (every break of
 the sequence a false negative) with a warning of class
 \code{seamLoss_missing_models} that says how many pairs are missing and names
 the first few; \code{missing} chooses otherwise.
-
-Positions follow the convention of \code{\link[=seamLoss]{seamLoss()}}: a break at \code{p} ends a
-segment at base \code{p}, so positions lie from 1 to \code{last.base - 1}.
 }
 \section{Methods (by generic)}{
 \itemize{
@@ -116,6 +133,43 @@ of class \code{summary.seamLossDataset} with \code{n.sequences}, \code{n.models}
 data frame of the model columns, \code{total} and \code{n.best}).
 
 }}
+\section{Sequences that do not start at base 1}{
+
+Years 1871 to 1970, or a window of a genome from base 5,000,001: give
+the last-base table a column \code{first.base}, the first base of each
+sequence (a whole number from 1 to its last base; 1 where the column is
+absent, and for a named vector). Positions then lie from \code{first.base} to
+\code{last.base - 1}, and one below \code{first.base} is refused as one below 1
+is. Every table, message and plot keeps the positions as given; the
+scoring takes them as shifted to start at 1, position \code{p} as
+\code{p - first.base + 1} and the last base as \code{last.base - first.base + 1}.
+
+Only the first region of a sequence depends on it: it reaches from
+\code{first.base} (not from 1) to halfway to the second break, so a guess
+below the first break \code{b} is \code{(b - guess) / (b - first.base)} off. Every
+other region, distances above a break and every count stay as they are.
+For Nile's break at 1898 (\code{first.base} 1871), a guess at 1890 is 8/27
+off; with the years given from 1 it would be 8/1897. Shifting a sequence
+(its positions, \code{first.base} and \code{last.base} alike) changes no score.
+}
+
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
+}
+
 \examples{
 p <- simulatedProfiles
 guesses <- binarySegmentation(p$signal, max.breaks = 6)
@@ -130,6 +184,12 @@ scores$by.model[which.min(scores$by.model$total), ]
 some <- guesses[!(guesses$sequence == "sample1.chr2" & guesses$model == 3), ]
 s <- seamLossDataset(p$breaks, some, p$last.base, missing = "drop")
 s$by.model[c("model", "n.sequences", "n.missing", "total")]
+
+# Years 1871 to 1970: a guess 8 years before the break at 1898 is 8/27 off.
+nile <- data.frame(sequence = "Nile", first.base = 1871, last.base = 1970)
+seamLossDataset(data.frame(sequence = "Nile", position = 1898),
+                data.frame(sequence = "Nile", model = 1, position = 1890),
+                nile)$by.sequence$imprecision
 }
 \seealso{
 \code{\link[=seamLossModels]{seamLossModels()}} for one sequence, \code{\link[=asGuesses]{asGuesses()}} to make the

@@ -12,7 +12,9 @@ seamLossModels(breaks, guesses, last.base)
 
 \item{guesses}{A list of guess vectors, one per model, each in the form
 that \code{\link[=seamLoss]{seamLoss()}} takes; \code{NULL} or a vector of length 0 is a model
-without guesses. The names of the list name the models.}
+without guesses. The names of the list name the models; two models
+of one name (or a name such as \code{"[[2]]"} that an unnamed element's
+label repeats) are refused.}
 
 \item{last.base}{The index of the last base of the sequence, a single whole
 number. Every position must lie from 1 to \code{last.base - 1}.}
@@ -29,22 +31,45 @@ guesses.}
 \item{false.positive, false.negative, imprecision,
 guess.unidentified}{double: each component of \code{\link[=errorDetails]{errorDetails()}},
 summed over the breaks or the guesses (the imprecisions as \code{sum()}
-adds them).}
+adds them, in the order of the breaks' positions: the sum of
+\code{errorDetails()}' \code{imprecision}, to the last bit).}
 \item{total}{double: the total error, identical to the last bit to
 \code{seamLoss(breaks, guesses[[i]], last.base)}.}
 }
-The positions follow the convention of \code{\link[=seamLoss]{seamLoss()}}. Every argument is
-checked once, before anything is scored; a fault stops the call with an
-error of class \code{seamLoss_error} that names the model (and, for a
+Every argument is checked once, before anything is scored; a fault
+stops the call with an error of class \code{seamLoss_error} that names the
+model (and, for a
 position that fails a check, the element and its value, as
 \code{\link[=seamLoss]{seamLoss()}} does). \code{breaks} and \code{last.base} are checked even when
 \code{guesses} is empty, and a fault in them is reported as theirs.
 }
 \description{
-Scores every model of a path (a list of guess vectors, for example the
-models with 0, 1, ..., K guessed breaks, or one model per penalty) against
-the same true breaks, in one call.
+Gives the error of every model of a path (a list of guess vectors, for
+example the models with 0, 1, ..., K guessed breaks, or one model per
+penalty) against the same true breaks: a data frame with one row per
+model, its components and its total.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{path <- list(`0` = NULL, `1` = 50, `2` = c(50, 120))
+seamLossModels(breaks = c(48, 125), guesses = path, last.base = 200)
+}\if{html}{\out{</div>}}
 }
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
+}
+
 \examples{
 path <- list(`0` = NULL, `1` = 50, `2` = c(50, 120), `3` = c(50, 90, 120))
 scores <- seamLossModels(breaks = c(48, 125), guesses = path, last.base = 200)

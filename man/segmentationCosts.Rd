@@ -4,7 +4,7 @@
 \alias{segmentationCosts}
 \title{Cost of every model of any segmenter, for choosing its penalty}
 \usage{
-segmentationCosts(guesses, signal, model = "model")
+segmentationCosts(guesses, signal, model = "model", mend = FALSE)
 }
 \arguments{
 \item{guesses}{A data frame of guesses in the long format of
@@ -14,12 +14,17 @@ a model without guesses.}
 
 \item{signal}{A data frame with columns \code{sequence}, \code{position} and
 \code{signal} (finite numbers), as \code{\link[=binarySegmentation]{binarySegmentation()}} takes it: the
-signal that the guesses segment. Positions must be unique within a
-sequence.}
+signal that the guesses segment. Positions must be 1 or more and
+unique within a sequence.}
 
 \item{model}{The names of the columns of \code{guesses} that identify a
 model, as for \code{\link[=seamLossDataset]{seamLossDataset()}} (for a benchmark's runs, say,
 \code{c("method", "parameter")}).}
+
+\item{mend}{If \code{TRUE}, the signal is mended first as
+\code{\link[=binarySegmentation]{binarySegmentation()}} mends it (values that are not finite left out,
+rows of one position averaged), so that the costs are those of the
+signal a segmenter ran on with \code{mend = TRUE}.}
 }
 \value{
 A data frame with one row per (sequence, model) pair of
@@ -41,16 +46,22 @@ two data points). Such a guess cannot come from a segmenter of this
 signal; map the guesses to the data points first.
 }
 \description{
+Gives the cost of every model of a guess table, for the guesses of any
+method (changepoint's or DNAcopy's paths, a method of your own): the
+costs that \code{\link[=binarySegmentation]{binarySegmentation()}} gives with \code{costs = TRUE}, so that
+\code{\link[=penaltyError]{penaltyError()}} and \code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}} choose that method's
+penalty as they choose binary segmentation's.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{costs <- segmentationCosts(guesses, signal)
+penaltyError(costs, seamLossDataset(breaks, guesses, last.base))
+}\if{html}{\out{</div>}}
+}
+\details{
 The cost of a model of one sequence is the residual sum of squares of
 the piecewise-constant mean fit between its guesses: the signal is cut at
 the guessed breaks, and each segment's squared differences from its own
-mean are summed, then the segments' sums. These are the costs that
-\code{\link[=binarySegmentation]{binarySegmentation()}} gives with \code{costs = TRUE}, for the guesses of any
-method (changepoint's or DNAcopy's paths, a method of your own), so that
-\code{\link[=penaltyError]{penaltyError()}} and \code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}} choose that method's
-penalty as they choose binary segmentation's.
-}
-\details{
+mean are summed, then the segments' sums.
+
 A guess at position \code{p} ends a segment at the last data point at or
 before base \code{p}: the data points at positions up to \code{p} lie before the
 break, those after \code{p} beyond it. A guess at a data point's position (as
@@ -59,17 +70,11 @@ fits with their \code{positions} give them) ends the segment at that point; a
 guess between two data points cuts between them.
 
 The arithmetic is that of \code{\link[=binarySegmentation]{binarySegmentation()}}, so that on its own
-guesses the costs are the same to the last bit: the signal of each
-sequence is scaled by the same power of two, each segment's sum is taken
-around the segment's own mean (\code{sum((v - mean(v))^2)}), and the segments'
-sums are added in the order in which binary segmentation keeps its
-segments. Models are taken by increasing number of guesses; a model that
-adds one guess to a model with one guess fewer lists that model's
-segments with the one it cuts taken out and its two pieces added at the
-end (the order of a path of nested models, as binary segmentation makes
-it); any other model lists its segments from left to right. Either way
-the sum is that of the same segments, so the order changes at most the
-last bit.
+guesses the costs are the same to the last bit: each segment's sum is
+taken around its own mean (\code{sum((v - mean(v))^2)}), and the segments'
+sums are added in the order in which binary segmentation keeps them for
+a path of nested models, from left to right for any other model; the
+order changes at most the last bit.
 
 The runs of \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} are a model path per method:
 \code{segmentationCosts(b$guesses, signal, model = c("method", "parameter"))},

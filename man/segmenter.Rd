@@ -18,7 +18,7 @@ of the signal table but \code{sequence} (so at least \code{position} and
 \code{signal}) and row names 1 to \code{n}; \code{parameter} is one element of
 \code{parameters}. It returns the guessed breaks of that one model, as
 \code{\link[=asGuesses]{asGuesses()}} reads one model of one sequence: a vector of positions
-(bases, in the convention of \code{\link[=seamLoss]{seamLoss()}}; \code{NULL} or \code{integer(0)} for
+(bases, see Positions; \code{NULL} or \code{integer(0)} for
 none), a changepoint fit (\code{"cpt"}, or a \code{"cpt.range"} fit's selected
 model), whose indices are mapped to the positions of the signal's rows,
 a DNAcopy fit of the one sequence, or a data frame with a column
@@ -29,7 +29,8 @@ a DNAcopy fit of the one sequence, or a data frame with a column
 distinct numbers, text or logical values. The default \code{NA} runs a
 method without parameters once per sequence (\code{fun} still gets
 \code{parameter = NA}). For a built-in method, \code{NULL} (the default there)
-takes its default grid.}
+takes its default grid; its values must be numbers of 0 or more (see
+Built-in methods), and any other is refused here, before any run.}
 
 \item{x}{A segmenter.}
 
@@ -41,9 +42,15 @@ A list of class \code{seamLossSegmenter} with \code{fun}, \code{parameters},
 \code{builtin} (its name, or \code{NULL}).
 }
 \description{
-Describes one method of a benchmark: a function that segments one
-sequence for one parameter value, and the values to run it with. The
-built-in methods are made by name.
+Gives one method of a benchmark: a function that segments one sequence
+for one parameter value, and the values to run it with. The built-in
+methods are made by name.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{jumps <- function(signal, parameter)   # a break at each jump above parameter
+  signal$position[which(abs(diff(signal$signal)) > parameter)]
+methods <- list(binseg = segmenter("binseg", parameters = c(1, 2, 4)),
+                jumps = segmenter(jumps, parameters = c(1, 2, 3)))
+}\if{html}{\out{</div>}}
 }
 \section{Built-in methods}{
 
@@ -74,6 +81,23 @@ signal divided by the noise estimate above, with the manual penalty
 }
 A built-in method whose package is not installed is left out of a
 benchmark with a message.
+}
+
+\section{Positions}{
+
+A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}
+lie in different segments, so breaks and guesses lie from 1 to
+\code{last.base - 1}. DNAcopy's breaks are the \code{loc.end} of every segment but
+the last of each sample and chromosome (not the \code{loc.start} of the next);
+changepoint's are the indices that \code{cpts()} gives, mapped to the bases of
+those data points; \code{\link[=asGuesses]{asGuesses()}} reads both. A convention off by one is
+not an error the scoring can see: it puts every guess a base beside its
+break, which costs imprecision, or past the edge of its region, which
+costs a false negative there and a false positive in the next. Only a
+position outside 1 to \code{last.base - 1} is refused, so check the convention
+before trusting a score. Where a table of last bases gives a sequence a
+\code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
+\code{first.base} to \code{last.base - 1} instead.
 }
 
 \examples{

@@ -18,6 +18,14 @@ test_debian=(
   r-cran-future r-cran-future.apply r-cran-progressr r-cran-data.table
   r-cran-pkgdown            # the documentation site (tools/site.sh)
   chromium python3          # its browser check (tests/site/check_site.py)
+  # The cluster check (tests/cluster): a one-node SLURM cluster and the
+  # future plan that submits to it (the check runs daemons of its own).
+  slurmctld slurmd slurm-client munge r-cran-future.batchtools
+  r-cran-brew               # the job template brewed by the package tests
+  # the Python package (python/): built by pip from the checkout, tested
+  # with pytest; pandas for its tables, venv for the README's install
+  python3-numpy python3-setuptools python3-pip python3-dev python3-pytest python3-pandas
+  python3-venv
 )
 case $what in
   demo) debian_packages=("${demo_debian[@]}") ;;

@@ -3,7 +3,8 @@
 # outputs into OUT. It checks that each program runs, exits with status 0
 # and writes what the report reads; speed is never checked.
 # Usage: smoke.sh STEP SOURCE_DIR BUILD_DIR OUT RLIB
-#   STEP: native | memory | r | batch | penalty | binseg | runner | scale | report; RLIB holds the installed package
+#   STEP: native | memory | r | batch | penalty | binseg | runner | scale | python | report; RLIB
+#   holds the installed package
 set -euo pipefail
 step=$1 src=$2 build=$3 out=$4 rlib=$5
 mkdir -p "$out/raw"
@@ -50,6 +51,15 @@ case $step in
     expect "$out/raw/scale.csv" '^"sequences","seamLossDataset",40,[0-9]+,[0-9]+,'
     expect "$out/raw/scale.csv" '^"per_sequence","data.table",20,'
     expect "$out/raw/scale.md" '^### cross_validation' ;;
+  python)
+    status=0
+    site=$(bash "$src/tools/python-install.sh" "$out/python") || status=$?
+    if [[ $status == 77 ]]; then echo "smoke: python skipped"; exit 77; fi
+    [[ $status == 0 ]] || exit "$status"
+    PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$src/bench/python_bench.py" --smoke \
+      --out="$out/raw" >/dev/null
+    expect "$out/raw/python_targets.csv" '^"Python seam_loss\(\) >= 10x faster than vectorised numpy, n = 10",'
+    expect "$out/raw/python.md" '^\| lists \| [0-9.]+ \|' ;;
   report)
     Rscript "$src/bench/report.R" --raw="$out/raw" --out="$out" --command="bench smoke"
     expect "$out/results.md" '^## 1\. Native'

@@ -35,7 +35,7 @@ contents)
   for f in src/Makevars src/install.libs.R src/scoring/seamloss.h src/scoring/error_details.cpp \
            src/scoring/total_error.cpp src/scoring/exact_arithmetic.h \
            src/r_interface/total_error_entry.cpp src/r_interface/details_entry.cpp \
-           demo/00Index tests/testthat.R; do
+           demo/00Index tests/testthat.R inst/templates/slurm.tmpl; do
     grep -qx "seamLoss/$f" <<<"$listing" || { echo "missing from the tarball: $f"; fail=1; }
   done
   # Compiled files and CMake trees stay out; at the top only what a package

@@ -52,6 +52,9 @@ bad_position_values <- list(
                   message = "must be an integer or double vector, not a factor"),
   "list" = list(make = function(p) as.list(p),
                 message = "must be an integer or double vector, not a list"),
+  # Refused as a list before anything walks into it.
+  "list nested 3000 deep" = list(make = function(p) Reduce(function(x, i) list(x), 1:3000, p),
+                                 message = "must be an integer or double vector, not a list"),
   "complex" = list(make = function(p) as.complex(p),
                    message = "must be an integer or double vector, not a complex vector"),
   "Date" = list(make = function(p) structure(as.double(p), class = "Date"),

@@ -19,8 +19,11 @@ failure_lists <- local({
     x <- as.integer(first + (seq_len(n) - 1L) * step)
     c(x[c(TRUE, FALSE)], rev(x[c(FALSE, TRUE)]))
   }
+  # Longer than .sort_above (1400): R sorts these before the native call,
+  # and works out the failure again from the caller's order.
   list(breaks = spread(300L, 331L, 2L), guess = spread(450L, 221L, 1L),
-       breaks.mid = spread(120L, 797L, 5L), guess.mid = spread(150L, 643L, 3L))
+       breaks.mid = spread(120L, 797L, 5L), guess.mid = spread(150L, 643L, 3L),
+       breaks.long = spread(1600L, 61L, 2L), guess.long = spread(1700L, 57L, 1L))
 })
 
 failure_cases <- local({
@@ -28,6 +31,8 @@ failure_cases <- local({
   g <- failure_lists$guess
   bm <- failure_lists$breaks.mid
   gm <- failure_lists$guess.mid
+  bl <- failure_lists$breaks.long
+  gl <- failure_lists$guess.long
   row <- function(breaks, guess, last.base, message, detail)
     list(breaks = breaks, guess = guess, last.base = last.base, message = message,
          detail = detail,
@@ -89,5 +94,23 @@ failure_cases <- local({
     row(c(bm, 100000L), gm, 100000L, "break out of range",
         "breaks[121] is 100000; positions lie from 1 to last.base - 1 = 99999"),
     row(c(bm, bm[9L]), gm, 100000L, "duplicate break",
-        "breaks[9] and breaks[121] are both 12757; give each position once"))
+        "breaks[9] and breaks[121] are both 12757; give each position once"),
+    # Lists sorted in R before the native call: the failure keeps its class
+    # and names the element by its place in the caller's vector.
+    row(bl, c(gl, 100000L), 100000L, "guess out of range",
+        "guess[1701] is 100000; positions lie from 1 to last.base - 1 = 99999"),
+    row(bl, c(gl, gl[900L]), 100000L, "duplicate guess",
+        "guess[900] and guess[1701] are both 91258; give each position once"),
+    row(append(bl, 0L, after = 800L), gl, 100000L, "break out of range",
+        "breaks[801] is 0; positions lie from 1 to last.base - 1 = 99999"),
+    row(c(bl, bl[3L]), gl, 100000L, "duplicate break",
+        "breaks[3] and breaks[1601] are both 246; give each position once"),
+    row(c(bl, 0L), c(gl[1:1000], 100001L, gl[1001:1700]), 100000L, "guess out of range",
+        "guess[1001] is 100001; positions lie from 1 to last.base - 1 = 99999"),
+    # The first failure in sorted order: the repeat of 457 comes before
+    # the position out of range at the top.
+    row(bl, as.double(c(gl, 100000L, gl[5L])), 100000L, "duplicate guess",
+        "guess[5] and guess[1702] are both 457; give each position once"),
+    row(as.double(c(bl[1:200], bl[7L], bl[201:1600])), gl, 100000L, "duplicate break",
+        "breaks[7] and breaks[201] are both 734; give each position once"))
 })

@@ -357,6 +357,8 @@ test_that("what each method refuses, and what it says", {
             "'x' has class 'DNAcopy' but no segment table"),
     refusal(asGuesses(data.frame(ID = "a", chrom = 1, loc.start = 1.5, loc.end = 2.5)),
             "column 'loc.start' has 1.5 in row 1: breaks are bases"),
+    refusal(asGuesses(data.frame(ID = "a", chrom = 1, loc.start = 1e15 + 0.5, loc.end = 2e15)),
+            "column 'loc.start' has 1000000000000000.5 in row 1"),
     refusal(asGuesses(dnacopy_fixture(c("a", "a"), 1, c(0, 1), c(0, 5))),
             "'x$output' column 'loc.end' has position 0"),
     refusal(asGuesses(dnacopy_fixture(c("a", NA), 1, 1:2, 1:2)),
@@ -375,7 +377,19 @@ test_that("what each method refuses, and what it says", {
     refusal(asGuesses(data.frame(sequence = "a", model = 1, position = c(3, 3))),
             "'x' has position 3 twice for sequence 'a', model '1'"),
     refusal(asGuesses(structure(list(), class = "cpt")),
-            "'x' has class 'cpt' but is not the S4 object that changepoint makes"))
+            "'x' has class 'cpt' but is not the S4 object that changepoint makes"),
+    refusal(asGuesses(data.frame(sequence = "a", model = c(1i, 2i), position = 3:4)),
+            "'x' column 'model' must hold numbers, text, logical values or a factor naming the models, not complex numbers"),
+    refusal(asGuesses(data.frame(model = as.raw(1:2), position = 3:4)), "not raw bytes"),
+    # A value past 15 digits is written in full.
+    refusal(asGuesses(1e15 + 1),
+            "'x' must hold whole numbers within the 32-bit range, not 1000000000000001"),
+    # A list a third deep is refused before it is read: one nested
+    # thousands deep would exhaust the C stack on the way down.
+    refusal(asGuesses(list(s = list(m = list(1)))),
+            "'x[[\"s\"]][[\"m\"]]' is a list inside a list inside a list; asGuesses() reads at most a list of lists"),
+    refusal(asGuesses(Reduce(function(x, i) list(x), 1:3000, 5)),
+            "'x[[1]][[1]]' is a list inside a list inside a list"))
   # Messages are raised as the user's call, not as a method's.
   expect_refusals(cases, call = "asGuesses")
 })
@@ -395,12 +409,16 @@ test_that("what changepoint fits are refused for", {
   crops@cpts <- numeric()
   ends.wrong <- f
   ends.wrong@cpts <- c(30, 59)
+  na.cpt <- f
+  na.cpt@cpts <- c(NA, 60)
   cases <- list(
     refusal(asGuesses(two),
             "two different models with 1 changepoint in slot 'cpts.full' (rows 1 and 2)"),
     refusal(asGuesses(beyond), "row 1 of slot 'cpts.full' has changepoint 60, outside 1 to 59"),
     refusal(asGuesses(crops, path = FALSE), "holds no segmentation in its slot 'cpts'"),
     refusal(asGuesses(ends.wrong), "slot 'cpts' must end with the number of data points, 60"),
+    # NA is no changepoint: read as none, the model would have lost a break.
+    refusal(asGuesses(na.cpt), "'x' slot 'cpts' has NA at element 1"),
     refusal(asGuesses(b, model = "x"), "but 'x' labels its own models"),
     refusal(asGuesses(f, path = FALSE), "it got 'path'"),
     refusal(asGuesses(f, positions = 1:10),

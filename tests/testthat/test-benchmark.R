@@ -182,8 +182,11 @@ test_that("a method that fails on one sequence is recorded there and the rest is
            fraction = if (n == 40L) 7.5 else 7,
            na = if (n == 40L) c(7, NA) else 7)
   }
+  # The faults by number, as binseg's parameters beside them are numbers.
+  faults <- c("range", "twice", "text", "fraction", "na")
   b <- run_bench(list(binseg = "binseg", flaky = fails_on_b,
-                      odd = segmenter(bad_result, c("range", "twice", "text", "fraction", "na"))))
+                      odd = segmenter(function(signal, parameter)
+                        bad_result(signal, faults[parameter]), seq_along(faults))))
   sc <- b$scores
   fl <- sc[sc$method == "flaky", ]
   expect_identical(fl$error, c(NA, "no luck on this one", NA, NA))
@@ -328,6 +331,50 @@ test_that("the built-in DNAcopy and PELT methods give positions of the signal", 
   expect_identical(run_guesses(b, "PELT", 2, "b"), one$position[changepoint::cpts(fit)])
 })
 
+test_that("the built-in DNAcopy method's breaks are the loc.end of a fit made by hand", {
+  # Each break is the map location of the last probe before it (loc.end),
+  # not the first probe after it (the next segment's loc.start): on
+  # sequence b, whose probes lie at even bases, the two differ by 2.
+  skip_if_not_installed("DNAcopy")
+  d <- bench_data
+  parameters <- c(0, 1)
+  b <- run_bench(list(DNAcopy = segmenter("DNAcopy", parameters)), seed = 7)
+  expect_true(all(is.na(b$scores$error)))
+  CNA <- getExportedValue("DNAcopy", "CNA")
+  segment <- getExportedValue("DNAcopy", "segment")
+  before <- if (exists(".Random.seed", globalenv())) .Random.seed
+  kind <- RNGkind()
+  on.exit({
+    do.call(RNGkind, as.list(kind))
+    if (is.null(before)) rm(".Random.seed", envir = globalenv())
+    else assign(".Random.seed", before, envir = globalenv())
+  })
+  # DNAcopy draws permutations: each fit by hand starts from its run's
+  # substream, as the runner documents them.
+  RNGkind("L'Ecuyer-CMRG")
+  set.seed(7)
+  stream <- .Random.seed
+  n.breaks <- 0L
+  for (s in d$last.base$sequence) {
+    stream <- parallel::nextRNGStream(stream)
+    one <- sequence_rows(d$signal, s)
+    sub <- stream
+    for (k in parameters) {
+      assign(".Random.seed", sub, envir = globalenv())
+      cna <- CNA(one$signal, rep(1L, nrow(one)), one$position, data.type = "logratio",
+                 sampleid = "s")
+      fit <- if (k == 0) segment(cna, verbose = 0)
+             else segment(cna, verbose = 0, undo.splits = "sdundo", undo.SD = k)
+      hand <- as.integer(utils::head(fit$output$loc.end, -1L))
+      expect_identical(run_guesses(b, "DNAcopy", k, s), hand, info = paste(s, k))
+      n.breaks <- n.breaks + length(hand)
+      sub <- parallel::nextRNGSubStream(sub)
+    }
+  }
+  expect_gt(n.breaks, 0L)
+  expect_gt(length(run_guesses(b, "DNAcopy", 0, "b")), 0L)
+})
+
 test_that("fits returned by a method are read by asGuesses(), indices mapped to positions", {
   skip_if_not_installed("changepoint")
   d <- bench_data
@@ -410,13 +457,34 @@ test_that("malformed methods and inputs are refused before anything runs", {
     refusal(run(last.base = 3), "'last.base' must be a data frame"),
     refusal(run(seed = 1.5), "'seed' must be a single whole number"),
     refusal(run(seed = NA), "'seed' must be a single whole number"),
-    refusal(run(chunk.size = 0), "'chunk.size' must be NULL or a single whole number")
+    refusal(run(chunk.size = 0), "'chunk.size' must be NULL or a single whole number"),
+    refusal(run(signal = local({ s <- d$signal; s$extra <- cbind(s$position, 1); s })),
+            "'signal' column 'extra' must be a vector with one value per row, not a matrix of 2 columns"),
+    # One column holds every method's parameters: their types must agree
+    # (NA alone, a method without parameters, goes with any).
+    refusal(run(methods = list(a = "binseg", b = list(fun = f, parameters = c("x", "y")))),
+            "method 'a' has numbers, method 'b' text; .* turn them all into text"),
+    refusal(run(methods = list(b = list(fun = f, parameters = TRUE), a = segmenter("binseg", 1))),
+            "method 'b' has logical values, method 'a' numbers; .* turn them all into numbers"),
+    # A built-in's parameters changed after segmenter() checked them.
+    refusal(run(methods = list(b = local({ s <- segmenter("binseg"); s$parameters <- c(1, -2); s }))),
+            "the parameters of method 'b' of 'methods', the built-in method \"binseg\", are penalty multipliers, numbers of 0 or more; not -2"),
+    refusal(run(methods = list(b = list(fun = "PELT", parameters = "1"))),
+            "the built-in method \"PELT\", are penalty multipliers, numbers of 0 or more; not \"1\"")
   )
   # Messages are patterns here, and raised as the user's call.
   expect_refusals(cases, call = "benchmarkSegmenters", fixed = FALSE)
   expect_refusals(list(
     refusal(segmenter(1), "'fun' must be a function"),
-    refusal(segmenter("nope"), "not 'nope'")), call = "segmenter")
+    refusal(segmenter("nope"), "not 'nope'"),
+    # Built-in methods take numbers of 0 or more, refused here rather than
+    # in every run.
+    refusal(segmenter("binseg", c(1, -1)),
+            "the parameters of 'fun', the built-in method \"binseg\", are penalty multipliers, numbers of 0 or more; not -1"),
+    refusal(segmenter("DNAcopy", "a"),
+            "the built-in method \"DNAcopy\", are values of undo.SD (0: undo no split), numbers of 0 or more; not \"a\""),
+    refusal(segmenter("PELT", NA), "the built-in method \"PELT\", are penalty multipliers, numbers of 0 or more; not NA"),
+    refusal(segmenter("binseg", TRUE), "numbers of 0 or more; not TRUE")), call = "segmenter")
 })
 
 test_that("binseg chooses the first implementation's model, on its whole bounded path", {

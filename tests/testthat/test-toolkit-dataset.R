@@ -157,7 +157,11 @@ test_that("malformed tables give errors that name the sequence and the model", {
             "'model' cannot use the column name 'total', which the result uses"),
     refusal(run(model = character()), "'model' must name one or more distinct columns of 'guesses'"),
     refusal(run(guesses = transform(t$guesses, position = as.character(position))),
-            "'guesses' column 'position' must hold whole numbers, not values of type character")
+            "'guesses' column 'position' must hold whole numbers, not values of type character"),
+    refusal(run(guesses = g.bad(3, position = 1e15 + 1)),
+            "'guesses' column 'position' must hold whole numbers within the 32-bit range, not 1000000000000001"),
+    refusal(run(guesses = transform(t$guesses, model = as.complex(model))),
+            "'guesses' column 'model' must hold numbers, text, logical values or a factor naming the models, not complex numbers")
   )
   expect_refusals(cases, call = "seamLossDataset")
 })
@@ -437,4 +441,44 @@ test_that("scored in chunks of scorings, a data set scores the same as in one pa
   local_internal(.chunk_guesses = 4L)
   expect_identical(do.call(seamLoss:::.score_engine, args), want)
   expect_identical(want$total, mapply(function(s, g) seamLoss(breaks[[s]], g, lb[s]), sc.seq, g.list))
+})
+
+test_that("sums are made in their documented order, to the last bit", {
+  # Imprecisions of very different sizes near the top of the 32-bit range,
+  # where adding them in another order changes the last bit: each check
+  # first makes sure its case tells the orders apart, so that a sum in the
+  # wrong order cannot pass.
+  top <- 2147483647L
+  b <- c(1127365772L, 1196643089L, 1936524485L, 2059514196L)
+  g <- c(1115228590L, 1196643092L, 1940057976L, 2059514193L)
+  # Within a scoring: sum() of the breaks' imprecisions in the order of
+  # their positions, for the path scorer (a short path and a long one) and
+  # for the data set alike.
+  x <- errorDetails(b, g, top)$imprecision
+  expect_false(identical(sum(x), sum(rev(x))))
+  expect_identical(seamLossModels(b, list(g), top)$imprecision, sum(x))
+  long <- seamLossModels(b, c(list(g), rep(list(NULL), 300)), top)
+  expect_identical(long$imprecision[1], sum(x))
+  one <- seamLossDataset(data.frame(sequence = "s", position = rev(b)),
+                         data.frame(sequence = "s", model = 1, position = rev(g)), c(s = top))
+  expect_identical(one$by.sequence$imprecision, sum(x))
+
+  # Over the sequences: by.model adds the rows of by.sequence in the order
+  # of last.base, from 0, one double addition at a time; the benchmark's
+  # by.parameter the same.
+  s <- c("s4", "s1", "s3", "s2")
+  truth <- data.frame(sequence = s, position = b)
+  lb <- data.frame(sequence = s, last.base = top)
+  d <- seamLossDataset(truth, data.frame(sequence = s, model = 1, position = g), lb)
+  t <- d$by.sequence$total
+  expect_identical(d$by.sequence$sequence, s)
+  expect_false(identical(Reduce(`+`, t, 0), Reduce(`+`, rev(t), 0)))
+  expect_identical(d$by.model$total, Reduce(`+`, t, 0))
+  expect_identical(d$by.model$imprecision, Reduce(`+`, d$by.sequence$imprecision, 0))
+  signal <- data.frame(sequence = rep(s, each = 2), position = c(rbind(b - 1L, b + 1L)),
+                       signal = 0, guess = rep(g, each = 2))
+  bench <- benchmarkSegmenters(signal, truth, lb,
+                               methods = list(fixed = function(signal, parameter) signal$guess[1L]))
+  expect_identical(bench$scores$total, t)
+  expect_identical(bench$by.parameter$total, Reduce(`+`, t, 0))
 })

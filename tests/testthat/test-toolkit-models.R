@@ -95,6 +95,12 @@ test_that("errors name the model or the argument", {
             "not a data frame (see seamLossDataset())"),
     refusal(seamLossModels(c(3, 7), list(1, "a"), 10),
             "model [[2]]: 'guess' must be an integer or double vector, not a character vector"),
+    # Two rows that nothing would tell apart; an unnamed model's label
+    # counts as its name.
+    refusal(seamLossModels(c(3, 7), list(a = 3, b = 4, a = 5), 10),
+            "'guesses' has two models labelled 'a' (elements 1 and 3); give each model its own name"),
+    refusal(seamLossModels(c(3, 7), list(`[[2]]` = 3, 4), 10),
+            "'guesses' has two models labelled '[[2]]' (elements 1 and 2)"),
     # A missing last base is named as such, not blamed on the breaks.
     refusal(seamLossModels(c(10, 30), list(x = 12)),
             "'last.base' is missing: give the index of the last base of the sequence")),

@@ -252,6 +252,9 @@ test_that("of equal gains, the leftmost split of a segment and the segment made 
 })
 
 test_that("a max.breaks whose table cannot fit is refused before any path is followed", {
+  # The memory free on a shared machine moves between the refusal and the
+  # check below: pinned at 1 TB, the row limit of a data frame decides.
+  local_internal(.available_memory = function() 2^40)
   long <- data.frame(sequence = "a", position = 1:70000, signal = rep(0:1, 35000))
   for (mb in list(Inf, 66000)) {
     err <- tryCatch(binarySegmentation(long, mb), error = identity)
@@ -264,8 +267,7 @@ test_that("a max.breaks whose table cannot fit is refused before any path is fol
     offer <- as.numeric(sub(".*give max.breaks = ([0-9]+) or less.*", "\\1",
                             conditionMessage(err)))
     expect_lte(seamLoss:::.binseg_rows(70000, offer), .Machine$integer.max)
-    expect_gt(seamLoss:::.binseg_rows(70000, offer + 1), min(.Machine$integer.max,
-                                                           seamLoss:::.available_memory() / 40))
+    expect_gt(seamLoss:::.binseg_rows(70000, offer + 1), .Machine$integer.max)
   }
   # The rows counted are those the table has.
   n <- c(1, 2, 5, 12)

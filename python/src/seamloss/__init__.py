@@ -1,0 +1,27 @@
+"""seamloss: exact scoring of a guessed segmentation of a sequence of bases
+against the true one.
+
+A break at position ``p`` ends a segment at base ``p``: bases ``p`` and
+``p + 1`` lie in different segments, so positions lie from 1 to
+``last_base - 1`` (1-based bases, as in the R package seamLoss, whose native
+core this package compiles).
+
+- ``seam_loss(breaks, guess, last_base)``: the total error.
+- ``error_details(breaks, guess, last_base)``: every component.
+- ``score_many(breaks, guesses, last_base)``: many sequences and models in
+  long tables (pandas), as R's ``seamLossDataset()``.
+- ``from_ruptures()``, ``from_change_indices()``,
+  ``guesses_table()``: segmenters' outputs in this convention.
+"""
+from ._errors import (ArgumentTypeError, ArgumentValueError, MissingModelsWarning,
+                      PositionError, SeamLossError)
+from ._scoring import ErrorDetails, error_details, seam_loss
+from ._dataset import DatasetScores, score_many
+from ._convert import from_change_indices, from_ruptures, guesses_table
+
+__version__ = "0.1.0"
+
+__all__ = ["seam_loss", "error_details", "ErrorDetails", "score_many", "DatasetScores",
+           "from_ruptures", "from_change_indices", "guesses_table",
+           "SeamLossError", "ArgumentTypeError", "ArgumentValueError", "PositionError",
+           "MissingModelsWarning"]
