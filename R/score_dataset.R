@@ -340,6 +340,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   if (length(unknown))
     .abort("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
            arg, arg, where(unknown[1L]), unknown[1L], call = call)
+  # Every id is known now, and written as the last-base table writes it.
+  key <- function(i) seqs$key[s[i]]
+  rm(ids, u.at)
   pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call = call)
   if (is.null(model.index) && anyNA(pos)) {
     i <- which(is.na(pos))[1L]

@@ -35,7 +35,7 @@
   # Repeats are neighbours in that order: equal positions, then equal in
   # every key, tested only where the positions are equal. rep.at is the
   # place in the order of the later of each pair.
-  rep.at <- if (k > 1L) which(xo[seq.int(2L, k)] == xo[seq_len(k - 1L)]) + 1L else integer()
+  rep.at <- .equal_to_previous(xo)
   for (key in keys) {
     if (!length(rep.at)) break
     rep.at <- rep.at[key[o[rep.at]] == key[o[rep.at - 1L]]]
@@ -58,18 +58,36 @@
 
 # Where each element of sorted vectors (one or more keys of equal length)
 # starts a run of equal elements: the first, and each that differs from the
-# one before in some key. The neighbours are taken by ranges of indices,
-# which long vectors copy twice as fast as by dropping an element.
+# one before in some key. Long vectors are compared in blocks, so that the
+# neighbours copied for a comparison take little memory at a time, and by
+# ranges of indices, which R copies twice as fast as by dropping an element.
 .run_starts <- function(...) {
   keys <- list(...)
   n <- length(keys[[1L]])
-  if (n < 2L) return(rep.int(TRUE, n))
-  after <- seq.int(2L, n)
-  before <- seq_len(n - 1L)
-  d <- keys[[1L]][after] != keys[[1L]][before]
-  for (v in keys[-1L]) d <- d | v[after] != v[before]
-  c(TRUE, d)
+  out <- logical(n)
+  if (n) out[1L] <- TRUE
+  for (i in .neighbour_blocks(n)) {
+    d <- keys[[1L]][i] != keys[[1L]][i - 1L]
+    for (v in keys[-1L]) d <- d | v[i] != v[i - 1L]
+    out[i] <- d
+  }
+  out
 }
+
+# The elements of x (from the second) equal to the one before, by index.
+.equal_to_previous <- function(x) {
+  at <- lapply(.neighbour_blocks(length(x)), function(i) i[x[i] == x[i - 1L]])
+  if (length(at)) unlist(at, use.names = FALSE) else integer()
+}
+
+# The indices 2..n in blocks of at most .block_size.
+.neighbour_blocks <- function(n) {
+  if (n < 2L) return(list())
+  from <- seq.int(2L, n, by = .block_size)
+  lapply(from, function(f) seq.int(f, min(n, f + .block_size - 1L)))
+}
+
+.block_size <- 1048576L
 
 # Sorted positions all pass the checks: the first above 0, the last below
 # last.base, each above the one before. The quick test of long lists,
