@@ -71,7 +71,7 @@
 .dense_codes <- function(v, n) {
   if (!n || is.object(v) || !(is.integer(v) || is.double(v))) return(NULL)
   r <- range(v)
-  if (!all(is.finite(r)) || r[2L] - r[1L] >= max(4 * n, 65536)) return(NULL)
+  if (!all(is.finite(r)) || r[2L] - r[1L] >= min(max(4 * n, 65536), .int_max - 1)) return(NULL)
   if (is.double(v) && any(v != trunc(v))) return(NULL)
   if (is.double(v)) v <- v - r[1L] + 1 else v <- v - as.integer(r[1L]) + 1L
   as.integer(v)
