@@ -396,18 +396,18 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
 # between them) is popped.
 #
 # Groups are independent of each other: many rows are taken in chunks of
-# whole groups (of about .chunk_guesses rows), each chunk's rows in their
+# whole groups (of about .block_size rows), each chunk's rows in their
 # order, so that the steps below work on vectors that stay in the cache
 # and in the memory R already holds.
 .selection_path <- function(group, size, cost, in.one = FALSE) {
-  if (!in.one && length(group) > .chunk_guesses) {
+  if (!in.one && length(group) > .block_size) {
     by.group <- order(group, method = "radix")
     g <- group[by.group]
     starts <- which(.run_starts(g))
     rm(g)
     # Each chunk begins at the first group that starts in its stretch.
-    begin <- unique(starts[findInterval((seq_len(ceiling(length(group) / .chunk_guesses)) - 1) *
-                                          .chunk_guesses + 1, starts)])
+    begin <- unique(starts[findInterval((seq_len(ceiling(length(group) / .block_size)) - 1) *
+                                          .block_size + 1, starts)])
     end <- c(begin[-1L] - 1L, length(group))
     parts <- lapply(seq_along(begin), function(p) {
       rows <- by.group[begin[p]:end[p]]

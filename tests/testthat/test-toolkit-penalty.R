@@ -454,7 +454,7 @@ test_that("taken in chunks of whole groups, the selection and the errors are the
     cost <- round(runif(n) * 10, sample(0:2, 1))
     whole <- seamLoss:::.selection_path(group, size, cost, in.one = TRUE)
     for (chunk in c(1L, 7L, 150L)) {
-      local_internal(.chunk_guesses = chunk)
+      local_internal(.block_size = chunk)
       expect_identical(seamLoss:::.selection_path(group, size, cost), whole,
                        info = paste(rep, chunk))
     }
@@ -464,6 +464,6 @@ test_that("taken in chunks of whole groups, the selection and the errors are the
   d$sequence <- paste0(d$sequence, "-", rep(seq_len(6), length.out = nrow(d)))
   d <- d[!duplicated(d[c("method", "sequence", "model")]), ]
   want <- penaltyError(d[c("method", "sequence", "model", "cost")], d[-4])
-  local_internal(.chunk_guesses = 5L)
+  local_internal(.block_size = 5L)
   expect_identical(penaltyError(d[c("method", "sequence", "model", "cost")], d[-4]), want)
 })
