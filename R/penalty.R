@@ -340,9 +340,17 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     .atomic_column(costs[[k]], "'costs'", k, call = call)
     .atomic_column(table[[k]], "'scores'", k, call = call)
   }
-  cost.seq <- .sequence_key(costs$sequence, "'costs'", call = call)
-  score.seq <- .sequence_key(table$sequence, "'scores'", call = call)
-  label <- function(df, key, i) sprintf("sequence '%s', %s", key[i],
+  # Each table's distinct sequence ids are written out once, and numbered
+  # over both tables together by their text.
+  cost.ids <- .sequence_ids(costs$sequence, "'costs'", call = call)
+  score.ids <- .sequence_ids(table$sequence, "'scores'", call = call)
+  all.keys <- unique(c(score.ids$key, cost.ids$key))
+  cost.sn <- match(cost.ids$key, all.keys)[cost.ids$at]
+  score.sn <- match(score.ids$key, all.keys)[score.ids$at]
+  score.seq <- score.ids$key[score.ids$at]
+  cost.seq <- list(ids = cost.ids)
+  label <- function(df, key, i) sprintf("sequence '%s', %s",
+                                        if (is.list(key)) key$ids$key[key$ids$at[i]] else key[i],
                                         .model_label(df[i, keys, drop = FALSE]))
 
   cost <- costs$cost
@@ -369,26 +377,37 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   # One number per (sequence, model) pair over both tables, by exact value;
   # factors are matched by their labels.
   n.cost <- nrow(costs)
-  pair.cols <- c(list(c(cost.seq, score.seq)), lapply(keys, function(k) {
+  pair.cols <- c(list(c(cost.sn, score.sn)), lapply(keys, function(k) {
     a <- costs[[k]]
     b <- table[[k]]
     if (is.factor(a) || is.factor(b)) c(as.character(a), as.character(b)) else c(a, b)
   }))
   pair <- .combination_id(structure(pair.cols, names = paste0("v", seq_along(pair.cols)),
                                     class = "data.frame",
-                                    row.names = .set_row_names(n.cost + nrow(table))))
+                                    row.names = .set_row_names(n.cost + nrow(table))),
+                         numbered = FALSE)
   cost.pair <- pair[seq_len(n.cost)]
   score.pair <- pair[n.cost + seq_len(nrow(table))]
+  # The pairs are numbered from 1 (not every number used): counted, and
+  # looked up, by number.
+  n.pair <- max(pair, 0L)
+  cost.count <- tabulate(cost.pair, n.pair)
+  score.count <- tabulate(score.pair, n.pair)
   for (arg in c("costs", "scores")) {
     p <- if (arg == "costs") cost.pair else score.pair
-    dup <- anyDuplicated(p)
+    dup <- if (any(if (arg == "costs") cost.count > 1L else score.count > 1L)) anyDuplicated(p)
+           else 0L
     if (dup)
       .abort("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
              arg, if (arg == "costs") label(costs, cost.seq, dup)
              else label(table, score.seq, dup),
              match(p[dup], p), dup, call = call)
   }
-  at <- match(score.pair, cost.pair)
+  cost.row <- integer(n.pair)
+  cost.row[cost.pair] <- seq_len(n.cost)
+  at <- cost.row[score.pair]
+  at[at == 0L] <- NA_integer_
+  rm(cost.row, pair)
   missing.pairs <- function(rows, df, key) {
     shown <- vapply(rows[seq_len(min(3L, length(rows)))], function(i) label(df, key, i), "")
     paste0(paste(shown, collapse = "; "), if (length(rows) > 3L) sprintf("; and %d more", length(rows) - 3L))
@@ -398,27 +417,31 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     .abort("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
            length(lacking), if (length(lacking) == 1L) "" else "s",
            missing.pairs(lacking, table, score.seq), call = call)
-  extra <- which(is.na(match(cost.pair, score.pair)))
+  extra <- which(score.count[cost.pair] == 0L)
   if (length(extra))
     .abort("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
            length(extra), if (length(extra) == 1L) "" else "s",
            missing.pairs(extra, costs, cost.seq), call = call)
+  rm(pair.cols, cost.pair, score.pair, cost.count, score.count, cost.sn)
 
-  # Methods, in the order they first appear in the scores.
+  # Methods, numbered in the order they first appear in the scores.
   method.id <- if (length(method)) .combination_id(table[method]) else rep.int(1L, nrow(table))
-  first <- which(!duplicated(method.id))
+  first <- .first_rows(method.id)
   methods <- table[first, method, drop = FALSE]
   rownames(methods) <- NULL
-  method.id <- match(method.id, method.id[first])
-  group <- .combination_id(structure(list(method.id, score.seq), names = c("m", "s"),
+  group <- .combination_id(structure(list(method.id, score.sn), names = c("m", "s"),
                                      class = "data.frame",
                                      row.names = .set_row_names(nrow(table))))
-  g.first <- which(!duplicated(group))
-  group <- match(group, group[g.first])
+  rm(score.sn)
+  # Numbered in the order the groups first appear.
+  g.first <- .first_rows(group)
   values <- vapply(.score_columns, function(j) as.double(table[[j]]), double(nrow(table)))
   if (!is.matrix(values)) values <- matrix(values, nrow = 1L, dimnames = list(NULL, .score_columns))
   selection <- .selection_path(group, as.double(size), as.double(cost[at]))
-  list(values = values, exponents = apply(values, 2L, .pow2_exponent),
+  # Each column's exponent from the column itself: apply() would copy the
+  # matrix column by column.
+  exponents <- vapply(.score_columns, function(j) .pow2_exponent(as.double(table[[j]])), 0)
+  list(values = values, exponents = exponents,
        seq = score.seq, seq.value = table$sequence,
        methods = methods, group.method = method.id[g.first], group.seq = score.seq[g.first],
        selection = selection)
@@ -445,60 +468,94 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
 # Inf at the bottom: along a stack it falls strictly, and a top whose tie
 # with the new point comes at a penalty no lower than lam (no interval left
 # between them) is popped.
-.selection_path <- function(group, size, cost) {
-  o <- order(group, size, cost, seq_along(group), method = "radix")
-  n <- length(o)
+#
+# Groups are independent of each other: many rows are taken in chunks of
+# whole groups (of about .block_size rows), each chunk's rows in their
+# order, so that the steps below work on vectors that stay in the cache
+# and in the memory R already holds.
+.selection_path <- function(group, size, cost, in.one = FALSE) {
+  if (!in.one && length(group) > .block_size) {
+    by.group <- order(group, method = "radix")
+    g <- group[by.group]
+    starts <- which(.run_starts(g))
+    rm(g)
+    # Each chunk begins at the first group that starts in its stretch.
+    begin <- unique(starts[findInterval((seq_len(ceiling(length(group) / .block_size)) - 1) *
+                                          .block_size + 1, starts)])
+    end <- c(begin[-1L] - 1L, length(group))
+    parts <- lapply(seq_along(begin), function(p) {
+      rows <- by.group[begin[p]:end[p]]
+      sel <- .selection_path(group[rows], size[rows], cost[rows], in.one = TRUE)
+      sel$row <- rows[sel$row]
+      sel
+    })
+    out <- lapply(names(parts[[1L]]), function(col) unlist(lapply(parts, `[[`, col), use.names = FALSE))
+    names(out) <- names(parts[[1L]])
+    return(out)
+  }
+  # The radix sort is stable: among equal keys, the earlier row first.
+  o <- order(group, size, cost, method = "radix")
   # Of the models of equal size, the cheapest (then the first) alone can be
   # selected.
-  keep <- c(TRUE, group[o][-1L] != group[o][-n] | size[o][-1L] != size[o][-n])
-  o <- o[keep]
+  o <- o[.run_starts(group[o], size[o])]
   g <- group[o]
   s <- size[o]
   cst <- cost[o]
   n <- length(o)
-  start <- which(c(TRUE, g[-1L] != g[-n]))
+  start <- which(.run_starts(g))
   len <- diff(c(start, n + 1L))
   n.groups <- length(start)
+  # The groups by decreasing length (rank r is group by.len[r]): step t
+  # touches the groups of ranks 1 to n.active[t]. Points and stack slots are
+  # laid out by step (or depth) and then rank, slot(d, r) = block[d] + r, so
+  # that each step reads and writes one stretch of memory.
+  by.len <- order(len, decreasing = TRUE, method = "radix")
+  n.active <- rev(cumsum(rev(tabulate(len, max(len)))))
+  block <- cumsum(c(0L, n.active))
+  point <- start[by.len][sequence(n.active)] + rep.int(seq_along(n.active) - 1L, n.active)
+  cst <- cst[point]
+  s <- s[point]
   stk <- integer(n)
   lam <- double(n)
   top <- integer(n.groups)
-  by.len <- order(len, decreasing = TRUE, method = "radix")
-  n.active <- rev(cumsum(rev(tabulate(len, max(len)))))
   tie <- function(j, k) (cst[j] - cst[k]) / (s[k] - s[j])
   for (t in seq_len(max(len))) {
-    a <- by.len[seq_len(n.active[t])]
-    k <- start[a] + (t - 1L)
+    a <- seq_len(n.active[t])
+    k <- block[t] + a
     w <- which(top[a] >= 2L)
     while (length(w)) {
-      ga <- a[w]
-      at <- start[ga] + top[ga] - 1L
+      at <- block[top[w]] + w
       pop <- tie(stk[at], k[w]) >= lam[at]
       w <- w[pop]
-      top[ga[pop]] <- top[ga[pop]] - 1L
-      w <- w[top[a[w]] >= 2L]
+      top[w] <- top[w] - 1L
+      w <- w[top[w] >= 2L]
     }
-    at <- start[a] + top[a]
+    ta <- top[a]
     lk <- rep.int(Inf, length(a))
-    below <- top[a] >= 1L
-    lk[below] <- tie(stk[at[below] - 1L], k[below])
+    below <- which(ta >= 1L)
+    lk[below] <- tie(stk[block[ta[below]] + below], k[below])
+    at <- block[ta + 1L] + a
     stk[at] <- k
     lam[at] <- lk
-    top[a] <- top[a] + 1L
+    top[a] <- ta + 1L
   }
   # The hull runs on to the model of least cost and beyond; the points past
   # it tie with their predecessor at a penalty of 0 or less and are never
-  # selected.
-  pos <- rep.int(start, top) + (sequence(top) - 1L)
+  # selected. Each group's stack, groups in order and from the bottom.
+  rank <- integer(n.groups)
+  rank[by.len] <- seq_len(n.groups)
+  depth <- top[rank]
+  pos <- block[sequence(depth)] + rep.int(rank, depth)
   upper <- lam[pos]
   kept <- upper > 0
   pos <- pos[kept]
   upper <- upper[kept]
-  grp <- g[pos]
+  grp <- rep.int(g[start], depth)[kept]
   m <- length(pos)
   same.next <- c(grp[-1L] == grp[-m], FALSE)
   lower <- rep.int(0, m)
   lower[same.next] <- upper[which(same.next) + 1L]
-  list(row = o[stk[pos]], group = grp, lower = lower, upper = upper)
+  list(row = o[point[stk[pos]]], group = grp, lower = lower, upper = upper)
 }
 
 .subset_selection <- function(sel, keep) lapply(sel, `[`, keep)

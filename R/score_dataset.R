@@ -163,44 +163,59 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     if (anyNA(v))
       .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
   }
-  model.id <- .combination_id(mcols)
-  first <- which(!duplicated(model.id))
+  # The first row of each model, by any numbering: the models are sorted by
+  # their values next.
+  model.id <- .combination_id(mcols, numbered = FALSE)
+  first <- .first_rows(model.id, numbered = FALSE)
   # Radix order: the same order in every locale.
   if (length(first))
     first <- first[do.call(order, c(unname(lapply(mcols, `[`, first)), method = "radix"))]
   models <- lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v })
-  model.index <- match(model.id, model.id[first])
+  n.mod <- length(first)
+  model.index <- integer(max(model.id, 0L))
+  model.index[model.id[first]] <- seq_len(n.mod)
+  model.index <- model.index[model.id]
+  rm(model.id)
   model.label <- function(m) .model_label(lapply(models, `[`, m))
 
   n.seq <- seqs$nrow
-  n.mod <- length(first)
-  if (as.double(n.seq) * n.mod > .int_max)
-    .abort("%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts",
+  # Every pair is scored unless missing pairs are dropped; dropped, only the
+  # pairs with rows are held, however many sequences and models there are.
+  if (missing != "drop" && as.double(n.seq) * n.mod > .int_max)
+    .abort("%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts, or set missing = \"drop\"",
            n.seq, n.mod, as.double(n.seq) * n.mod, .int_max, call = call)
 
   b <- .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call = call)
   g <- .checked_positions(guesses, "guesses", seqs, model.index, model.label, n.mod, call = call)
+  rm(model.index)
 
-  # Pairs with no row at all, declared or not, are missing.
-  n.pairs <- n.seq * n.mod
-  pair.missing <- tabulate(g$all.groups, n.pairs) == 0L
-  pair.model <- rep.int(seq_len(n.mod), n.seq)
-  if (any(pair.missing))
-    .missing_pairs(which(pair.missing), pair.model, n.mod, seqs, models, model.label, missing,
-                   call)
-
-  # The scorings: every pair, or the pairs that are not missing. Scoring r
-  # scores sequence sc.seq[r] on model sc.model[r]; the guesses are numbered
-  # by pair, pair p = (s - 1) * n.mod + m, in the same order.
-  scored <- if (missing == "drop") which(!pair.missing) else seq_len(n.pairs)
-  sc.seq <- (scored - 1L) %/% n.mod + 1L
-  sc.model <- pair.model[scored]
-  g.sc <- match(g$group, scored)
+  # Pairs with no row at all, declared or not, are missing. The scorings:
+  # the pairs with rows (sorted by sequence and model), or every pair,
+  # scoring r = (s - 1) * n.mod + m then scoring sequence s on model m.
+  n.missing <- n.seq - tabulate(g$pair.model, n.mod)
+  if (missing == "drop") {
+    sc.seq <- g$pair.seq
+    sc.model <- g$pair.model
+    g.sc <- g$group
+    sc.missing <- logical(length(sc.seq))
+  } else {
+    n.pairs <- n.seq * n.mod
+    present <- (g$pair.seq - 1L) * n.mod + g$pair.model
+    sc.missing <- rep.int(TRUE, n.pairs)
+    sc.missing[present] <- FALSE
+    sc.model <- rep.int(seq_len(n.mod), n.seq)
+    if (length(present) < n.pairs)
+      .missing_pairs(which(sc.missing), sc.model, n.mod, seqs, models, model.label, missing,
+                     call)
+    sc.seq <- rep(seq_len(n.seq), each = n.mod)
+    g.sc <- present[g$group]
+  }
   rows <- .score_engine(seqs$last.base, b$pos, b$group, g$pos, g.sc, sc.seq)
+  rm(g, g.sc)
 
   by.sequence <- .score_frame(c(list(sequence = seqs$sequence[sc.seq]),
                                 lapply(models, `[`, sc.model)), rows)
-  by.sequence$missing <- pair.missing[scored]
+  by.sequence$missing <- sc.missing
 
   # Every model has a row somewhere, so it has scorings, and rowsum() gives
   # one sum per model, in model order.
@@ -209,7 +224,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     unname(rowsum(v, sc.model, reorder = TRUE)[, 1L])
   })
   by.model <- structure(c(models, list(n.sequences = tabulate(sc.model, n.mod),
-                                       n.missing = tabulate(pair.model[pair.missing], n.mod)),
+                                       n.missing = n.missing),
                           sums),
                         class = "data.frame", row.names = .set_row_names(n.mod))
   # The sizes of the data set itself, which by.sequence does not show when
@@ -352,8 +367,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # sequence known, whole numbers, within 1 to last.base - 1, no position
 # twice for one sequence (and model). Returns the positions sorted by group
 # and position, with their groups: the sequence s (no model.index), or the
-# pair (s - 1) * n.mod + m; all.groups is the group of every row, NA
-# positions included, which declare a model without guesses.
+# number of the (sequence, model) pair among the pairs with rows, NA
+# positions included (which declare a model without guesses), sorted by
+# sequence and model: pair.seq and pair.model. Nothing is held per pair that
+# has no row.
 .checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
   # Each distinct id is written out and looked up once.
   ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call = call)
@@ -370,6 +387,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   if (length(unknown))
     .abort("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
            arg, arg, where(unknown[1L]), unknown[1L], call = call)
+  # Every id is known now, and written as the last-base table writes it.
+  key <- function(i) seqs$key[s[i]]
+  rm(ids, u.at)
   pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call = call)
   if (is.null(model.index) && anyNA(pos)) {
     i <- which(is.na(pos))[1L]
@@ -379,7 +399,11 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # Checked and scored as shifted to start at 1; named as the user gave them.
   user <- pos
   pos <- .shift_in(pos, seqs, s)
-  group <- if (is.null(model.index)) s else (s - 1L) * n.mod + model.index
+  # A pair is one integer key where the pairs fit in one, else two keys.
+  one.key <- as.double(seqs$nrow) * n.mod <= .int_max
+  group <- if (is.null(model.index)) s
+           else if (one.key) (s - 1L) * n.mod + model.index
+           else list(s, model.index)
   # The first row out of range, or else the first row of the table that
   # repeats an earlier one of its group; NA rows are skipped.
   check <- .position_check(pos, lb, group, first = "rows")
@@ -398,8 +422,51 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
            index = index, value = user[i], sequence = key(i),
            model = if (is.null(model.index)) NULL else model.label(model.index[i])))
   }
-  list(pos = if (is.integer(pos)) pos[o] else as.integer(pos[o]), group = group[o],
-       all.groups = group)
+  rm(lb, user)
+  # The rows that declare a model without guesses, before the positions are
+  # sorted (shifted positions are doubles; the scoring takes integers).
+  na <- if (is.null(model.index)) integer() else which(is.na(pos))
+  pos <- if (is.integer(pos)) pos[o] else as.integer(pos[o])
+  if (is.null(model.index)) return(list(pos = pos, group = s[o]))
+  if (one.key) {
+    # The pairs: one per run of the sorted rows, and those of the NA rows,
+    # sorted together and numbered.
+    g.o <- group[o]
+    new <- .run_starts(g.o)
+    key <- c(g.o[new], group[na])
+    rm(g.o, group)
+    run <- cumsum(new)
+    if (length(na)) {
+      po <- order(key, method = "radix")
+      key <- key[po]
+      first <- .run_starts(key)
+      pair <- integer(length(po))
+      pair[po] <- cumsum(first)
+      key <- key[first]
+      run <- pair[run]
+    }
+    key <- key - 1L
+    return(list(pos = pos, group = run, pair.seq = key %/% n.mod + 1L,
+                pair.model = key %% n.mod + 1L))
+  }
+  rm(group)
+  # The pairs: one per run of the sorted rows, and those of the NA rows,
+  # sorted together and numbered.
+  s.o <- s[o]
+  m.o <- model.index[o]
+  new <- .run_starts(s.o, m.o)
+  run <- which(new)
+  ps <- c(s.o[run], s[na])
+  pm <- c(m.o[run], model.index[na])
+  rm(s.o, m.o)
+  po <- order(ps, pm, method = "radix")
+  ps <- ps[po]
+  pm <- pm[po]
+  n <- length(po)
+  first <- .run_starts(ps, pm)
+  pair <- integer(n)
+  pair[po] <- cumsum(first)
+  list(pos = pos, group = pair[cumsum(new)], pair.seq = ps[first], pair.model = pm[first])
 }
 
 #' @describeIn seamLossDataset The sizes of the data set, the model with least

@@ -10,19 +10,30 @@
 #   g.pos      integer guess positions, sorted by scoring and position;
 #   g.sc       the scoring of each (non-decreasing)
 #   sc.seq     the sequence of each scoring
-# Returns the columns of a score table, one element per scoring.
+# Returns the columns of a score table, one element per scoring. Many
+# guesses are scored in chunks of scorings (.score_engine_in_chunks()), each
+# with in.one = TRUE, all at once.
 # The components come from vectorised R that repeats the native matching
 # exactly: the same regions, the same one division per guess, counts that
 # are whole numbers. The total of each scoring comes from the .C entry on the
 # sorted positions, which need no further check there: it adds the
 # components in the library's fixed order, and the batch results must equal
 # seamLoss() to the last bit.
-.score_engine <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq) {
+.score_engine <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, in.one = FALSE) {
   n.seq <- length(last.base)
   n.sc <- length(sc.seq)
+  if (!in.one && length(g.pos) > .chunk_guesses && n.sc > 1L)
+    return(.score_engine_in_chunks(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq))
   nb.of.seq <- tabulate(b.seq, n.seq)
   n.breaks <- nb.of.seq[sc.seq]
   n.guesses <- tabulate(g.sc, n.sc)
+  # Scorings of many breaks and about as many guesses are scored by the
+  # native entries one by one: their totals would come from the .C entry
+  # anyway, and the .Call entry's components cost less than matching their
+  # guesses here.
+  alone <- n.breaks > .steps_max & n.breaks <= 4 * n.guesses
+  if (any(alone))
+    return(.score_engine_alone(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one))
 
   # Regions, as the native code lays them out: a break's region ends halfway
   # to the next one (the sum in double is exact for 32-bit positions), the
@@ -49,21 +60,9 @@
                                   floor(2^52 / span)))
   }
   j <- findInterval((g.seq - 1) * span + g.pos, (b.seq - 1) * span + left)
-  matched <- j > 0L
-  matched[matched] <- b.seq[j[matched]] == g.seq[matched]
-  j[!matched] <- NA_integer_
-
-  # The relative distance of each matched guess from its break, by the same
-  # division as the native code, so that the smallest is the imprecision to
-  # the last bit.
-  G <- as.double(g.pos)
-  B <- b[j]
-  below <- which(G < B)
-  above <- which(G > B)
-  dist <- double(length(G))
-  dist[!matched] <- NA
-  dist[below] <- (B[below] - G[below]) / (B[below] - left[j[below]])
-  dist[above] <- (G[above] - B[above]) / (right[j[above]] - B[above])
+  # The matched guesses: those whose region is of their own sequence.
+  mi <- which(j > 0L)
+  mi <- mi[b.seq[j[mi]] == g.seq[mi]]
 
   # A cell is a scoring and one break of its sequence: cell = the first cell
   # of the scoring + the break's place in its sequence, numbered as doubles
@@ -71,17 +70,44 @@
   # are held: a scoring's other breaks are its false negatives.
   first.break <- cumsum(c(1, nb.of.seq))[seq_len(n.seq)]
   cell.start <- cumsum(c(1, n.breaks))[seq_len(n.sc)]
-  m.sc <- g.sc[matched]
-  cell <- cell.start[m.sc] + (j[matched] - first.break[g.seq[matched]])
-  # Sorted by cell, and within a cell by distance: the first of each run is
-  # the cell's nearest guess, and the runs come in ascending cell order.
-  o <- order(cell, dist[matched], method = "radix")
-  run <- which(!duplicated(cell[o]))
-  first <- o[run]
-  hit <- cell[first]
-  hit.sc <- m.sc[first]
-  nearest <- dist[matched][first]
-  count <- diff(c(run, length(o) + 1L))
+  # The guesses come sorted by scoring and position, so each scoring's
+  # matched guesses reach its breaks in ascending order: the guesses of a
+  # cell are one run, and the runs come in ascending cell order, without a
+  # sort.
+  m.sc <- g.sc[mi]
+  mj <- j[mi]
+  k <- length(mi)
+  start <- .run_starts(m.sc, mj)
+  run <- which(start)
+  hit.sc <- m.sc[run]
+  hit <- cell.start[hit.sc] + (mj[run] - first.break[g.seq[mi[run]]])
+  count <- diff(c(run, k + 1L))
+  # Along a run the positions ascend, so the relative distance from the
+  # break falls to it and rises past it: the nearest guess is the last at or
+  # below the break or the first above it. Their distances come from the
+  # same division as the native code's, so that the smaller of the two is the
+  # cell's imprecision to the last bit.
+  nearest <- rep.int(Inf, length(run))
+  if (k) {
+    G <- g.pos[mi]
+    le <- G <= b.pos[mj]
+    run.of <- cumsum(start)
+    at <- which(le & c(start[seq.int(2L, length.out = k - 1L)] |
+                         !le[seq.int(2L, length.out = k - 1L)], TRUE))
+    at.j <- mj[at]
+    Ga <- as.double(G[at])
+    Ba <- b[at.j]
+    d <- double(length(at))
+    bl <- which(Ga < Ba)
+    d[bl] <- (Ba[bl] - Ga[bl]) / (Ba[bl] - left[at.j[bl]])
+    nearest[run.of[at]] <- d
+    at <- which(!le & (start | c(FALSE, le[seq_len(k - 1L)])))
+    at.j <- mj[at]
+    Ga <- as.double(G[at])
+    Ba <- b[at.j]
+    d <- (Ga - Ba) / (right[at.j] - Ba)
+    nearest[run.of[at]] <- pmin(nearest[run.of[at]], d)
+  }
   n.hit <- tabulate(hit.sc, n.sc)
 
   # Whole numbers: each matched guess beyond the first of its cell is a false
@@ -97,8 +123,7 @@
   several <- tabulate(hit.sc[nonzero], n.sc) > 1L
   if (any(several)) {
     keep <- several[hit.sc] & nonzero
-    imprecision[several] <- vapply(.split_by(nearest[keep], hit.sc[keep], n.sc)[several], sum,
-                                   0, USE.NAMES = FALSE)
+    imprecision[several] <- .sums_by_run(nearest[keep], hit.sc[keep], n.sc)[several]
   }
 
   # The totals. The library adds, break by break in ascending order,
@@ -189,6 +214,86 @@
   res
 }
 
+# The scorings marked `alone` scored one by one through the native entries
+# (the components of errorDetails() summed as sum() adds them, the total
+# from the .C entry), the others by .score_engine().
+.score_engine_alone <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one) {
+  n.sc <- length(sc.seq)
+  rest <- which(!alone)
+  keep <- !alone[g.sc]
+  renumber <- integer(n.sc)
+  renumber[rest] <- seq_along(rest)
+  part <- .score_engine(last.base, b.pos, b.seq, g.pos[keep], renumber[g.sc[keep]], sc.seq[rest],
+                        in.one)
+  out <- lapply(part, function(v) {
+    x <- vector(typeof(v), n.sc)
+    x[rest] <- v
+    x
+  })
+  nb.of.seq <- tabulate(b.seq, length(last.base))
+  b.before <- cumsum(c(0, nb.of.seq))
+  n.guesses <- tabulate(g.sc, n.sc)
+  g.before <- cumsum(c(0, n.guesses))
+  details <- .errorDetails_entry
+  sum.of <- .seamLoss_entry
+  for (r in which(alone)) {
+    s <- sc.seq[r]
+    b <- b.pos[b.before[s] + seq_len(nb.of.seq[s])]
+    g <- g.pos[g.before[r] + seq_len(n.guesses[r])]
+    d <- .Call(details, b, g, last.base[s])
+    out$n.breaks[r] <- nb.of.seq[s]
+    out$n.guesses[r] <- n.guesses[r]
+    out$false.positive[r] <- sum(d[[3L]])
+    out$false.negative[r] <- sum(d[[4L]])
+    out$imprecision[r] <- sum(d[[5L]])
+    out$guess.unidentified[r] <- sum(d[[6L]])
+    out$total[r] <- .C(sum.of, b, nb.of.seq[s], g, n.guesses[r], last.base[s], 0)[[6L]]
+  }
+  if (any(out$total < 0))   # not reachable while the checks hold
+    .abort("the native scoring refused a checked scoring: status %s", -min(out$total))
+  out
+}
+
+# Scorings are scored in chunks of about this many guesses: every step
+# below holds a few vectors as long as the guesses, and vectors of this size
+# are taken from and given back to the memory R already has, where vectors
+# of tens of millions of elements would each be mapped fresh from the system
+# (and their pages faulted in one by one), which costs more than the
+# scoring itself and holds many times the input at once.
+.chunk_guesses <- 1048576L
+
+# The scorings in consecutive runs of about .chunk_guesses guesses each,
+# each run scored on its own: a scoring's result does not depend on the
+# others. When the scorings come by sequence (sc.seq non-decreasing, as the
+# data-set scoring gives them), each run takes only its sequences' breaks.
+.score_engine_in_chunks <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq) {
+  n.sc <- length(sc.seq)
+  g.before <- c(0L, cumsum(tabulate(g.sc, n.sc)))
+  chunk <- g.before[-1L] %/% .chunk_guesses
+  ends <- c(which(chunk[-1L] != chunk[-n.sc]), n.sc)
+  starts <- c(1L, ends[-length(ends)] + 1L)
+  by.seq <- !is.unsorted(sc.seq)
+  b.before <- c(0L, cumsum(tabulate(b.seq, length(last.base))))
+  parts <- vector("list", length(ends))
+  for (p in seq_along(ends)) {
+    sc <- starts[p]:ends[p]
+    g <- seq.int(g.before[starts[p]] + 1L, length.out = g.before[ends[p] + 1L] - g.before[starts[p]])
+    if (by.seq) {
+      s0 <- sc.seq[starts[p]] - 1L
+      s1 <- sc.seq[ends[p]]
+      b <- seq.int(b.before[s0 + 1L] + 1L, length.out = b.before[s1 + 1L] - b.before[s0 + 1L])
+      parts[[p]] <- .score_engine(last.base[(s0 + 1L):s1], b.pos[b], b.seq[b] - s0,
+                                  g.pos[g], g.sc[g] - (starts[p] - 1L), sc.seq[sc] - s0, TRUE)
+    } else {
+      parts[[p]] <- .score_engine(last.base, b.pos, b.seq, g.pos[g], g.sc[g] - (starts[p] - 1L),
+                                  sc.seq[sc], TRUE)
+    }
+  }
+  out <- lapply(names(parts[[1L]]), function(col) unlist(lapply(parts, `[[`, col), use.names = FALSE))
+  names(out) <- names(parts[[1L]])
+  out
+}
+
 .score_columns <- c("n.breaks", "n.guesses", "false.positive", "false.negative",
                     "imprecision", "guess.unidentified", "total")
 
@@ -198,4 +303,22 @@
 .score_frame <- function(keys, rows) {
   structure(c(keys, rows[.score_columns]), class = "data.frame",
             row.names = .set_row_names(length(rows$total)))
+}
+
+# The sum of each group of x, groups numbered 1..n in g (non-decreasing, so
+# each group one run), as sum() adds each group's elements in turn; 0 for a
+# group without elements. Groups of the same size are added together as the
+# columns of one matrix: colSums() adds a column as sum() adds a vector, from
+# 0 in long double one element at a time, so that the bits are the same for
+# a fraction of the calls.
+.sums_by_run <- function(x, g, n) {
+  len <- tabulate(g, n)
+  first <- cumsum(c(1L, len))[seq_len(n)]
+  out <- double(n)
+  for (l in unique(len[len > 0L])) {
+    of <- which(len == l)
+    at <- rep(first[of], each = l) + rep.int(seq_len(l) - 1L, length(of))
+    out[of] <- colSums(matrix(x[at], nrow = l))
+  }
+  out
 }

@@ -35,16 +35,61 @@
 
 # The number of each row's combination of values of the columns, by exact
 # value: match() tells apart doubles that print alike, and takes 0 and -0 for
-# the same.
-.combination_id <- function(cols) {
+# the same. Combinations are numbered 1, 2, ... in the order they first
+# appear. Whole numbers of a narrow range (sequence numbers, model sizes)
+# and the combinations of two columns are numbered through a table indexed
+# by value instead of a hash table, which is quicker on long columns.
+# With numbered = FALSE the numbers need not be consecutive nor in that
+# order (they run from 1 to at most a few times the rows, or 65536): for a
+# caller that only counts and looks up combinations.
+.combination_id <- function(cols, numbered = TRUE) {
   n <- if (length(cols)) length(cols[[1L]]) else 0L
-  id <- rep.int(1, n)
+  id <- NULL
   for (v in cols) {
-    u <- match(v, unique(v))
-    id <- (id - 1) * max(u, 0L) + u
-    id <- match(id, unique(id))
+    u <- .dense_codes(v, n)
+    u <- if (is.null(u)) match(v, unique(v))
+         else if (numbered) .first_appearance(u, max(u, 0L)) else u
+    if (is.null(id)) {
+      id <- u
+      next
+    }
+    k <- max(id, 0L) * as.double(max(u, 0L))
+    id <- if (k <= max(4 * n, 65536) && k <= .int_max) {
+      key <- (id - 1L) * max(u, 0L) + u
+      if (numbered) .first_appearance(key, k) else key
+    } else {
+      key <- (id - 1) * max(u, 0L) + u
+      match(key, unique(key))
+    }
   }
-  as.integer(id)
+  if (is.null(id)) rep.int(1L, n) else id
+}
+
+# Whole numbers (integers, or doubles that are all whole) whose range is at
+# most a few times their number, as codes from 1 that are equal exactly
+# where the values are; NULL for any other column.
+.dense_codes <- function(v, n) {
+  if (!n || is.object(v) || !(is.integer(v) || is.double(v))) return(NULL)
+  r <- range(v)
+  if (!all(is.finite(r)) || r[2L] - r[1L] >= min(max(4 * n, 65536), .int_max - 1)) return(NULL)
+  if (is.double(v) && any(v != trunc(v))) return(NULL)
+  if (is.double(v)) v <- v - r[1L] + 1 else v <- v - as.integer(r[1L]) + 1L
+  as.integer(v)
+}
+
+# Codes from 1 to k renumbered 1, 2, ... in the order they first appear,
+# through tables of k elements: the first row of each code, then the codes
+# ranked by it.
+.first_appearance <- function(code, k) {
+  n <- length(code)
+  if (!n) return(integer())
+  back <- n:1
+  first <- integer(k)
+  first[code[back]] <- back
+  rows <- sort.int(first[first > 0L], method = "radix")
+  num <- integer(k)
+  num[code[rows]] <- seq_along(rows)
+  num[code]
 }
 
 # A model as messages name it, from its values of the model columns.
@@ -52,4 +97,18 @@
   v <- vapply(values, .id_text, "")
   if (length(v) == 1L) sprintf("model '%s'", v)
   else sprintf("model (%s)", paste0(names(v), " = '", v, "'", collapse = ", "))
+}
+
+# The first row of each id, for ids numbered 1, 2, ... in the order they
+# first appear (as .combination_id() numbers them): the rows where the id
+# passes every id before it. Unnumbered ids (numbered = FALSE) by a table
+# of the first row of every number, in order of the ids.
+.first_rows <- function(id, numbered = TRUE) {
+  n <- length(id)
+  if (!n) return(integer())
+  if (numbered) return(which(id > c(0L, cummax(id)[-n])))
+  back <- n:1
+  first <- integer(max(id))
+  first[id[back]] <- back
+  first[first > 0L]
 }

@@ -6,7 +6,9 @@
 
 # The first failed check of the positions x (NA elements are skipped):
 # out of the range lower <= x < upper (upper may differ by element), or a
-# repeat of an earlier position of the same group. `first` says which
+# repeat of an earlier position of the same group. The group is a vector, or
+# a list of vectors whose combination of values is the group (as the keys of
+# a sort: the order is by the first, then the next, ...). `first` says which
 # failure is the first: "sorted", the first in the order of group and
 # position, as the native code tests them (a range before the comparison
 # with the position below); "rows", the first row out of range, or else the
@@ -29,32 +31,70 @@
   if (!order && is.null(group) && !any(x < lower | x >= upper, na.rm = TRUE) &&
       !anyDuplicated(x, incomparables = NA))
     return(list(status = 0L, index = integer(), value = x[0L], order = NULL))
-  known <- !is.na(x)
-  o <- which(known)
-  o <- if (is.null(group)) o[order(x[o], method = "radix")]
-       else o[order(group[o], x[o], method = "radix")]
+  keys <- if (is.null(group)) list() else if (is.list(group)) unname(group) else list(group)
+  # One sort of the known elements by the keys and the position, stable.
+  o <- do.call(base::order, c(keys, list(x, na.last = NA, method = "radix")))
   k <- length(o)
-  out <- known & (x < lower | x >= upper)
   xo <- x[o]
-  dup <- if (k > 1L) {
-    d <- xo[-1L] == xo[-k]
-    if (!is.null(group)) d <- d & group[o][-1L] == group[o][-k]
-    c(FALSE, d)
-  } else logical(k)
+  # Out of range: tested whole first, and found element by element only
+  # when some element is.
+  out <- any(x < lower, na.rm = TRUE) || any(x >= upper, na.rm = TRUE)
+  # Repeats are neighbours in that order: equal positions, then equal in
+  # every key, tested only where the positions are equal. rep.at is the
+  # place in the order of the later of each pair.
+  rep.at <- .equal_to_previous(xo)
+  for (key in keys) {
+    if (!length(rep.at)) break
+    rep.at <- rep.at[key[o[rep.at]] == key[o[rep.at - 1L]]]
+  }
   at <- NA_integer_
   if (first == "sorted") {
-    at <- which(out[o] | dup)[1L]
-    if (!is.na(at) && out[o[at]])
-      return(list(status = 1L, index = o[at], value = xo[at], order = o))
+    bad <- if (out) which(xo < lower | xo >= upper[if (length(upper) > 1L) o else 1L])[1L]
+           else NA_integer_
+    at <- rep.at[1L]
+    if (!is.na(bad) && (is.na(at) || bad <= at))
+      return(list(status = 1L, index = o[bad], value = xo[bad], order = o))
   } else {
-    i <- which(out)[1L]
+    i <- if (out) which(x < lower | x >= upper)[1L] else NA_integer_
     if (!is.na(i)) return(list(status = 1L, index = i, value = x[i], order = o))
-    d <- which(dup)
-    if (length(d)) at <- d[which.min(o[d])]
+    if (length(rep.at)) at <- rep.at[which.min(o[rep.at])]
   }
   if (is.na(at)) return(list(status = 0L, index = integer(), value = x[0L], order = o))
   list(status = 2L, index = o[c(at - 1L, at)], value = xo[at], order = o)
 }
+
+# Where each element of sorted vectors (one or more keys of equal length)
+# starts a run of equal elements: the first, and each that differs from the
+# one before in some key. Long vectors are compared in blocks, so that the
+# neighbours copied for a comparison take little memory at a time, and by
+# ranges of indices, which R copies twice as fast as by dropping an element.
+.run_starts <- function(...) {
+  keys <- list(...)
+  n <- length(keys[[1L]])
+  out <- logical(n)
+  if (n) out[1L] <- TRUE
+  for (i in .neighbour_blocks(n)) {
+    d <- keys[[1L]][i] != keys[[1L]][i - 1L]
+    for (v in keys[-1L]) d <- d | v[i] != v[i - 1L]
+    out[i] <- d
+  }
+  out
+}
+
+# The elements of x (from the second) equal to the one before, by index.
+.equal_to_previous <- function(x) {
+  at <- lapply(.neighbour_blocks(length(x)), function(i) i[x[i] == x[i - 1L]])
+  if (length(at)) unlist(at, use.names = FALSE) else integer()
+}
+
+# The indices 2..n in blocks of at most .block_size.
+.neighbour_blocks <- function(n) {
+  if (n < 2L) return(list())
+  from <- seq.int(2L, n, by = .block_size)
+  lapply(from, function(f) seq.int(f, min(n, f + .block_size - 1L)))
+}
+
+.block_size <- 1048576L
 
 # Sorted positions all pass the checks: the first above 0, the last below
 # last.base, each above the one before. The quick test of long lists,

@@ -56,6 +56,10 @@ test_that("the position check finds the failure a plain loop finds", {
       # Without the order, the same answer.
       quick <- seamLoss:::.position_check(x, upper, group, first = first, order = FALSE)
       expect_identical(quick[c("status", "index", "value")], want, info = info)
+      # The group as two keys that sort as it does: the same answer and order.
+      if (grouped)
+        expect_identical(seamLoss:::.position_check(x, upper, list((group - 1L) %/% 2L, (group - 1L) %% 2L),
+                                                    first = first), got, info = info)
     }
     # A lower bound by element, as a sequence's first base gives it, and the
     # range alone.

@@ -335,6 +335,114 @@ test_that("missing arguments, unnamed last bases, and the sizes after pairs are 
   expect_identical(names(w$pairs), c("sequence", "my model"))
 })
 
+# A data set whose models are labelled per sequence: each sequence draws its
+# own labels (doubles, from a pool large enough that few are shared), and
+# some sequences have no guess rows at all.
+labelled_per_sequence <- function(n.seq, seed) {
+  set.seed(seed)
+  seqs <- sprintf("q%04d", seq_len(n.seq))
+  lb <- setNames(sample(c(2L, 30L, 400L, 5000L), n.seq, replace = TRUE), seqs)
+  breaks <- do.call(rbind, lapply(seqs, function(s) {
+    p <- sample.int(lb[[s]] - 1L, min(sample(0:6, 1), lb[[s]] - 1L))
+    data.frame(sequence = rep(s, length(p)), position = p)
+  }))
+  pool <- round(runif(3 * n.seq), 6)
+  guesses <- do.call(rbind, lapply(seqs, function(s) {
+    if (runif(1) < 0.1) return(NULL)
+    do.call(rbind, lapply(unique(sample(pool, sample(1:4, 1))), function(m) {
+      p <- sample.int(lb[[s]] - 1L, min(sample(0:8, 1), lb[[s]] - 1L))
+      data.frame(sequence = s, model = m, position = if (length(p)) p else NA)
+    }))
+  }))
+  list(breaks = breaks, guesses = guesses[sample(nrow(guesses)), ], last.base = lb)
+}
+
+test_that("models labelled per sequence are scored where they have rows, however many pairs", {
+  d <- labelled_per_sequence(150, 31)
+  dropped <- seamLossDataset(d$breaks, d$guesses, d$last.base, missing = "drop")
+  bs <- dropped$by.sequence
+  # One row per (sequence, model) pair with rows, by sequence in the order of
+  # the last bases, the models sorted within.
+  pairs <- unique(d$guesses[c("sequence", "model")])
+  pairs <- pairs[order(match(pairs$sequence, names(d$last.base)), pairs$model), ]
+  expect_identical(bs$sequence, pairs$sequence)
+  expect_identical(bs$model, pairs$model)
+  expect_false(any(bs$missing))
+  for (s in unique(bs$sequence)) {
+    here <- bs[bs$sequence == s, ]
+    path <- lapply(here$model, function(m) {
+      p <- d$guesses$position[d$guesses$sequence == s & d$guesses$model == m]
+      p[!is.na(p)]
+    })
+    b <- d$breaks$position[d$breaks$sequence == s]
+    want <- seamLossModels(b, path, d$last.base[[s]])
+    got <- here[names(want)[-1]]
+    rownames(got) <- NULL
+    expect_identical(got, want[-1], info = s)
+    expect_identical(here$total, vapply(path, function(p) model_total(model_details(
+      b, p, d$last.base[[s]])), 0), info = s)
+  }
+  bm <- dropped$by.model
+  expect_identical(bm$model, sort(unique(d$guesses$model)))
+  expect_identical(bm$n.sequences, as.vector(table(factor(bs$model, levels = bm$model))))
+  expect_identical(bm$n.missing, 150L - bm$n.sequences)
+  expect_identical(bm$total, vapply(bm$model, function(m) sum(bs$total[bs$model == m]), 0))
+  # Scored as having no guesses instead, every pair has a row, and those
+  # with rows in the guesses are the rows above.
+  quiet <- seamLossDataset(d$breaks, d$guesses, d$last.base, missing = "no.guesses")
+  expect_identical(nrow(quiet$by.sequence), 150L * nrow(bm))
+  kept <- quiet$by.sequence[!quiet$by.sequence$missing, ]
+  rownames(kept) <- NULL
+  expect_identical(kept, bs)
+  expect_identical(quiet$by.model$n.missing, bm$n.missing)
+  missing.rows <- quiet$by.sequence[quiet$by.sequence$missing, ]
+  expect_identical(missing.rows$false.negative, as.double(missing.rows$n.breaks))
+})
+
+test_that("left out, pairs beyond what one call could score in full are no limit", {
+  # 46341 sequences, each with a model of its own: 46341^2 pairs would be
+  # more than one call scores, but only 46341 have rows.
+  n <- 46341L
+  lb <- data.frame(sequence = seq_len(n), last.base = 100L)
+  b <- data.frame(sequence = seq_len(n), position = 50L)
+  g <- data.frame(sequence = seq_len(n), model = n + 1L - seq_len(n), position = c(NA, 40:99)[seq_len(n) %% 61L + 1L])
+  res <- seamLossDataset(b, g, lb, missing = "drop")
+  expect_identical(nrow(res$by.sequence), n)
+  expect_identical(res$by.sequence$model, n + 1L - seq_len(n))
+  some <- c(1L, 2L, 60L, 61L, 62L, sample(n, 50))
+  expect_identical(res$by.sequence$total[some], vapply(some, function(s) {
+    p <- g$position[s]
+    seamLoss(50L, if (is.na(p)) NULL else p, 100L)
+  }, 0))
+  expect_identical(res$by.model$model, seq_len(n))
+  expect_identical(res$by.model$n.missing, rep(n - 1L, n))
+  expect_refusal(seamLossDataset(b, g, lb, missing = "no.guesses"),
+                 "46341 sequences and 46341 models make 2147488281 (sequence, model) pairs, more than the 2147483647 that one call scores")
+})
+
+test_that("scored in chunks of scorings, a data set scores the same as in one pass", {
+  d <- labelled_per_sequence(80, 37)
+  whole <- seamLossDataset(d$breaks, d$guesses, d$last.base, missing = "no.guesses")
+  for (chunk in c(1L, 3L, 17L)) {
+    local_internal(.chunk_guesses = chunk)
+    expect_identical(seamLossDataset(d$breaks, d$guesses, d$last.base, missing = "no.guesses"),
+                     whole, info = chunk)
+  }
+  # Scorings that do not come by sequence (as the benchmark scores them)
+  # take every sequence's breaks in each chunk.
+  set.seed(38)
+  lb <- c(50L, 300L, 9L, 1000L)
+  breaks <- lapply(lb, function(l) sort(sample.int(l - 1L, min(3L, l - 1L))))
+  sc.seq <- sample(rep(1:4, 6))
+  g.list <- lapply(sc.seq, function(s) sort(sample.int(lb[s] - 1L, min(lb[s] - 1L, sample(0:7, 1)))))
+  args <- list(lb, unlist(breaks), rep(seq_along(lb), lengths(breaks)), unlist(g.list),
+               rep(seq_along(g.list), lengths(g.list)), sc.seq)
+  want <- do.call(seamLoss:::.score_engine, c(args, in.one = TRUE))
+  local_internal(.chunk_guesses = 4L)
+  expect_identical(do.call(seamLoss:::.score_engine, args), want)
+  expect_identical(want$total, mapply(function(s, g) seamLoss(breaks[[s]], g, lb[s]), sc.seq, g.list))
+})
+
 test_that("sums are made in their documented order, to the last bit", {
   # Imprecisions of very different sizes near the top of the 32-bit range,
   # where adding them in another order changes the last bit: each check

@@ -443,3 +443,27 @@ test_that("plotPenaltyError() draws one or several methods and returns the least
     refusal(draw(as.list(pe)), "'errors' must be a data frame")),
     call = "plotPenaltyError")
 })
+
+test_that("taken in chunks of whole groups, the selection and the errors are the same", {
+  set.seed(47)
+  for (rep in 1:20) {
+    n <- sample(1:2000, 1)
+    group <- sample.int(sample(c(1L, 5L, 200L), 1), n, TRUE)
+    size <- as.double(sample(0:20, n, TRUE))
+    # Rounded costs tie often, within a group and between sizes.
+    cost <- round(runif(n) * 10, sample(0:2, 1))
+    whole <- seamLoss:::.selection_path(group, size, cost, in.one = TRUE)
+    for (chunk in c(1L, 7L, 150L)) {
+      local_internal(.block_size = chunk)
+      expect_identical(seamLoss:::.selection_path(group, size, cost), whole,
+                       info = paste(rep, chunk))
+    }
+  }
+  set.seed(48)
+  d <- do.call(rbind, lapply(1:6, function(i) random_set(exact = FALSE)))
+  d$sequence <- paste0(d$sequence, "-", rep(seq_len(6), length.out = nrow(d)))
+  d <- d[!duplicated(d[c("method", "sequence", "model")]), ]
+  want <- penaltyError(d[c("method", "sequence", "model", "cost")], d[-4])
+  local_internal(.block_size = 5L)
+  expect_identical(penaltyError(d[c("method", "sequence", "model", "cost")], d[-4]), want)
+})

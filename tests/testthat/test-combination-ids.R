@@ -1,0 +1,35 @@
+# Combinations of the values of several columns, numbered by exact value,
+# against the plain form of the rule: each column's values numbered by
+# match(), the combinations of the numbers numbered in the order they first
+# appear.
+reference_ids <- function(cols) {
+  n <- if (length(cols)) length(cols[[1L]]) else 0L
+  key <- rep("", n)
+  for (v in cols) key <- paste(key, match(v, unique(v)))
+  match(key, unique(key))
+}
+
+test_that("combinations are numbered by exact value in the order they first appear", {
+  set.seed(43)
+  column <- function(n) switch(sample(8, 1),
+    sample.int(5L, n, TRUE), sample(c(-3L, 0L, 7L, 1000000000L), n, TRUE),
+    sample(c(0.1 + 0.2, 0.3, -0, 0, 2, 1e300), n, TRUE), as.double(sample(-2:3, n, TRUE)),
+    sample(c(letters[1:3], "1", "1.0"), n, TRUE), factor(sample(letters[1:4], n, TRUE)),
+    sample(c(TRUE, FALSE), n, TRUE), sample(c(1, 2^53, 2^53 + 2), n, TRUE))
+  for (rep in 1:400) {
+    n <- sample(c(0:6, 40L, 3000L), 1)
+    cols <- lapply(seq_len(sample(0:3, 1)), function(j) column(n))
+    want <- reference_ids(cols)
+    info <- paste(deparse(lapply(cols, utils::head, 8)), collapse = "")
+    expect_identical(seamLoss:::.combination_id(cols), want, info = info)
+    # Unnumbered, equal exactly where the combinations are.
+    loose <- seamLoss:::.combination_id(cols, numbered = FALSE)
+    expect_true(is.integer(loose) && all(loose >= 1L), info = info)
+    expect_identical(match(loose, unique(loose)), want, info = info)
+  }
+  # 0 and -0 are one value; 0.1 + 0.2 and 0.3 are two; wide whole numbers too.
+  expect_identical(seamLoss:::.combination_id(list(c(0, -0, 0.3, 0.1 + 0.2, 1e9, -1e9))),
+                   c(1L, 1L, 2L, 3L, 4L, 5L))
+  expect_identical(seamLoss:::.first_rows(c(1L, 1L, 2L, 1L, 3L, 2L)), c(1L, 3L, 5L))
+  expect_identical(seamLoss:::.first_rows(integer()), integer())
+})
