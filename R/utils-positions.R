@@ -49,7 +49,8 @@
   }
   at <- NA_integer_
   if (first == "sorted") {
-    bad <- if (out) which(xo < lower | xo >= upper[if (length(upper) > 1L) o else 1L])[1L]
+    bad <- if (out) which(xo < lower[if (length(lower) > 1L) o else 1L] |
+                          xo >= upper[if (length(upper) > 1L) o else 1L])[1L]
            else NA_integer_
     at <- rep.at[1L]
     if (!is.na(bad) && (is.na(at) || bad <= at))
