@@ -6,11 +6,8 @@
 # Usage: Rscript bench/batch_bench.R --out=DIR [--lib=RLIB] [--smoke]
 # Writes DIR/batch.csv (the table) and DIR/batch_notes.md (what was timed).
 
-args <- commandArgs(trailingOnly = TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 smoke <- "--smoke" %in% args
 out_dir <- opt("out", "bench/results/raw")
 dir.create(out_dir, recursive = TRUE, showWarnings = FALSE)

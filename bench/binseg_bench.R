@@ -12,11 +12,8 @@
 # targets table. --smoke runs tiny sizes once, to check that the script
 # works; its times say nothing.
 
-args <- commandArgs(trailingOnly = TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 smoke <- "--smoke" %in% args
 lib <- opt("lib")
 out_dir <- opt("out")

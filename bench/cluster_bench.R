@@ -22,11 +22,8 @@
 #        [--reps=R] [--tasks-per-job=N]
 # Writes DIR/cluster.csv (target, measured, met) and DIR/cluster.md.
 
-args <- commandArgs(trailingOnly = TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 lib <- opt("lib")
 out <- opt("out", ".")
 log <- opt("log")

@@ -10,11 +10,8 @@
 # and DIR/penalty.md, the printed table. --smoke runs a tiny data set once,
 # to check that the script works; its time says nothing.
 
-args <- commandArgs(trailingOnly = TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 smoke <- "--smoke" %in% args
 lib <- opt("lib")
 out_dir <- opt("out")

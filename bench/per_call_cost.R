@@ -6,11 +6,8 @@
 #   Rscript bench/per_call_cost.R --empty=PATH/bench_empty_call.so [--lib=RLIB]
 # The empty entry is the one CMake builds as bench_empty_call
 # (bench/empty_call.c); the package is loaded from RLIB.
-args <- commandArgs(TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 lib <- opt("lib")
 if (nzchar(lib)) .libPaths(c(lib, .libPaths()))
 suppressMessages(library(bench))

@@ -7,11 +7,8 @@
 # The package is loaded from RLIB (bench/run.sh installs it there).
 # Writes DIR/r_timings.csv, DIR/r_memory.csv and DIR/r_check.csv.
 
-args <- commandArgs(trailingOnly = TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 smoke <- "--smoke" %in% args
 out_dir <- opt("out", "bench/results/raw")
 root <- normalizePath(opt("root", "."))

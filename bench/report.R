@@ -3,11 +3,8 @@
 # every ratio compares benchmarks of the same run.
 # Usage: Rscript bench/report.R --raw=DIR --out=DIR [--seconds=S] [--command=TEXT]
 
-args <- commandArgs(trailingOnly = TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 raw <- opt("raw", "bench/results/raw")
 out <- opt("out", "bench/results")
 command <- opt("command", "bash bench/run.sh")

@@ -29,11 +29,8 @@
 # timings). --smoke runs 20 profiles, to check that the script works; its
 # times are not judged (met is NA).
 
-args <- commandArgs(trailingOnly = TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 smoke <- "--smoke" %in% args
 lib <- opt("lib")
 out <- opt("out", ".")

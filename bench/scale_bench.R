@@ -28,11 +28,8 @@
 #            before it (R's heap only; what native code mallocs is not in it)
 #   input MB, result MB  object.size() of the input tables and of the result
 
-args <- commandArgs(trailingOnly = TRUE)
-opt <- function(name, default = "") {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit)) sub(paste0("^--", name, "="), "", hit[1]) else default
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
+                 "args.R"))
 quick <- "--quick" %in% args
 lib <- opt("lib")
 out_dir <- opt("out", "bench/results/raw")
