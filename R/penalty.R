@@ -310,6 +310,28 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
 # and the (method, sequence) group of the row. Ends with the selection of
 # every group (see .selection_path()).
 .penalty_input <- function(costs, scores, model, method, call) {
+  tabs <- .penalty_tables(costs, scores, model, method, call)
+  table <- tabs$table
+  keys <- tabs$keys
+  ids <- .penalty_sequence_numbers(costs, table, call)
+  .penalty_check_values(costs, table, keys, ids, call)
+  at <- .penalty_cost_rows(costs, table, keys, ids, .penalty_pair_numbers(costs, table, keys, ids),
+                           call)
+  # Each number is let go once its last step is done.
+  ids$cost.sn <- NULL
+  groups <- .penalty_groups(table, tabs$method, ids$score.sn)
+  ids$score.sn <- NULL
+  .penalty_result(table, groups, ids$score.seq, table$n.guesses, costs$cost, at)
+}
+
+# The steps of .penalty_input(), in the order it takes them. Each takes the
+# user's tables (costs, and the score table as `table`), the columns that
+# name a model (keys) and what the steps before gave.
+
+# Checks the arguments and the columns the tables must have. Gives `table`
+# (the score table of `scores`), `method` (the method columns, chosen when
+# NULL) and `keys` (the method and model columns).
+.penalty_tables <- function(costs, scores, model, method, call) {
   if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
     .abort("'model' must name one or more distinct columns of 'costs' and 'scores'", call = call)
   if (is.data.frame(scores)) {
@@ -340,19 +362,33 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     .atomic_column(costs[[k]], "'costs'", k, call = call)
     .atomic_column(table[[k]], "'scores'", k, call = call)
   }
-  # Each table's distinct sequence ids are written out once, and numbered
-  # over both tables together by their text.
+  list(table = table, method = method, keys = keys)
+}
+
+# Each table's distinct sequence ids are written out once, and numbered
+# over both tables together by their text. Gives the number of each row's
+# sequence in each table (cost.sn, score.sn), the score rows' ids as text
+# (score.seq) and the cost rows' written-out ids (cost.seq, looked up by
+# .penalty_row_label()).
+.penalty_sequence_numbers <- function(costs, table, call) {
   cost.ids <- .sequence_ids(costs$sequence, "'costs'", call = call)
   score.ids <- .sequence_ids(table$sequence, "'scores'", call = call)
   all.keys <- unique(c(score.ids$key, cost.ids$key))
-  cost.sn <- match(cost.ids$key, all.keys)[cost.ids$at]
-  score.sn <- match(score.ids$key, all.keys)[score.ids$at]
-  score.seq <- score.ids$key[score.ids$at]
-  cost.seq <- list(ids = cost.ids)
-  label <- function(df, key, i) sprintf("sequence '%s', %s",
-                                        if (is.list(key)) key$ids$key[key$ids$at[i]] else key[i],
-                                        .model_label(df[i, keys, drop = FALSE]))
+  list(cost.sn = match(cost.ids$key, all.keys)[cost.ids$at],
+       score.sn = match(score.ids$key, all.keys)[score.ids$at],
+       score.seq = score.ids$key[score.ids$at],
+       cost.seq = list(ids = cost.ids))
+}
 
+# Row i of df, as error messages name it: its sequence (from key, the
+# score.seq or cost.seq of .penalty_sequence_numbers()) and its model.
+.penalty_row_label <- function(df, keys, key, i)
+  sprintf("sequence '%s', %s", if (is.list(key)) key$ids$key[key$ids$at[i]] else key[i],
+          .model_label(df[i, keys, drop = FALSE]))
+
+# Checks the costs and the score columns, the first bad row named by its
+# sequence and model (ids from .penalty_sequence_numbers()). Gives nothing.
+.penalty_check_values <- function(costs, table, keys, ids, call) {
   cost <- costs$cost
   if (!is.numeric(cost) || is.object(cost))
     .abort("'costs' column 'cost' must be numeric, not %s", .describe(cost), call = call)
@@ -361,7 +397,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   bad <- which(!is.finite(cost) | abs(cost) > .Machine$double.xmax / 2)
   if (length(bad))
     .abort("'costs' has cost %s for %s (row %d); costs must be finite numbers below %s in magnitude",
-           format(cost[bad[1L]]), label(costs, cost.seq, bad[1L]), bad[1L],
+           format(cost[bad[1L]]), .penalty_row_label(costs, keys, ids$cost.seq, bad[1L]), bad[1L],
            format(.Machine$double.xmax / 2, digits = 3), call = call)
   for (j in .score_columns) {
     v <- table[[j]]
@@ -372,12 +408,18 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   bad <- which(size < 0 | size != trunc(size))
   if (length(bad))
     .abort("'scores' has n.guesses %s for %s (row %d); it must be a whole number of 0 or more",
-           format(size[bad[1L]]), label(table, score.seq, bad[1L]), bad[1L], call = call)
+           format(size[bad[1L]]), .penalty_row_label(table, keys, ids$score.seq, bad[1L]), bad[1L],
+           call = call)
+  invisible()
+}
 
-  # One number per (sequence, model) pair over both tables, by exact value;
-  # factors are matched by their labels.
+# One number per (sequence, model) pair over both tables, by exact value;
+# factors are matched by their labels. The pairs are numbered from 1 (not
+# every number used). Gives the pair of each cost row (cost) and of each
+# score row (score), and the largest number (n).
+.penalty_pair_numbers <- function(costs, table, keys, ids) {
   n.cost <- nrow(costs)
-  pair.cols <- c(list(c(cost.sn, score.sn)), lapply(keys, function(k) {
+  pair.cols <- c(list(c(ids$cost.sn, ids$score.sn)), lapply(keys, function(k) {
     a <- costs[[k]]
     b <- table[[k]]
     if (is.factor(a) || is.factor(b)) c(as.character(a), as.character(b)) else c(a, b)
@@ -386,11 +428,20 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
                                     class = "data.frame",
                                     row.names = .set_row_names(n.cost + nrow(table))),
                          numbered = FALSE)
-  cost.pair <- pair[seq_len(n.cost)]
-  score.pair <- pair[n.cost + seq_len(nrow(table))]
-  # The pairs are numbered from 1 (not every number used): counted, and
-  # looked up, by number.
-  n.pair <- max(pair, 0L)
+  list(cost = pair[seq_len(n.cost)], score = pair[n.cost + seq_len(nrow(table))],
+       n = max(pair, 0L))
+}
+
+# Checks that each table has one row per pair (pairs from
+# .penalty_pair_numbers()) and that both have the same pairs. Gives the cost
+# row of each score row.
+.penalty_cost_rows <- function(costs, table, keys, ids, pairs, call) {
+  label <- function(df, key, i) .penalty_row_label(df, keys, key, i)
+  n.cost <- nrow(costs)
+  cost.pair <- pairs$cost
+  score.pair <- pairs$score
+  n.pair <- pairs$n
+  # Counted, and looked up, by number.
   cost.count <- tabulate(cost.pair, n.pair)
   score.count <- tabulate(score.pair, n.pair)
   for (arg in c("costs", "scores")) {
@@ -399,15 +450,15 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
            else 0L
     if (dup)
       .abort("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
-             arg, if (arg == "costs") label(costs, cost.seq, dup)
-             else label(table, score.seq, dup),
+             arg, if (arg == "costs") label(costs, ids$cost.seq, dup)
+             else label(table, ids$score.seq, dup),
              match(p[dup], p), dup, call = call)
   }
   cost.row <- integer(n.pair)
   cost.row[cost.pair] <- seq_len(n.cost)
   at <- cost.row[score.pair]
   at[at == 0L] <- NA_integer_
-  rm(cost.row, pair)
+  rm(cost.row)
   missing.pairs <- function(rows, df, key) {
     shown <- vapply(rows[seq_len(min(3L, length(rows)))], function(i) label(df, key, i), "")
     paste0(paste(shown, collapse = "; "), if (length(rows) > 3L) sprintf("; and %d more", length(rows) - 3L))
@@ -416,15 +467,20 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   if (length(lacking))
     .abort("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
            length(lacking), if (length(lacking) == 1L) "" else "s",
-           missing.pairs(lacking, table, score.seq), call = call)
+           missing.pairs(lacking, table, ids$score.seq), call = call)
   extra <- which(score.count[cost.pair] == 0L)
   if (length(extra))
     .abort("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
            length(extra), if (length(extra) == 1L) "" else "s",
-           missing.pairs(extra, costs, cost.seq), call = call)
-  rm(pair.cols, cost.pair, score.pair, cost.count, score.count, cost.sn)
+           missing.pairs(extra, costs, ids$cost.seq), call = call)
+  at
+}
 
-  # Methods, numbered in the order they first appear in the scores.
+# Methods, numbered in the order they first appear in the scores, and the
+# (method, sequence) groups. Takes the method columns and each score row's
+# sequence number (score.sn); gives each row's method (method.id) and group,
+# and the methods, one row each.
+.penalty_groups <- function(table, method, score.sn) {
   method.id <- if (length(method)) .combination_id(table[method]) else rep.int(1L, nrow(table))
   first <- .first_rows(method.id)
   methods <- table[first, method, drop = FALSE]
@@ -432,8 +488,15 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   group <- .combination_id(structure(list(method.id, score.sn), names = c("m", "s"),
                                      class = "data.frame",
                                      row.names = .set_row_names(nrow(table))))
-  rm(score.sn)
-  # Numbered in the order the groups first appear.
+  list(method.id = method.id, group = group, methods = methods)
+}
+
+# What .penalty_input() returns, from the groups (of .penalty_groups()),
+# each score row's sequence id (score.seq), size, and the cost of its cost
+# row (costs at `at`). The groups are numbered in the order they first
+# appear.
+.penalty_result <- function(table, groups, score.seq, size, cost, at) {
+  group <- groups$group
   g.first <- .first_rows(group)
   values <- vapply(.score_columns, function(j) as.double(table[[j]]), double(nrow(table)))
   if (!is.matrix(values)) values <- matrix(values, nrow = 1L, dimnames = list(NULL, .score_columns))
@@ -443,7 +506,8 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   exponents <- vapply(.score_columns, function(j) .pow2_exponent(as.double(table[[j]])), 0)
   list(values = values, exponents = exponents,
        seq = score.seq, seq.value = table$sequence,
-       methods = methods, group.method = method.id[g.first], group.seq = score.seq[g.first],
+       methods = groups$methods, group.method = groups$method.id[g.first],
+       group.seq = score.seq[g.first],
        selection = selection)
 }
 

@@ -35,22 +35,7 @@
   if (any(alone))
     return(.score_engine_alone(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one))
 
-  # Regions, as the native code lays them out: a break's region ends halfway
-  # to the next one (the sum in double is exact for 32-bit positions), the
-  # last ends at last.base - 1; each starts after the one before, or at 1.
-  nb <- length(b.pos)
-  last.of.seq <- if (nb) c(b.seq[-1L] != b.seq[-nb], TRUE) else logical()
-  first.of.seq <- if (nb) c(TRUE, b.seq[-1L] != b.seq[-nb]) else logical()
-  b <- as.double(b.pos)
-  right <- (b + c(b[-1L], 0)) %/% 2
-  right[last.of.seq] <- last.base[b.seq[last.of.seq]] - 1
-  left <- if (nb) c(1, right[-nb] + 1) else double()
-  left[first.of.seq] <- 1
-
-  # Each guess's break: the last region of its sequence starting at or below
-  # it. Sequences are laid end to end on one axis of span max(last.base), so
-  # that one findInterval() serves them all; a guess of a sequence without
-  # breaks lands in another sequence's region, or none, and is unidentified.
+  reg <- .engine_regions(last.base, b.pos, b.seq)
   g.seq <- sc.seq[g.sc]
   span <- max(c(as.double(last.base), 1))
   if (n.seq * span > 2^52) {
@@ -59,15 +44,68 @@
     return(.score_engine_in_parts(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq,
                                   floor(2^52 / span)))
   }
+  m <- .engine_match(g.pos, g.seq, b.seq, reg$left, span)
+  cells <- .engine_cells(m$mi, m$mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc)
+  nearest <- .engine_nearest(m$mi, m$mj, cells$start, length(cells$run), g.pos, b.pos, reg)
+  parts <- .engine_components(cells$m.sc, cells$hit.sc, nearest, n.breaks, n.sc)
+  unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
+  by.steps <- n.breaks > 0L & n.breaks <= .steps_max
+  # One call in the other: the totals pass from step to step unbound here,
+  # so the second fills them in place instead of copying them.
+  total <- .engine_native_totals(.engine_step_totals(unidentified, by.steps, n.breaks, cells,
+                                                     nearest, n.sc),
+                                 by.steps, last.base, b.pos, g.pos, sc.seq, nb.of.seq,
+                                 n.breaks, n.guesses)
+
+  list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = parts$false.positive,
+       false.negative = parts$false.negative, imprecision = parts$imprecision,
+       guess.unidentified = unidentified,
+       total = total)
+}
+
+# The steps of .score_engine(), in the order it takes them. Each takes the
+# checked inputs it needs (named as there) and what the steps before gave.
+
+# Regions, as the native code lays them out: a break's region ends halfway
+# to the next one (the sum in double is exact for 32-bit positions), the
+# last ends at last.base - 1; each starts after the one before, or at 1.
+# Gives, one element per break, `b` (its position as a double) and the
+# region's `left` and `right` ends.
+.engine_regions <- function(last.base, b.pos, b.seq) {
+  nb <- length(b.pos)
+  last.of.seq <- if (nb) c(b.seq[-1L] != b.seq[-nb], TRUE) else logical()
+  first.of.seq <- if (nb) c(TRUE, b.seq[-1L] != b.seq[-nb]) else logical()
+  b <- as.double(b.pos)
+  right <- (b + c(b[-1L], 0)) %/% 2
+  right[last.of.seq] <- last.base[b.seq[last.of.seq]] - 1
+  left <- if (nb) c(1, right[-nb] + 1) else double()
+  left[first.of.seq] <- 1
+  list(b = b, left = left, right = right)
+}
+
+# Each guess's break: the last region of its sequence starting at or below
+# it. Sequences are laid end to end on one axis of span max(last.base)
+# (g.seq is each guess's sequence, left the regions' starts), so that one
+# findInterval() serves them all; a guess of a sequence without breaks lands
+# in another sequence's region, or none, and is unidentified. Gives `mi`,
+# the matched guesses (those whose region is of their own sequence), and
+# `mj`, the break of each.
+.engine_match <- function(g.pos, g.seq, b.seq, left, span) {
   j <- findInterval((g.seq - 1) * span + g.pos, (b.seq - 1) * span + left)
-  # The matched guesses: those whose region is of their own sequence.
   mi <- which(j > 0L)
   mi <- mi[b.seq[j[mi]] == g.seq[mi]]
+  list(mi = mi, mj = j[mi])
+}
 
-  # A cell is a scoring and one break of its sequence: cell = the first cell
-  # of the scoring + the break's place in its sequence, numbered as doubles
-  # (scorings times breaks may pass 2^31). Only the cells that guesses hit
-  # are held: a scoring's other breaks are its false negatives.
+# A cell is a scoring and one break of its sequence: cell = the first cell
+# of the scoring + the break's place in its sequence, numbered as doubles
+# (scorings times breaks may pass 2^31). Only the cells that guesses hit
+# are held: a scoring's other breaks are its false negatives. Takes the
+# matched guesses (mi, mj) and gives, per matched guess, `m.sc` (its
+# scoring) and `start` (whether it starts a run); per hit cell, `run` (its
+# first guess among the matched), `hit.sc` (its scoring), `hit` (its
+# number) and `count` (its guesses); and `cell.start` per scoring.
+.engine_cells <- function(mi, mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc) {
   first.break <- cumsum(c(1, nb.of.seq))[seq_len(n.seq)]
   cell.start <- cumsum(c(1, n.breaks))[seq_len(n.sc)]
   # The guesses come sorted by scoring and position, so each scoring's
@@ -75,20 +113,28 @@
   # cell are one run, and the runs come in ascending cell order, without a
   # sort.
   m.sc <- g.sc[mi]
-  mj <- j[mi]
   k <- length(mi)
   start <- .run_starts(m.sc, mj)
   run <- which(start)
   hit.sc <- m.sc[run]
   hit <- cell.start[hit.sc] + (mj[run] - first.break[g.seq[mi[run]]])
   count <- diff(c(run, k + 1L))
-  # Along a run the positions ascend, so the relative distance from the
-  # break falls to it and rises past it: the nearest guess is the last at or
-  # below the break or the first above it. Their distances come from the
-  # same division as the native code's, so that the smaller of the two is the
-  # cell's imprecision to the last bit.
-  nearest <- rep.int(Inf, length(run))
+  list(m.sc = m.sc, start = start, run = run, hit.sc = hit.sc, hit = hit, count = count,
+       cell.start = cell.start)
+}
+
+# Along a run the positions ascend, so the relative distance from the
+# break falls to it and rises past it: the nearest guess is the last at or
+# below the break or the first above it. Their distances come from the
+# same division as the native code's, so that the smaller of the two is the
+# cell's imprecision to the last bit. Takes the matched guesses (mi, mj),
+# their run starts, the number of runs and the regions (reg); gives the
+# imprecision of each hit cell.
+.engine_nearest <- function(mi, mj, start, n.run, g.pos, b.pos, reg) {
+  nearest <- rep.int(Inf, n.run)
+  k <- length(mi)
   if (k) {
+    b <- reg$b
     G <- g.pos[mi]
     le <- G <= b.pos[mj]
     run.of <- cumsum(start)
@@ -99,22 +145,27 @@
     Ba <- b[at.j]
     d <- double(length(at))
     bl <- which(Ga < Ba)
-    d[bl] <- (Ba[bl] - Ga[bl]) / (Ba[bl] - left[at.j[bl]])
+    d[bl] <- (Ba[bl] - Ga[bl]) / (Ba[bl] - reg$left[at.j[bl]])
     nearest[run.of[at]] <- d
     at <- which(!le & (start | c(FALSE, le[seq_len(k - 1L)])))
     at.j <- mj[at]
     Ga <- as.double(G[at])
     Ba <- b[at.j]
-    d <- (Ga - Ba) / (right[at.j] - Ba)
+    d <- (Ga - Ba) / (reg$right[at.j] - Ba)
     nearest[run.of[at]] <- pmin(nearest[run.of[at]], d)
   }
-  n.hit <- tabulate(hit.sc, n.sc)
+  nearest
+}
 
-  # Whole numbers: each matched guess beyond the first of its cell is a false
-  # positive, each break whose cell no guess hit a false negative. The
-  # imprecisions are summed per scoring as sum() adds them, the same as
-  # sum(errorDetails(...)$imprecision): the terms of the other breaks are 0,
-  # which changes no sum, and a sum of one term is that term exactly.
+# Whole numbers: each matched guess beyond the first of its cell is a false
+# positive, each break whose cell no guess hit a false negative. The
+# imprecisions are summed per scoring as sum() adds them, the same as
+# sum(errorDetails(...)$imprecision): the terms of the other breaks are 0,
+# which changes no sum, and a sum of one term is that term exactly. Takes
+# the scoring of each matched guess (m.sc) and of each hit cell (hit.sc)
+# with the cell's imprecision (nearest); gives the three columns.
+.engine_components <- function(m.sc, hit.sc, nearest, n.breaks, n.sc) {
+  n.hit <- tabulate(hit.sc, n.sc)
   false.positive <- as.double(tabulate(m.sc, n.sc) - n.hit)
   false.negative <- as.double(n.breaks - n.hit)
   nonzero <- nearest != 0
@@ -125,22 +176,28 @@
     keep <- several[hit.sc] & nonzero
     imprecision[several] <- .sums_by_run(nearest[keep], hit.sc[keep], n.sc)[several]
   }
+  list(false.positive = false.positive, false.negative = false.negative,
+       imprecision = imprecision)
+}
 
-  # The totals. The library adds, break by break in ascending order,
-  # (false positive + false negative) + imprecision, one IEEE double
-  # addition at a time, then each guess's flag (0 when there are breaks, so
-  # the sum of n guesses' 1s without). R's double arithmetic is the same
-  # IEEE arithmetic, so the same additions made here, for all scorings at
-  # once break by break, give the same bits; scorings with many breaks,
-  # which would take as many steps, go to the .C entry instead. The .C entry
-  # scores a sample of the others too, and if any total differs (R's
-  # arithmetic not IEEE double on some platform), it scores them all. Only
-  # these scorings' cells are laid out in full, at most .steps_max each.
-  unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
+# The totals. The library adds, break by break in ascending order,
+# (false positive + false negative) + imprecision, one IEEE double
+# addition at a time, then each guess's flag (0 when there are breaks, so
+# the sum of n guesses' 1s without). R's double arithmetic is the same
+# IEEE arithmetic, so the same additions made here, for all scorings at
+# once break by break, give the same bits; scorings with many breaks,
+# which would take as many steps, go to the .C entry instead (see
+# .engine_native_totals()). Only these scorings' cells are laid out in
+# full, at most .steps_max each. Takes the unidentified flags' sums (the
+# totals of the scorings without breaks), the scorings added up here
+# (by.steps), the hit cells (cells, from .engine_cells()) and their
+# imprecisions (nearest); gives the totals, those of the scorings with many
+# breaks still to come.
+.engine_step_totals <- function(unidentified, by.steps, n.breaks, cells, nearest, n.sc) {
   total <- unidentified
-  by.steps <- n.breaks > 0L & n.breaks <= .steps_max
   steps <- min(max(c(0L, n.breaks[by.steps])), .steps_max)
   if (steps) {
+    hit.sc <- cells$hit.sc
     in.steps <- by.steps[hit.sc]
     step.start <- cumsum(c(1, n.breaks[by.steps]))
     step.of <- rep(NA_real_, n.sc)
@@ -148,13 +205,23 @@
     # A break without a guess adds (0 + 1) + 0; a hit one (count - 1 + 0) +
     # its imprecision.
     cell.sum <- rep(1, step.start[length(step.start)] - 1)
-    at.hit <- step.of[hit.sc[in.steps]] + (hit[in.steps] - cell.start[hit.sc[in.steps]])
-    cell.sum[at.hit] <- ((count[in.steps] - 1) + 0) + nearest[in.steps]
+    at.hit <- step.of[hit.sc[in.steps]] + (cells$hit[in.steps] - cells$cell.start[hit.sc[in.steps]])
+    cell.sum[at.hit] <- ((cells$count[in.steps] - 1) + 0) + nearest[in.steps]
     for (k in seq_len(steps)) {
       at <- which(by.steps & n.breaks >= k)
       total[at] <- total[at] + cell.sum[step.of[at] + (k - 1)]
     }
   }
+  total
+}
+
+# The totals of the scorings with many breaks come from the .C entry, which
+# also scores a sample of those added up by .engine_step_totals(): if any
+# total differs (R's arithmetic not IEEE double on some platform), it scores
+# them all. Takes the totals so far and which were added up (by.steps);
+# gives every total.
+.engine_native_totals <- function(total, by.steps, last.base, b.pos, g.pos, sc.seq,
+                                  nb.of.seq, n.breaks, n.guesses) {
   # A scoring's positions are one slice of each list: both are grouped, by
   # sequence and by scoring.
   b.before <- cumsum(c(0, nb.of.seq))
@@ -168,11 +235,7 @@
   total <- .confirm_totals(total, which(by.steps), native)
   if (any(total < 0))   # not reachable while the checks above hold
     .abort("the native scoring refused a checked scoring: status %s", -min(total))
-
-  list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = false.positive,
-       false.negative = false.negative, imprecision = imprecision,
-       guess.unidentified = unidentified,
-       total = total)
+  total
 }
 
 # A sample of the totals added up here (rows), compared with the .C entry
