@@ -120,7 +120,9 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
   call <- sys.call()
   r <- .penalty_rows(costs, scores, model, method, call = call)
   d <- .penalty_input(r$costs, r$scores, model, method, call = call)
-  steps <- .error_steps(d$selection, d$values, d$exponents, d$group.method, nrow(d$methods))
+  # The exact sums refuse more terms than they can add: for the user's call.
+  steps <- .with_call(.error_steps(d$selection, d$values, d$exponents, d$group.method,
+                                   nrow(d$methods)), call)
   out <- .penalty_table(d, steps)
   .warn_path_edge(out, names(d$methods), call)
   class(out) <- c("seamLossPenaltyError", "data.frame")
@@ -256,7 +258,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   rows <- vector("list", folds)
   for (f in seq_len(folds)) {
     train <- .subset_selection(sel, sel.fold != f)
-    ts <- .error_steps(train, d$values, d$exponents, d$group.method, n.methods)
+    ts <- .with_call(.error_steps(train, d$values, d$exponents, d$group.method, n.methods), call)
     best <- .least_rows(ts)
     lambda <- .penalty_inside(ts$min.penalty[best], ts$max.penalty[best])
     # The model each held-out sequence selects at its method's penalty.
@@ -265,7 +267,8 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     pick <- pick[sel$lower[pick] <= lam & lam < sel$upper[pick]]
     held[[f]] <- pick
     test <- vapply(seq_along(score.columns), function(j)
-      .exact_group_sums(d$values[sel$row[pick], j], sel.method[pick], n.methods, d$exponents[j]),
+      .with_call(.exact_group_sums(d$values[sel$row[pick], j], sel.method[pick], n.methods,
+                                   d$exponents[j]), call),
       double(n.methods))
     test <- matrix(test, nrow = n.methods)
     rows[[f]] <- c(list(method = seq_len(n.methods), fold = rep(f, n.methods),
@@ -285,9 +288,10 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   held <- unlist(held)
   overall <- list(n.sequences = tabulate(d$group.method, n.methods))
   for (j in seq_along(score.columns))
-    overall[[score.columns[j]]] <- .exact_group_sums(d$values[sel$row[held], j], sel.method[held],
-                                                     n.methods, d$exponents[j])
-  all <- .error_steps(sel, d$values, d$exponents, d$group.method, n.methods)
+    overall[[score.columns[j]]] <- .with_call(.exact_group_sums(d$values[sel$row[held], j],
+                                                                sel.method[held], n.methods,
+                                                                d$exponents[j]), call)
+  all <- .with_call(.error_steps(sel, d$values, d$exponents, d$group.method, n.methods), call)
   best <- .least_rows(all)
   overall$penalty <- .penalty_inside(all$min.penalty[best], all$max.penalty[best])
   by.fold.frame <- .bind_columns(.method_columns(d$methods, by.fold$method), by.fold[-1L])

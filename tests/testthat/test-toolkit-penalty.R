@@ -467,3 +467,14 @@ test_that("taken in chunks of whole groups, the selection and the errors are the
   local_internal(.block_size = 5L)
   expect_identical(penaltyError(d[c("method", "sequence", "model", "cost")], d[-4]), want)
 })
+
+test_that("a refusal of the exact sums is raised for the user's call", {
+  # The exact sums refuse more terms than they can add (2^26); too many to
+  # build here, so the refusal is put in their place.
+  set.seed(7)
+  d <- random_set(exact = TRUE)
+  local_internal(.exact_sums = function(...) seamLoss:::.abort("too many terms in one exact sum"))
+  expect_refusal(penaltyError(d, d, method = "method"), "too many terms", call = "penaltyError")
+  expect_refusal(quiet_ends(penaltyCrossValidation(d, d, folds = 2, method = "method")),
+                 "too many terms", call = "penaltyCrossValidation")
+})
