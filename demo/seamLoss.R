@@ -57,13 +57,14 @@ print(bench)
 cat("\nEvery setting, summed over the profiles (parameter: the penalty multiplier m for binseg",
     "and PELT, undo.SD for DNAcopy)\n")
 show(bench$by.parameter[c("method", "parameter", "n.failed", "n.guesses", "false.positive",
-                          "false.negative", "imprecision", "total", "seconds")])
+                          "false.negative", "imprecision", "guess.unidentified", "total",
+                          "seconds")])
 cat("\nLeast error per method:\n")
 for (i in seq_len(nrow(bench$best))) {
   b <- bench$best[i, ]
-  cat(sprintf("  %-8s total %-7s at parameter %-4s (%d guesses: %g false positive, %g false negative, %.3f imprecision)\n",
+  cat(sprintf("  %-8s total %-7s at parameter %-4s (%d guesses: %g false positive, %g false negative, %.3f imprecision, %g unidentified)\n",
               b$method, format(b$total, digits = 4), format(b$parameter), b$n.guesses,
-              b$false.positive, b$false.negative, b$imprecision))
+              b$false.positive, b$false.negative, b$imprecision, b$guess.unidentified))
 }
 if (length(not.compared))
   cat(sprintf("  (not compared: %s)\n", paste(not.compared, collapse = " and ")))
@@ -77,16 +78,16 @@ errors <- penaltyError(path$costs, scores)
 least <- errors[errors$least.error, ]
 cat(sprintf("\nBinary segmentation, penalty on the sum of squares chosen exactly: %d intervals of penalties from 0 to Inf;\n",
             nrow(errors)))
-cat(sprintf("least error %s for penalties in [%s, %s) (%d guesses, %g false positive, %g false negative, %.3f imprecision)\n",
+cat(sprintf("least error %s for penalties in [%s, %s) (%d guesses, %g false positive, %g false negative, %.3f imprecision, %g unidentified)\n",
             format(least$total, digits = 4), format(least$min.penalty, digits = 4),
             format(least$max.penalty, digits = 4), least$n.guesses, least$false.positive,
-            least$false.negative, least$imprecision))
+            least$false.negative, least$imprecision, least$guess.unidentified))
 cv <- penaltyCrossValidation(path$costs, scores, folds = 4, seed = 1)
 cat(sprintf("Cross-validated over 4 folds of profiles: total %s on the held-out profiles (against %s when chosen on all of them); penalty for new profiles %s\n",
             format(cv$overall$total, digits = 4), format(least$total, digits = 4),
             format(cv$overall$penalty, digits = 4)))
 show(cv$by.fold[c("fold", "n.test", "penalty", "n.guesses", "false.positive", "false.negative",
-                  "total")])
+                  "imprecision", "guess.unidentified", "total")])
 
 # 4. Tables and plots.
 files <- character()
