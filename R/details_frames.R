@@ -55,21 +55,28 @@
 #' # Without breaks every guess is unidentified.
 #' guessDetails(breaks = NULL, guess = c(10, 20), last.base = 100)
 breakDetails <- function(breaks, guess, last.base, first.base = 1) {
-  if (missing(first.base))
-    return(.break_frame(.with_call(errorDetails(breaks, guess, last.base), sys.call())))
-  x <- .shift_one(breaks, guess, last.base, first.base, sys.call())
-  .shift_out_frame(.break_frame(.with_call(errorDetails(x$breaks, x$guess, x$last.base), sys.call())),
-                   .break_positions, x$offset)
+  call <- sys.call()
+  .details_frame(.break_frame, .break_positions, breaks, guess, last.base, first.base,
+                 !missing(first.base), call)
 }
 
 #' @rdname breakDetails
 #' @export
 guessDetails <- function(breaks, guess, last.base, first.base = 1) {
-  if (missing(first.base))
-    return(.guess_frame(.with_call(errorDetails(breaks, guess, last.base), sys.call())))
-  x <- .shift_one(breaks, guess, last.base, first.base, sys.call())
-  .shift_out_frame(.guess_frame(.with_call(errorDetails(x$breaks, x$guess, x$last.base), sys.call())),
-                   .guess_positions, x$offset)
+  call <- sys.call()
+  .details_frame(.guess_frame, .guess_positions, breaks, guess, last.base, first.base,
+                 !missing(first.base), call)
+}
+
+# One frame of the details, `frame` of errorDetails()' result: where the
+# user gave a first.base (`shift`) the positions are shifted in before the
+# scoring and the frame's `columns` shifted back out.
+.details_frame <- function(frame, columns, breaks, guess, last.base, first.base, shift, call) {
+  if (!shift)
+    return(frame(.with_call(errorDetails(breaks, guess, last.base), call)))
+  x <- .shift_one(breaks, guess, last.base, first.base, call)
+  .shift_out_frame(frame(.with_call(errorDetails(x$breaks, x$guess, x$last.base), call)),
+                   columns, x$offset)
 }
 
 # The columns of the details frames that hold positions.

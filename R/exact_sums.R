@@ -33,12 +33,12 @@
 # grid's step, carried upwards) and added from the smallest, in the
 # extended precision of rowSums(), so that only the last step rounds. The
 # grids depend on e alone: pass the same e for sums that must agree.
-.exact_sums <- function(x, first, at, e) {
+.exact_sums <- function(x, first, at, e, call = NULL) {
   n <- length(x)
   if (!length(at)) return(double())
   if (n > 2^26)
     .abort("%.0f terms in one exact sum, more than the 2^26 it adds: choose penalties on fewer sequences at a time",
-           n)
+           n, call = call)
   start <- which(first)
   run <- cumsum(first)
   pieces <- list()
@@ -64,13 +64,13 @@
 }
 
 # Exact sums of x by group (integers 1..n.groups), each rounded once.
-.exact_group_sums <- function(x, group, n.groups, e) {
+.exact_group_sums <- function(x, group, n.groups, e, call = NULL) {
   o <- order(group, method = "radix")
   g <- group[o]
   n <- length(o)
   out <- double(n.groups)
   if (!n) return(out)
   last <- which(c(g[-1L] != g[-n], TRUE))
-  out[g[last]] <- .exact_sums(x[o], c(TRUE, g[-1L] != g[-n]), last, e)
+  out[g[last]] <- .exact_sums(x[o], c(TRUE, g[-1L] != g[-n]), last, e, call)
   out
 }

@@ -120,9 +120,8 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
   call <- sys.call()
   r <- .penalty_rows(costs, scores, model, method, call = call)
   d <- .penalty_input(r$costs, r$scores, model, method, call = call)
-  # The exact sums refuse more terms than they can add: for the user's call.
-  steps <- .with_call(.error_steps(d$selection, d$values, d$exponents, d$group.method,
-                                   nrow(d$methods)), call)
+  steps <- .error_steps(d$selection, d$values, d$exponents, d$group.method, nrow(d$methods),
+                        call)
   out <- .penalty_table(d, steps)
   .warn_path_edge(out, names(d$methods), call)
   class(out) <- c("seamLossPenaltyError", "data.frame")
@@ -258,7 +257,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   rows <- vector("list", folds)
   for (f in seq_len(folds)) {
     train <- .subset_selection(sel, sel.fold != f)
-    ts <- .with_call(.error_steps(train, d$values, d$exponents, d$group.method, n.methods), call)
+    ts <- .error_steps(train, d$values, d$exponents, d$group.method, n.methods, call)
     best <- .least_rows(ts)
     lambda <- .penalty_inside(ts$min.penalty[best], ts$max.penalty[best])
     # The model each held-out sequence selects at its method's penalty.
@@ -267,8 +266,8 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     pick <- pick[sel$lower[pick] <= lam & lam < sel$upper[pick]]
     held[[f]] <- pick
     test <- vapply(seq_along(score.columns), function(j)
-      .with_call(.exact_group_sums(d$values[sel$row[pick], j], sel.method[pick], n.methods,
-                                   d$exponents[j]), call),
+      .exact_group_sums(d$values[sel$row[pick], j], sel.method[pick], n.methods, d$exponents[j],
+                        call),
       double(n.methods))
     test <- matrix(test, nrow = n.methods)
     rows[[f]] <- c(list(method = seq_len(n.methods), fold = rep(f, n.methods),
@@ -288,10 +287,9 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   held <- unlist(held)
   overall <- list(n.sequences = tabulate(d$group.method, n.methods))
   for (j in seq_along(score.columns))
-    overall[[score.columns[j]]] <- .with_call(.exact_group_sums(d$values[sel$row[held], j],
-                                                                sel.method[held], n.methods,
-                                                                d$exponents[j]), call)
-  all <- .with_call(.error_steps(sel, d$values, d$exponents, d$group.method, n.methods), call)
+    overall[[score.columns[j]]] <- .exact_group_sums(d$values[sel$row[held], j], sel.method[held],
+                                                     n.methods, d$exponents[j], call)
+  all <- .error_steps(sel, d$values, d$exponents, d$group.method, n.methods, call)
   best <- .least_rows(all)
   overall$penalty <- .penalty_inside(all$min.penalty[best], all$max.penalty[best])
   by.fold.frame <- .bind_columns(.method_columns(d$methods, by.fold$method), by.fold[-1L])
@@ -640,7 +638,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
 # interval, by method and penalty) and `sums`, a matrix of the score
 # columns. A method without groups (in a subset) has the one interval
 # [0, Inf) with sums 0.
-.error_steps <- function(sel, values, exponents, group.method, n.methods) {
+.error_steps <- function(sel, values, exponents, group.method, n.methods, call = NULL) {
   at.zero <- which(sel$lower == 0)
   moves <- which(sel$lower > 0)
   row <- c(sel$row[at.zero], sel$row[moves], sel$row[moves + 1L])
@@ -656,7 +654,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   last <- which(c(m[-1L] != m[-n] | lambda[-1L] != lambda[-n], n > 0L))
   first <- c(n > 0L, m[-1L] != m[-n])
   sums <- vapply(seq_len(ncol(values)), function(j)
-    .exact_sums(values[row, j] * sign, first, last, exponents[j]), double(length(last)))
+    .exact_sums(values[row, j] * sign, first, last, exponents[j], call), double(length(last)))
   sums <- matrix(sums, nrow = length(last), dimnames = list(NULL, colnames(values)))
   method <- m[last]
   min.penalty <- lambda[last]

@@ -324,32 +324,32 @@ measure <- function(shape, fun, n, input, prof_file = NULL) {
 # memory (R keeps freed pages).
 make <- opt("make")
 if (nzchar(make)) {
-  spec <- strsplit(make, ":", fixed = TRUE)[[1]]
-  saveRDS(make_input(spec[1], as.numeric(spec[2])), opt("input"), compress = FALSE)
+  job <- strsplit(make, ":", fixed = TRUE)[[1]]
+  saveRDS(make_input(job[1], as.numeric(job[2])), opt("input"), compress = FALSE)
   quit(save = "no")
 }
 if (nzchar(child)) {
-  spec <- strsplit(child, ":", fixed = TRUE)[[1]]
-  row <- measure(spec[1], spec[2], as.numeric(spec[3]), opt("input"))
+  job <- strsplit(child, ":", fixed = TRUE)[[1]]
+  row <- measure(job[1], job[2], as.numeric(job[3]), opt("input"))
   write.csv(row, opt("result"), row.names = FALSE)
   quit(save = "no")
 }
 if (nzchar(profile)) {
-  spec <- strsplit(profile, ":", fixed = TRUE)[[1]]
+  job <- strsplit(profile, ":", fixed = TRUE)[[1]]
   f <- tempfile(fileext = ".Rprof")
-  row <- measure(spec[1], spec[2], as.numeric(spec[3]), "", prof_file = f)
+  row <- measure(job[1], job[2], as.numeric(job[3]), "", prof_file = f)
   p <- summaryRprof(f)
   # Source lines are named where the package was installed with its
   # sources kept (R_KEEP_PKG_SOURCE=yes).
   l <- summaryRprof(f, lines = "show")
   text <- c(sprintf("Rprof of %s on shape %s at size %s: %.2f s, peak %.0f MB above the baseline",
-                    spec[2], spec[1], spec[3], row$seconds, row$peak.mb), "",
+                    job[2], job[1], job[3], row$seconds, row$peak.mb), "",
             "By self time (top 15):", capture.output(print(utils::head(p$by.self, 15))), "",
             "By total time (top 25):", capture.output(print(utils::head(p$by.total, 25))), "",
             "Source lines by self time (top 15):", capture.output(print(utils::head(l$by.self, 15))))
   writeLines(text)
   dir.create(out_dir, recursive = TRUE, showWarnings = FALSE)
-  writeLines(text, file.path(out_dir, sprintf("scale_profile_%s_%s_%s.txt", spec[1], spec[2], spec[3])))
+  writeLines(text, file.path(out_dir, sprintf("scale_profile_%s_%s_%s.txt", job[1], job[2], job[3])))
   quit(save = "no")
 }
 

@@ -473,7 +473,8 @@ test_that("a refusal of the exact sums is raised for the user's call", {
   # build here, so the refusal is put in their place.
   set.seed(7)
   d <- random_set(exact = TRUE)
-  local_internal(.exact_sums = function(...) seamLoss:::.abort("too many terms in one exact sum"))
+  local_internal(.exact_sums = function(x, first, at, e, call = NULL)
+    seamLoss:::.abort("too many terms in one exact sum", call = call))
   expect_refusal(penaltyError(d, d, method = "method"), "too many terms", call = "penaltyError")
   expect_refusal(quiet_ends(penaltyCrossValidation(d, d, folds = 2, method = "method")),
                  "too many terms", call = "penaltyCrossValidation")
