@@ -503,8 +503,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                    .id_text(p[which(!is.finite(p) | p != trunc(p))[1L]])))
   # Integers sort much faster; beyond their range a position fails anyway.
   s <- sort.int(if (max(abs(p)) <= .int_max) as.integer(p) else p, method = "radix")
-  if (if (first.base == 1L) .sorted_valid(s, last.base)
-      else .sorted_valid(s - (first.base - 1), last.base - (first.base - 1))) return(s)
+  if (.sorted_valid(s, last.base, first.base)) return(s)
   check <- .position_check(p, last.base, first = "rows", lower = first.base)
   if (check$status == 1L)
     return(sprintf("the result holds position %s, outside %s",

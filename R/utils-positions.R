@@ -97,12 +97,13 @@
 
 .block_size <- 1048576L
 
-# Sorted positions all pass the checks: the first above 0, the last below
-# last.base, each above the one before. The quick test of long lists,
-# sorted anyway; .position_check() names the element when it fails.
-.sorted_valid <- function(x, last.base) {
+# Sorted positions all pass the checks: the first at lower (the first base)
+# or above, the last below last.base, each above the one before. The quick
+# test of long lists, sorted anyway; .position_check() names the element
+# when it fails.
+.sorted_valid <- function(x, last.base, lower = 1L) {
   n <- length(x)
-  !n || (x[1L] >= 1L && x[n] < last.base && !is.unsorted(x, strictly = TRUE))
+  !n || (x[1L] >= lower && x[n] < last.base && !is.unsorted(x, strictly = TRUE))
 }
 
 # The four failed checks of the native scoring, by status code.
