@@ -15,10 +15,11 @@
 # with in.one = TRUE, all at once.
 # The components come from vectorised R that repeats the native matching
 # exactly: the same regions, the same one division per guess, counts that
-# are whole numbers. The total of each scoring comes from the .C entry on the
-# sorted positions, which need no further check there: it adds the
-# components in the library's fixed order, and the batch results must equal
-# seamLoss() to the last bit.
+# are whole numbers. The total of each scoring is added up from them in the
+# library's fixed order, one IEEE addition at a time, and a sample of the
+# totals is compared with the .C entry on the sorted positions (which need
+# no further check there): the batch results must equal seamLoss() to the
+# last bit.
 .score_engine <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, in.one = FALSE) {
   n.seq <- length(last.base)
   n.sc <- length(sc.seq)
@@ -27,10 +28,9 @@
   nb.of.seq <- tabulate(b.seq, n.seq)
   n.breaks <- nb.of.seq[sc.seq]
   n.guesses <- tabulate(g.sc, n.sc)
-  # Scorings of many breaks and about as many guesses are scored by the
-  # native entries one by one: their totals would come from the .C entry
-  # anyway, and the .Call entry's components cost less than matching their
-  # guesses here.
+  # Scorings of many breaks and about as many guesses take their
+  # components from the .Call entry one by one, which costs less than
+  # matching their guesses here.
   alone <- n.breaks > .steps_max & n.breaks <= 4 * n.guesses
   if (any(alone))
     return(.score_engine_alone(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one))
@@ -52,10 +52,10 @@
   by.steps <- n.breaks > 0L & n.breaks <= .steps_max
   # One call in the other: the totals pass from step to step unbound here,
   # so the second fills them in place instead of copying them.
-  total <- .engine_native_totals(.engine_step_totals(unidentified, by.steps, n.breaks, cells,
-                                                     nearest, n.sc),
-                                 by.steps, last.base, b.pos, g.pos, sc.seq, nb.of.seq,
-                                 n.breaks, n.guesses)
+  total <- .engine_step_totals(unidentified, by.steps, n.breaks, cells, nearest, n.sc)
+  total <- .engine_long_totals(total, n.breaks > .steps_max, n.breaks, cells, nearest, n.sc)
+  total <- .engine_confirmed_totals(total, by.steps, n.breaks > .steps_max, last.base, b.pos,
+                                    g.pos, sc.seq, nb.of.seq, n.guesses)
 
   list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = parts$false.positive,
        false.negative = parts$false.negative, imprecision = parts$imprecision,
@@ -186,9 +186,9 @@
 # the sum of n guesses' 1s without). R's double arithmetic is the same
 # IEEE arithmetic, so the same additions made here, for all scorings at
 # once break by break, give the same bits; scorings with many breaks,
-# which would take as many steps, go to the .C entry instead (see
-# .engine_native_totals()). Only these scorings' cells are laid out in
-# full, at most .steps_max each. Takes the unidentified flags' sums (the
+# which would take as many steps, are added up one at a time instead (see
+# .engine_long_totals()). Only these scorings' cells are laid out in full,
+# at most .steps_max each. Takes the unidentified flags' sums (the
 # totals of the scorings without breaks), the scorings added up here
 # (by.steps), the hit cells (cells, from .engine_cells()) and their
 # imprecisions (nearest); gives the totals, those of the scorings with many
@@ -215,27 +215,59 @@
   total
 }
 
-# The totals of the scorings with many breaks come from the .C entry, which
-# also scores a sample of those added up by .engine_step_totals(): if any
-# total differs (R's arithmetic not IEEE double on some platform), it scores
-# them all. Takes the totals so far and which were added up (by.steps);
-# gives every total.
-.engine_native_totals <- function(total, by.steps, last.base, b.pos, g.pos, sc.seq,
-                                  nb.of.seq, n.breaks, n.guesses) {
-  # A scoring's positions are one slice of each list: both are grouped, by
-  # sequence and by scoring.
-  b.before <- cumsum(c(0, nb.of.seq))
-  g.before <- cumsum(c(0, n.guesses))
-  native <- function(r) {
-    s <- sc.seq[r]
-    .C(.seamLoss_entry, b.pos[b.before[s] + seq_len(nb.of.seq[s])], n.breaks[r],
-       g.pos[g.before[r] + seq_len(n.guesses[r])], n.guesses[r], last.base[s], 0)[[6L]]
+# The totals of the scorings with many breaks (`many`), one scoring at a
+# time: its breaks' terms laid out in break order, 1 for a break no guess
+# hit and (count - 1) + imprecision for a hit one, then added one by one
+# (.sequential_sum()). The hit cells come in ascending cell order, so a
+# scoring's are one run of them.
+.engine_long_totals <- function(total, many, n.breaks, cells, nearest, n.sc) {
+  if (!any(many)) return(total)
+  hit.before <- cumsum(c(0L, tabulate(cells$hit.sc, n.sc)))
+  for (r in which(many)) {
+    at <- seq.int(hit.before[r] + 1L, length.out = hit.before[r + 1L] - hit.before[r])
+    term <- rep.int(1, n.breaks[r])
+    term[cells$hit[at] - cells$cell.start[r] + 1] <- (cells$count[at] - 1) + nearest[at]
+    total[r] <- .sequential_sum(term)
   }
-  for (r in which(n.breaks > .steps_max)) total[r] <- native(r)
+  total
+}
+
+# The sum of x as the library forms it: one IEEE double addition at a
+# time, from 0, in order. sum() and cumsum() accumulate in long double and
+# may round differently; a loop of R's `+` does not, and costs less per
+# element than a .C call's scoring of the same breaks.
+.sequential_sum <- function(x) {
+  s <- 0
+  for (v in x) s <- s + v
+  s
+}
+
+# The totals added up here, checked: a sample of those added up step by
+# step (by.steps) and of those added up one scoring at a time (many) is
+# compared with the .C entry, and on any difference (R's arithmetic not
+# IEEE double on some platform) every one of that kind is taken from the
+# entry. Gives every total.
+.engine_confirmed_totals <- function(total, by.steps, many, last.base, b.pos, g.pos, sc.seq,
+                                     nb.of.seq, n.guesses) {
+  native <- .native_total_of(last.base, b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
   total <- .confirm_totals(total, which(by.steps), native)
+  total <- .confirm_totals(total, which(many), native)
   if (any(total < 0))   # not reachable while the checks above hold
     .abort("the native scoring refused a checked scoring: status %s", -min(total))
   total
+}
+
+# A function of r that gives scoring r's total from the .C entry. A
+# scoring's positions are one slice of each list: both are grouped, by
+# sequence and by scoring.
+.native_total_of <- function(last.base, b.pos, g.pos, sc.seq, nb.of.seq, n.guesses) {
+  b.before <- cumsum(c(0, nb.of.seq))
+  g.before <- cumsum(c(0, n.guesses))
+  function(r) {
+    s <- sc.seq[r]
+    .C(.seamLoss_entry, b.pos[b.before[s] + seq_len(nb.of.seq[s])], nb.of.seq[s],
+       g.pos[g.before[r] + seq_len(n.guesses[r])], n.guesses[r], last.base[s], 0)[[6L]]
+  }
 }
 
 # A sample of the totals added up here (rows), compared with the .C entry
@@ -248,9 +280,9 @@
   total
 }
 
-# Scorings with at most this many breaks have their totals added up here,
-# one break at a time for all of them at once; more breaks than this would
-# take more steps than the .C entry takes calls.
+# Scorings with at most this many breaks have their totals added up one
+# break at a time for all of them at once; more breaks than this would take
+# more steps than adding up each such scoring on its own.
 .steps_max <- 64L
 
 # x split into n groups by their numbers 1..n in g, as a list indexed by
@@ -277,9 +309,10 @@
   res
 }
 
-# The scorings marked `alone` scored one by one through the native entries
+# The scorings marked `alone` scored one by one through the .Call entry
 # (the components of errorDetails() summed as sum() adds them, the total
-# from the .C entry), the others by .score_engine().
+# added up from them as the library adds them), the others by
+# .score_engine().
 .score_engine_alone <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one) {
   n.sc <- length(sc.seq)
   rest <- which(!alone)
@@ -298,7 +331,7 @@
   n.guesses <- tabulate(g.sc, n.sc)
   g.before <- cumsum(c(0, n.guesses))
   details <- .errorDetails_entry
-  sum.of <- .seamLoss_entry
+  native <- .native_total_of(last.base, b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
   for (r in which(alone)) {
     s <- sc.seq[r]
     b <- b.pos[b.before[s] + seq_len(nb.of.seq[s])]
@@ -310,8 +343,14 @@
     out$false.negative[r] <- sum(d[[4L]])
     out$imprecision[r] <- sum(d[[5L]])
     out$guess.unidentified[r] <- sum(d[[6L]])
-    out$total[r] <- .C(sum.of, b, nb.of.seq[s], g, n.guesses[r], last.base[s], 0)[[6L]]
+    # The library adds each break's (false positive + false negative) +
+    # imprecision, then the guesses' flags, which are all 0 where there are
+    # breaks and every guess is checked in range; were one not, the entry
+    # gives the total.
+    out$total[r] <- if (any(d[[6L]] != 0)) native(r)
+                    else .sequential_sum((d[[3L]] + d[[4L]]) + d[[5L]])
   }
+  out$total <- .confirm_totals(out$total, which(alone), native)
   if (any(out$total < 0))   # not reachable while the checks hold
     .abort("the native scoring refused a checked scoring: status %s", -min(out$total))
   out

@@ -201,12 +201,20 @@ test_that("the totals added up in R, without the .C entry's sample check, are se
   # its own additions; here the check is taken out and they are compared whole.
   local_internal(.confirm_totals = function(total, rows, native) total)
   set.seed(23)
-  lb <- c(40L, 2147483647L, 500L, 9L, 100000L, 3000L)
+  # The last sequence's scorings have many breaks: with few guesses they are
+  # matched here, with about as many as breaks they take the .Call entry's
+  # components; both are added up break by break in R. Guesses near the
+  # breaks give many imprecisions, whose sum rounds in its order.
+  lb <- c(40L, 2147483647L, 500L, 9L, 100000L, 3000L, 1000000L)
   breaks <- list(c(10L, 30L), c(1L, 2147483000L, 2147483645L), sort(sample.int(499L, 64L)),
-                 integer(), sort(sample.int(99999L, 70L)), 1:30 * 99L)
+                 integer(), sort(sample.int(99999L, 70L)), 1:30 * 99L,
+                 sort(sample.int(999999L, 3000L)))
   guesses <- lapply(seq_along(lb), function(s) lapply(1:15, function(m) {
-    pool <- min(lb[s], 5000L) - 1L
-    g <- sort(unique(c(head(breaks[[s]], m %% 4L) + (m %% 3L), sample.int(pool, min(pool, sample(0:40, 1))))))
+    long <- lb[s] == 1000000L
+    pool <- min(lb[s], if (long) lb[s] else 5000L) - 1L
+    near <- if (long) sample(breaks[[s]], c(5L, 2000L, 2900L)[m %% 3L + 1L]) + sample(-40:40, 1)
+            else head(breaks[[s]], m %% 4L) + (m %% 3L)
+    g <- sort(unique(c(near, sample.int(pool, min(pool, sample(if (long) 0:2000 else 0:40, 1))))))
     g[g >= 1L & g < lb[s]]
   }))
   g.list <- unlist(guesses, recursive = FALSE)
@@ -217,4 +225,18 @@ test_that("the totals added up in R, without the .C entry's sample check, are se
   expect_identical(r$total, want)
   expect_identical(r$imprecision, mapply(function(s, g) sum(errorDetails(breaks[[s]], g, lb[s])$imprecision),
                                          sc.seq, g.list))
+  expect_true(any(r$n.breaks > 4 * r$n.guesses & r$n.breaks > 64) &&
+                any(r$n.breaks <= 4 * r$n.guesses & r$n.breaks > 64))
+})
+
+test_that("totals added up wrongly in R are caught by the sample check and taken from the .C entry", {
+  # Both kinds of long scoring: few guesses (matched in R) and many (the
+  # .Call entry's components).
+  set.seed(29)
+  breaks <- data.frame(sequence = "a", position = sort(sample.int(99999L, 500L)))
+  g <- lapply(c(20L, 40L, 1000L, 3000L), function(k) sort(sample.int(99999L, k)))
+  guesses <- data.frame(sequence = "a", model = rep(seq_along(g), lengths(g)), position = unlist(g))
+  local_internal(.sequential_sum = function(x) -1)
+  s <- seamLossDataset(breaks, guesses, c(a = 100000L))
+  expect_identical(s$by.sequence$total, vapply(g, function(x) seamLoss(breaks$position, x, 100000L), 0))
 })
