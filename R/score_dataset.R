@@ -233,6 +233,32 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
             n.sequences = n.seq, n.breaks = length(b$pos))
 }
 
+# The first element of the positions x (NA skipped) outside 1 to the last
+# base of its sequence - 1, the sequence of element i being s[i] among the
+# last bases lb; NA when every one is within. Long vectors are tested in
+# blocks, so that no vector of every element's last base is held.
+.first_out_of_range <- function(x, lb, s) {
+  n <- length(x)
+  if (!n) return(NA_integer_)
+  for (from in seq.int(1, n, by = .block_size)) {
+    i <- seq.int(from, min(n, from + .block_size - 1))
+    bad <- which(x[i] < 1L | x[i] >= lb[s[i]])
+    if (length(bad)) return(i[bad[1L]])
+  }
+  NA_integer_
+}
+
+# Whether the positions x, sorted within runs (start marks each run's
+# first element), all lie within 1 to their run's last base - 1 (lb.run,
+# one per run): each run's first at 1 or above, its last below lb.run.
+# A position that did not fit in an integer is NA here, and fails.
+.runs_within <- function(x, start, lb.run) {
+  n <- length(x)
+  if (!n) return(TRUE)
+  first <- which(start)
+  isTRUE(all(x[first] >= 1L) && all(x[c(first[-1L] - 1L, n)] < lb.run))
+}
+
 # The pairs (sequence, model) that have no row in the guesses, by their
 # numbers (s - 1) * n.mod + m: an error, a warning of class
 # seamLoss_missing_models with the pairs as a table, or nothing, as
@@ -371,7 +397,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # positions included (which declare a model without guesses), sorted by
 # sequence and model: pair.seq and pair.model. Nothing is held per pair that
 # has no row.
-.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
+.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call,
+                               ranges.first = FALSE) {
   # Each distinct id is written out and looked up once.
   ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call = call)
   u.key <- ids$key
@@ -388,32 +415,49 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     .abort("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
            arg, arg, where(unknown[1L]), unknown[1L], call = call)
   # Every id is known now, and written as the last-base table writes it.
-  key <- function(i) seqs$key[s[i]]
+  seq.of <- function(i) s[i]
+  key <- function(i) seqs$key[seq.of(i)]
   rm(ids, u.at)
   pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call = call)
   if (is.null(model.index) && anyNA(pos)) {
     i <- which(is.na(pos))[1L]
     .abort("'%s' has position NA for %s (row %d)", arg, where(i), i, call = call)
   }
-  lb <- seqs$last.base[s]
   # Checked and scored as shifted to start at 1; named as the user gave them.
   user <- pos
   pos <- .shift_in(pos, seqs, s)
+  # The range is tested on the sorted rows, where each run of a group needs
+  # only its first and last position tested. Where some position is out of
+  # range, or a repeat is found (which a row out of range would come
+  # before), the table is checked again with the range first, row by row,
+  # to find the row to name. Shifted positions (doubles, which may lie
+  # beyond an integer) are tested row by row before they are converted.
+  out <- if (ranges.first || is.double(pos)) .first_out_of_range(pos, seqs$last.base, s)
+         else NA_integer_
+  again <- function() .checked_positions(df, arg, seqs, model.index, model.label, n.mod, call,
+                                         ranges.first = TRUE)
   # A pair is one integer key where the pairs fit in one, else two keys.
   one.key <- as.double(seqs$nrow) * n.mod <= .int_max
   group <- if (is.null(model.index)) s
            else if (one.key) (s - 1L) * n.mod + model.index
            else list(s, model.index)
+  # Each row's sequence, where the group holds it: s is then given back
+  # while the rows are sorted.
+  if (!is.null(model.index) && one.key) {
+    rm(s)
+    seq.of <- function(i) (group[i] - 1L) %/% n.mod + 1L
+  }
   # The first row out of range, or else the first row of the table that
   # repeats an earlier one of its group; NA rows are skipped.
-  check <- .position_check(pos, lb, group, first = "rows")
-  o <- check$order
+  check <- if (is.na(out)) .position_check(pos, Inf, group, first = "rows", lower = -Inf)
+           else list(status = 1L, index = out)
+  if (check$status && !ranges.first) return(again())
   if (check$status) {
     index <- check$index
     i <- index[length(index)]
     msg <- if (check$status == 1L)
       sprintf("'%s' has position %d for %s (row %d), outside %s",
-              arg, user[i], where(i), i, .span_text(seqs, s[i]))
+              arg, user[i], where(i), i, .span_text(seqs, seq.of(i)))
     else sprintf("'%s' has position %d twice for %s (rows %d and %d)",
                  arg, user[i], where(i), index[1L], i)
     .abort(msg, class = "seamLoss_position_error", call = call,
@@ -422,18 +466,28 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
            index = index, value = user[i], sequence = key(i),
            model = if (is.null(model.index)) NULL else model.label(model.index[i])))
   }
-  rm(lb, user)
+  o <- check$order
+  rm(user, check)
   # The rows that declare a model without guesses, before the positions are
   # sorted (shifted positions are doubles; the scoring takes integers).
   na <- if (is.null(model.index)) integer() else which(is.na(pos))
   pos <- if (is.integer(pos)) pos[o] else as.integer(pos[o])
-  if (is.null(model.index)) return(list(pos = pos, group = s[o]))
+  if (is.null(model.index)) {
+    s.o <- s[o]
+    new <- .run_starts(s.o)
+    if (!ranges.first && !.runs_within(pos, new, seqs$last.base[s.o[new]])) return(again())
+    return(list(pos = pos, group = s.o))
+  }
   if (one.key) {
     # The pairs: one per run of the sorted rows, and those of the NA rows,
     # sorted together and numbered.
     g.o <- group[o]
+    rm(o)
     new <- .run_starts(g.o)
-    key <- c(g.o[new], group[na])
+    key <- g.o[new]
+    if (!ranges.first && !.runs_within(pos, new, seqs$last.base[(key - 1L) %/% n.mod + 1L]))
+      return(again())
+    key <- c(key, group[na])
     rm(g.o, group)
     run <- cumsum(new)
     if (length(na)) {
@@ -456,6 +510,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   m.o <- model.index[o]
   new <- .run_starts(s.o, m.o)
   run <- which(new)
+  if (!ranges.first && !.runs_within(pos, new, seqs$last.base[s.o[run]])) return(again())
   ps <- c(s.o[run], s[na])
   pm <- c(m.o[run], model.index[na])
   rm(s.o, m.o)

@@ -482,3 +482,63 @@ test_that("sums are made in their documented order, to the last bit", {
   expect_identical(bench$scores$total, t)
   expect_identical(bench$by.parameter$total, Reduce(`+`, t, 0))
 })
+
+test_that("the row named for a bad position is the one a row-by-row check finds first", {
+  # The model: rows in table order, the first outside its sequence's range
+  # (first.base to last.base - 1), or else the first that repeats an
+  # earlier row of its group, named with that earlier row. Faults are
+  # planted in random rows of random tables, alone and together, so that a
+  # repeat often comes before the row out of range.
+  first_fault <- function(pos, seq, group, first.base, last.base) {
+    lo <- first.base[seq]
+    hi <- last.base[seq]
+    bad <- which(!is.na(pos) & (pos < lo | pos >= hi))
+    if (length(bad)) return(list(status = 1L, index = bad[1L]))
+    key <- paste(group, pos)
+    for (i in which(!is.na(pos))) {
+      j <- which(key[seq_len(i - 1L)] == key[i] & !is.na(pos[seq_len(i - 1L)]))
+      if (length(j)) return(list(status = 2L, index = c(j[1L], i)))
+    }
+    list(status = 0L)
+  }
+  set.seed(31)
+  for (trial in 1:300) {
+    n.seq <- sample(1:4, 1)
+    ids <- paste0("s", seq_len(n.seq))
+    lb <- sample(5:40, n.seq, TRUE)
+    fb <- if (trial %% 3L == 0L) vapply(lb, function(l) sample.int(l - 2L, 1), 0L) else rep(1L, n.seq)
+    last <- data.frame(sequence = ids, last.base = lb, first.base = fb)
+    rows <- function(n, what) {
+      s <- sample.int(n.seq, n, TRUE)
+      p <- vapply(s, function(k) sample(fb[k]:(lb[k] - 1L), 1), 0L)
+      # Plant 0 to 2 faults: a position out of range (below or at the end),
+      # or a copy of another row.
+      for (f in seq_len(sample(0:2, 1))) {
+        i <- sample.int(n, 1)
+        if (runif(1) < 0.5) p[i] <- if (runif(1) < 0.5) fb[s[i]] - 1L else lb[s[i]]
+        else { j <- sample.int(n, 1); s[i] <- s[j]; p[i] <- p[j] }
+      }
+      list(s = s, p = p)
+    }
+    b <- rows(sample(1:8, 1))
+    g <- rows(sample(1:30, 1))
+    model <- sample(1:3, length(g$s), TRUE)
+    if (trial %% 2L == 0L) g$p[sample.int(length(g$p), 1)] <- NA
+    breaks <- data.frame(sequence = ids[b$s], position = b$p)
+    guesses <- data.frame(sequence = ids[g$s], model = model, position = g$p)
+    want.b <- first_fault(b$p, b$s, b$s, fb, lb)
+    want.g <- first_fault(g$p, g$s, paste(g$s, model), fb, lb)
+    want <- if (want.b$status) list(arg = "breaks", status = want.b$status + 2L, index = want.b$index)
+            else if (want.g$status) list(arg = "guesses", status = want.g$status, index = want.g$index)
+    e <- tryCatch(seamLossDataset(breaks, guesses, last, missing = "drop"), error = identity)
+    info <- paste("trial", trial)
+    if (is.null(want)) {
+      expect_s3_class(e, "seamLossDataset")
+      next
+    }
+    expect_s3_class(e, "seamLoss_position_error")
+    expect_identical(e$argument, want$arg, info = info)
+    expect_identical(e$status, want$status, info = info)
+    expect_identical(as.integer(e$index), as.integer(want$index), info = info)
+  }
+})
