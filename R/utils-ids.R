@@ -14,9 +14,47 @@
 # every row's id among them: key[at] is .sequence_key().
 .sequence_ids <- function(x, arg, call) {
   .atomic_column(x, arg, "sequence", call = call)
-  u <- unique(x)
-  list(key = .id_text(u), at = match(x, u))
+  u <- .distinct_first(x)
+  list(key = .id_text(u$values), at = u$at)
 }
+
+# unique(x) and match(x, unique(x)) together. A long column of few
+# distinct ids is first matched against the ids of a sample of its rows
+# (every k-th), whose hash table fits in the cache, where unique() would
+# hash all of it into a table twice its length and reach it at random;
+# the rows the sample missed are added after, and the ids put back in the
+# order they first appear. A column where the sample misses many rows (ids
+# mostly distinct) goes the plain way.
+.distinct_first <- function(x) {
+  n <- length(x)
+  if (n <= .id_sample || is.object(x) || !(is.character(x) || is.numeric(x))) {
+    u <- unique(x)
+    return(list(values = u, at = match(x, u)))
+  }
+  u <- unique(x[seq.int(1L, n, length.out = .id_sample)])
+  at <- match(x, u)
+  miss <- which(is.na(at))
+  if (length(miss) > n %/% 8L) {
+    u <- unique(x)
+    return(list(values = u, at = match(x, u)))
+  }
+  if (length(miss)) {
+    xm <- x[miss]
+    v <- unique(xm)
+    at[miss] <- length(u) + match(xm, v)
+    u <- c(u, v)
+  }
+  # Each id's first row, and the ids ranked by it.
+  first <- integer(length(u))
+  first[at[n:1]] <- n:1
+  ord <- order(first)
+  rank <- integer(length(u))
+  rank[ord] <- seq_along(ord)
+  list(values = u[ord], at = rank[at])
+}
+
+# The rows of the sample that .distinct_first() takes of a long column.
+.id_sample <- 262144L
 
 # Ids and model values as text that tells every value apart and reads as it
 # was written: whole numbers in full (100000, 1000000000000001, not 1e+05

@@ -33,3 +33,24 @@ test_that("combinations are numbered by exact value in the order they first appe
   expect_identical(seamLoss:::.first_rows(c(1L, 1L, 2L, 1L, 3L, 2L)), c(1L, 3L, 5L))
   expect_identical(seamLoss:::.first_rows(integer()), integer())
 })
+
+test_that("long id columns give the ids unique() and match() give, in the order they first appear", {
+  # The sample is made small so that short columns take the long path: ids
+  # in runs, shuffled, mostly distinct (the plain way), rare ids the sample
+  # misses, numbers with 0 and -0.
+  local_internal(.id_sample = 16L)
+  set.seed(47)
+  column <- function(n) switch(sample(5, 1),
+    rep(sprintf("s%03d", seq_len(ceiling(n / 40))), each = 40)[seq_len(n)],
+    sample(sprintf("s%03d", 1:30), n, TRUE),
+    sprintf("d%05d", sample.int(n)),
+    c(sample(c("a", "b"), n - 3L, TRUE), "rare1", "rare2", "rare1")[sample.int(n)],
+    sample(c(-0, 0, 0.1 + 0.2, 0.3, 5, 1e15 + 1), n, TRUE))
+  for (rep in 1:200) {
+    x <- column(sample(c(17L, 100L, 2000L), 1))
+    u <- unique(x)
+    got <- seamLoss:::.sequence_ids(x, "'x'", call = NULL)
+    expect_identical(got$key, seamLoss:::.id_text(u))
+    expect_identical(got$at, match(x, u))
+  }
+})
