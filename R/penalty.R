@@ -396,19 +396,26 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     .abort("'costs' column 'cost' must be numeric, not %s", .describe(cost), call = call)
   # Below half the largest double, a difference of two costs is finite, and
   # so is every breakpoint.
-  bad <- which(!is.finite(cost) | abs(cost) > .Machine$double.xmax / 2)
-  if (length(bad))
+  bad <- .first_where(length(cost), function(i) {
+    v <- cost[i]
+    !is.finite(v) | abs(v) > .Machine$double.xmax / 2
+  })
+  if (!is.na(bad))
     .abort("'costs' has cost %s for %s (row %d); costs must be finite numbers below %s in magnitude",
            format(cost[bad[1L]]), .penalty_row_label(costs, keys, ids$cost.seq, bad[1L]), bad[1L],
            format(.Machine$double.xmax / 2, digits = 3), call = call)
   for (j in .score_columns) {
     v <- table[[j]]
-    if (!is.numeric(v) || is.object(v) || anyNA(v) || any(!is.finite(v)))
+    if (!is.numeric(v) || is.object(v) || anyNA(v) ||
+        !is.na(.first_where(length(v), function(i) !is.finite(v[i]))))
       .abort("'scores' column '%s' must hold finite numbers", j, call = call)
   }
   size <- table$n.guesses
-  bad <- which(size < 0 | size != trunc(size))
-  if (length(bad))
+  bad <- .first_where(length(size), function(i) {
+    v <- size[i]
+    v < 0 | v != trunc(v)
+  })
+  if (!is.na(bad))
     .abort("'scores' has n.guesses %s for %s (row %d); it must be a whole number of 0 or more",
            format(size[bad[1L]]), .penalty_row_label(table, keys, ids$score.seq, bad[1L]), bad[1L],
            call = call)

@@ -235,18 +235,13 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 
 # The first element of the positions x (NA skipped) outside 1 to the last
 # base of its sequence - 1, the sequence of element i being s[i] among the
-# last bases lb; NA when every one is within. Long vectors are tested in
-# blocks, so that no vector of every element's last base is held.
-.first_out_of_range <- function(x, lb, s) {
-  n <- length(x)
-  if (!n) return(NA_integer_)
-  for (from in seq.int(1, n, by = .block_size)) {
-    i <- seq.int(from, min(n, from + .block_size - 1))
-    bad <- which(x[i] < 1L | x[i] >= lb[s[i]])
-    if (length(bad)) return(i[bad[1L]])
-  }
-  NA_integer_
-}
+# last bases lb; NA when every one is within. No vector of every element's
+# last base is held.
+.first_out_of_range <- function(x, lb, s)
+  .first_where(length(x), function(i) {
+    v <- x[i]
+    v < 1L | v >= lb[s[i]]
+  })
 
 # Whether the positions x, sorted within runs (start marks each run's
 # first element), all lie within 1 to their run's last base - 1 (lb.run,

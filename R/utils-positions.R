@@ -97,6 +97,24 @@
 
 .block_size <- 1048576L
 
+# The first of the indices 1..n where bad(i) is TRUE (bad takes a vector of
+# indices and gives a logical for each; NA counts as FALSE), NA when there
+# is none. Long vectors are tested in blocks of .block_size: the test's
+# temporaries are then a few MB each, which R takes from the memory it
+# holds, where vectors of tens of millions of elements would each be
+# mapped fresh from the system and their pages faulted in one by one
+# (which costs more than the test), and the search stops at the block that
+# fails.
+.first_where <- function(n, bad) {
+  if (!n) return(NA_integer_)
+  for (from in seq.int(1L, n, by = .block_size)) {
+    i <- from:min(n, from + .block_size - 1L)
+    w <- which(bad(i))
+    if (length(w)) return(i[w[1L]])
+  }
+  NA_integer_
+}
+
 # Sorted positions all pass the checks: the first at lower (the first base)
 # or above, the last below last.base, each above the one before. The quick
 # test of long lists, sorted anyway; .position_check() names the element

@@ -76,3 +76,13 @@ test_that("the position check finds the failure a plain loop finds", {
                      model_check(x, upper, group, "range", lower), info = info)
   }
 })
+
+test_that("the first index where a test holds is found block by block as which() finds it", {
+  set.seed(53)
+  for (rep in 1:300) {
+    n <- sample(c(0:5, 17L, 100L), 1)
+    x <- sample(c(TRUE, FALSE, NA), n, TRUE, prob = c(0.05, 0.9, 0.05))
+    local_internal(.block_size = sample(c(1L, 2L, 3L, 8L, 1000L), 1))
+    expect_identical(seamLoss:::.first_where(n, function(i) x[i]), which(x)[1L])
+  }
+})

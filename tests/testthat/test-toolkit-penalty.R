@@ -271,6 +271,19 @@ test_that("malformed input is refused with a message that names the fault", {
     expect_refusal(penaltyError(set(x$costs, "cost", bad, 2), x$scores),
                    "for sequence 's', model '1' (row 2); costs must be finite", call = "penaltyError",
                    info = paste("cost", bad))
+  # Long columns are checked in blocks: with blocks of one row, the bad row
+  # is in a later block than the first.
+  want.ok <- penaltyError(x$costs, x$scores)
+  local({
+    local_internal(.block_size = 1L)
+    expect_refusal(penaltyError(set(x$costs, "cost", Inf, 2), x$scores),
+                   "for sequence 's', model '1' (row 2); costs must be finite", call = "penaltyError")
+    expect_refusal(penaltyError(x$costs, set(x$scores, "n.guesses", c(0, 1.5, 2))),
+                   "'scores' has n.guesses 1.5 for sequence 's', model '1' (row 2)")
+    expect_refusal(penaltyError(x$costs, set(x$scores, "imprecision", c(0, 0, Inf))),
+                   "'scores' column 'imprecision' must hold finite numbers")
+    expect_identical(penaltyError(x$costs, x$scores), want.ok)
+  })
   # Factors and characters name the same sequences and models.
   y <- x$costs
   y$sequence <- factor(y$sequence)
