@@ -5,7 +5,9 @@
 # every |y| < 2^e (the signal's scale here, a column's for .exact_sums()); 0
 # for zeros alone.
 .pow2_exponent <- function(y) {
-  m <- if (length(y)) max(abs(y)) else 0
+  # The largest magnitude from the two ends of the range, without a vector
+  # of magnitudes.
+  m <- if (length(y)) max(abs(range(y))) else 0
   if (m == 0) 0 else floor(log2(m)) + 1
 }
 

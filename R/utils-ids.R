@@ -144,7 +144,19 @@
 .first_rows <- function(id, numbered = TRUE) {
   n <- length(id)
   if (!n) return(integer())
-  if (numbered) return(which(id > c(0L, cummax(id)[-n])))
+  if (numbered) {
+    # Block by block, each block's running maximum starting from the one
+    # before.
+    top <- 0L
+    out <- lapply(seq.int(1L, n, by = .block_size), function(from) {
+      i <- from:min(n, from + .block_size - 1L)
+      v <- id[i]
+      run <- cummax(c(top, v))
+      top <<- run[length(run)]
+      i[v > run[-length(run)]]
+    })
+    return(unlist(out, use.names = FALSE))
+  }
   back <- n:1
   first <- integer(max(id))
   first[id[back]] <- back

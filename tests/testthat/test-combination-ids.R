@@ -54,3 +54,15 @@ test_that("long id columns give the ids unique() and match() give, in the order 
     expect_identical(got$at, match(x, u))
   }
 })
+
+test_that("the first row of each id is found block by block as in one pass", {
+  set.seed(59)
+  for (rep in 1:200) {
+    n <- sample(c(1:6, 50L), 1)
+    x <- sample.int(sample(1:8, 1), n, TRUE)
+    id <- match(x, unique(x))
+    want <- which(!duplicated(id))
+    local_internal(.block_size = sample(c(1L, 2L, 3L, 7L, 100L), 1))
+    expect_identical(seamLoss:::.first_rows(id), want)
+  }
+})
