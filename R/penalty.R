@@ -455,7 +455,7 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   score.count <- tabulate(score.pair, n.pair)
   for (arg in c("costs", "scores")) {
     p <- if (arg == "costs") cost.pair else score.pair
-    dup <- if (any(if (arg == "costs") cost.count > 1L else score.count > 1L)) anyDuplicated(p)
+    dup <- if (max(if (arg == "costs") cost.count else score.count, 0L) > 1L) anyDuplicated(p)
            else 0L
     if (dup)
       .abort("'%s' has %s twice (rows %d and %d); give one row per sequence and model",
@@ -466,18 +466,19 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   cost.row <- integer(n.pair)
   cost.row[cost.pair] <- seq_len(n.cost)
   at <- cost.row[score.pair]
-  at[at == 0L] <- NA_integer_
   rm(cost.row)
   missing.pairs <- function(rows, df, key) {
     shown <- vapply(rows[seq_len(min(3L, length(rows)))], function(i) label(df, key, i), "")
     paste0(paste(shown, collapse = "; "), if (length(rows) > 3L) sprintf("; and %d more", length(rows) - 3L))
   }
-  lacking <- which(is.na(at))
+  lacking <- which(at == 0L)
   if (length(lacking))
     .abort("'costs' has no row for %d (sequence, model) pair%s of 'scores': %s",
            length(lacking), if (length(lacking) == 1L) "" else "s",
            missing.pairs(lacking, table, ids$score.seq), call = call)
-  extra <- which(score.count[cost.pair] == 0L)
+  # Every score row has its cost row now, and no pair is given twice in
+  # either table: only more cost rows than score rows leave some over.
+  extra <- if (n.cost > length(score.pair)) which(score.count[cost.pair] == 0L) else integer()
   if (length(extra))
     .abort("'scores' has no row for %d (sequence, model) pair%s of 'costs': %s",
            length(extra), if (length(extra) == 1L) "" else "s",
