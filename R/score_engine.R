@@ -197,20 +197,29 @@
   total <- unidentified
   steps <- min(max(c(0L, n.breaks[by.steps])), .steps_max)
   if (steps) {
-    hit.sc <- cells$hit.sc
-    in.steps <- by.steps[hit.sc]
-    step.start <- cumsum(c(1, n.breaks[by.steps]))
-    step.of <- rep(NA_real_, n.sc)
-    step.of[by.steps] <- step.start[-length(step.start)]
+    # The scorings added up here by decreasing number of breaks: step k
+    # adds the k-th term of each of the first n.active[k]. Their terms are
+    # laid out by step and then rank, slot(k, r) = block[k] + r, so that
+    # each step reads one stretch of memory.
+    sc <- which(by.steps)
+    sc <- sc[order(n.breaks[sc], decreasing = TRUE, method = "radix")]
+    n.active <- rev(cumsum(rev(tabulate(n.breaks[sc], steps))))
+    block <- cumsum(c(0, n.active))
+    rank <- integer(n.sc)
+    rank[sc] <- seq_along(sc)
     # A break without a guess adds (0 + 1) + 0; a hit one (count - 1 + 0) +
     # its imprecision.
-    cell.sum <- rep(1, step.start[length(step.start)] - 1)
-    at.hit <- step.of[hit.sc[in.steps]] + (cells$hit[in.steps] - cells$cell.start[hit.sc[in.steps]])
-    cell.sum[at.hit] <- ((cells$count[in.steps] - 1) + 0) + nearest[in.steps]
+    term <- rep(1, block[steps + 1L])
+    h <- which(by.steps[cells$hit.sc])
+    hit.sc <- cells$hit.sc[h]
+    k <- cells$hit[h] - cells$cell.start[hit.sc] + 1
+    term[block[k] + rank[hit.sc]] <- ((cells$count[h] - 1) + 0) + nearest[h]
+    acc <- total[sc]
     for (k in seq_len(steps)) {
-      at <- which(by.steps & n.breaks >= k)
-      total[at] <- total[at] + cell.sum[step.of[at] + (k - 1)]
+      a <- seq_len(n.active[k])
+      acc[a] <- acc[a] + term[block[k] + a]
     }
+    total[sc] <- acc
   }
   total
 }
