@@ -392,8 +392,25 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # positions included (which declare a model without guesses), sorted by
 # sequence and model: pair.seq and pair.model. Nothing is held per pair that
 # has no row.
-.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call,
-                               ranges.first = FALSE) {
+.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
+  # The range is first tested on the sorted rows, where each run of a group
+  # needs only its first and last position tested. Where some position is
+  # out of range, or a repeat is found (which a row out of range would come
+  # before), the first pass gives NULL, and the table is checked again with
+  # the range tested first, row by row, to find the row to name; the first
+  # pass's vectors are gone by then.
+  checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
+                                     ranges.first = FALSE)
+  if (is.null(checked))
+    checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
+                                       ranges.first = TRUE)
+  checked
+}
+
+# One pass of .checked_positions(): with ranges.first = FALSE it gives
+# NULL where the table must be checked again with the range first.
+.checked_positions_pass <- function(df, arg, seqs, model.index, model.label, n.mod, call,
+                                    ranges.first) {
   # Each distinct id is written out and looked up once.
   ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call = call)
   u.key <- ids$key
@@ -421,16 +438,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # Checked and scored as shifted to start at 1; named as the user gave them.
   user <- pos
   pos <- .shift_in(pos, seqs, s)
-  # The range is tested on the sorted rows, where each run of a group needs
-  # only its first and last position tested. Where some position is out of
-  # range, or a repeat is found (which a row out of range would come
-  # before), the table is checked again with the range first, row by row,
-  # to find the row to name. Shifted positions (doubles, which may lie
-  # beyond an integer) are tested row by row before they are converted.
-  out <- if (ranges.first || is.double(pos)) .first_out_of_range(pos, seqs$last.base, s)
-         else NA_integer_
-  again <- function() .checked_positions(df, arg, seqs, model.index, model.label, n.mod, call,
-                                         ranges.first = TRUE)
+  # Shifted positions (doubles, which may lie beyond an integer) have their
+  # range tested row by row before they are converted, in the first pass.
+  by.row <- ranges.first || is.double(pos)
+  out <- if (by.row) .first_out_of_range(pos, seqs$last.base, s) else NA_integer_
   # A pair is one integer key where the pairs fit in one, else two keys.
   one.key <- as.double(seqs$nrow) * n.mod <= .int_max
   group <- if (is.null(model.index)) s
@@ -446,7 +457,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # repeats an earlier one of its group; NA rows are skipped.
   check <- if (is.na(out)) .position_check(pos, Inf, group, first = "rows", lower = -Inf)
            else list(status = 1L, index = out)
-  if (check$status && !ranges.first) return(again())
+  if (check$status && !by.row) return(NULL)
   if (check$status) {
     index <- check$index
     i <- index[length(index)]
@@ -470,7 +481,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   if (is.null(model.index)) {
     s.o <- s[o]
     new <- .run_starts(s.o)
-    if (!ranges.first && !.runs_within(pos, new, seqs$last.base[s.o[new]])) return(again())
+    if (!by.row && !.runs_within(pos, new, seqs$last.base[s.o[new]])) return(NULL)
     return(list(pos = pos, group = s.o))
   }
   if (one.key) {
@@ -480,8 +491,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     rm(o)
     new <- .run_starts(g.o)
     key <- g.o[new]
-    if (!ranges.first && !.runs_within(pos, new, seqs$last.base[(key - 1L) %/% n.mod + 1L]))
-      return(again())
+    if (!by.row && !.runs_within(pos, new, seqs$last.base[(key - 1L) %/% n.mod + 1L]))
+      return(NULL)
     key <- c(key, group[na])
     rm(g.o, group)
     run <- cumsum(new)
@@ -505,7 +516,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   m.o <- model.index[o]
   new <- .run_starts(s.o, m.o)
   run <- which(new)
-  if (!ranges.first && !.runs_within(pos, new, seqs$last.base[s.o[run]])) return(again())
+  if (!by.row && !.runs_within(pos, new, seqs$last.base[s.o[run]])) return(NULL)
   ps <- c(s.o[run], s[na])
   pm <- c(m.o[run], model.index[na])
   rm(s.o, m.o)

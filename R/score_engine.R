@@ -50,8 +50,6 @@
   parts <- .engine_components(cells$m.sc, cells$hit.sc, nearest, n.breaks, n.sc)
   unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
   by.steps <- n.breaks > 0L & n.breaks <= .steps_max
-  # One call in the other: the totals pass from step to step unbound here,
-  # so the second fills them in place instead of copying them.
   total <- .engine_step_totals(unidentified, by.steps, n.breaks, cells, nearest, n.sc)
   total <- .engine_long_totals(total, n.breaks > .steps_max, n.breaks, cells, nearest, n.sc)
   total <- .engine_confirmed_totals(total, by.steps, n.breaks > .steps_max, last.base, b.pos,

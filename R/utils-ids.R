@@ -24,7 +24,9 @@
 # hash all of it into a table twice its length and reach it at random;
 # the rows the sample missed are added after, and the ids put back in the
 # order they first appear. A column where the sample misses many rows (ids
-# mostly distinct) goes the plain way.
+# mostly distinct) goes the plain way. Of values that unique() takes for one
+# (0 and -0, a text in two encodings), the one kept may come from a later
+# row than unique()'s: they are one id, written alike.
 .distinct_first <- function(x) {
   n <- length(x)
   if (n <= .id_sample || is.object(x) || !(is.character(x) || is.numeric(x))) {
@@ -149,7 +151,7 @@
     # before.
     top <- 0L
     out <- lapply(seq.int(1L, n, by = .block_size), function(from) {
-      i <- from:min(n, from + .block_size - 1L)
+      i <- from:.block_end(from, n)
       v <- id[i]
       run <- cummax(c(top, v))
       top <<- run[length(run)]

@@ -92,10 +92,14 @@
 .neighbour_blocks <- function(n) {
   if (n < 2L) return(list())
   from <- seq.int(2L, n, by = .block_size)
-  lapply(from, function(f) seq.int(f, min(n, f + .block_size - 1L)))
+  lapply(from, function(f) f:.block_end(f, n))
 }
 
 .block_size <- 1048576L
+
+# The last index of the block that starts at `from`, of n indices; the sum
+# is made only where it cannot pass the largest integer.
+.block_end <- function(from, n) if (n - from < .block_size) n else from + (.block_size - 1L)
 
 # The first of the indices 1..n where bad(i) is TRUE (bad takes a vector of
 # indices and gives a logical for each; NA counts as FALSE), NA when there
@@ -108,7 +112,7 @@
 .first_where <- function(n, bad) {
   if (!n) return(NA_integer_)
   for (from in seq.int(1L, n, by = .block_size)) {
-    i <- from:min(n, from + .block_size - 1L)
+    i <- from:.block_end(from, n)
     w <- which(bad(i))
     if (length(w)) return(i[w[1L]])
   }

@@ -40,12 +40,13 @@ test_that("long id columns give the ids unique() and match() give, in the order 
   # misses, numbers with 0 and -0.
   local_internal(.id_sample = 16L)
   set.seed(47)
-  column <- function(n) switch(sample(5, 1),
+  column <- function(n) switch(sample(6, 1),
     rep(sprintf("s%03d", seq_len(ceiling(n / 40))), each = 40)[seq_len(n)],
     sample(sprintf("s%03d", 1:30), n, TRUE),
     sprintf("d%05d", sample.int(n)),
     c(sample(c("a", "b"), n - 3L, TRUE), "rare1", "rare2", "rare1")[sample.int(n)],
-    sample(c(-0, 0, 0.1 + 0.2, 0.3, 5, 1e15 + 1), n, TRUE))
+    sample(c(-0, 0, 0.1 + 0.2, 0.3, 5, 1e15 + 1), n, TRUE),
+    sample(c(-7L, 3L, 2147483647L, 40L), n, TRUE))
   for (rep in 1:200) {
     x <- column(sample(c(17L, 100L, 2000L), 1))
     u <- unique(x)
