@@ -50,10 +50,11 @@
   parts <- .engine_components(cells$m.sc, cells$hit.sc, nearest, n.breaks, n.sc)
   unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
   by.steps <- n.breaks > 0L & n.breaks <= .steps_max
+  many <- n.breaks > .steps_max
   total <- .engine_step_totals(unidentified, by.steps, n.breaks, cells, nearest, n.sc)
-  total <- .engine_long_totals(total, n.breaks > .steps_max, n.breaks, cells, nearest, n.sc)
-  total <- .engine_confirmed_totals(total, by.steps, n.breaks > .steps_max, last.base, b.pos,
-                                    g.pos, sc.seq, nb.of.seq, n.guesses)
+  total <- .engine_long_totals(total, many, n.breaks, cells, nearest, n.sc)
+  total <- .engine_confirmed_totals(total, by.steps, many, last.base, b.pos, g.pos, sc.seq,
+                                    nb.of.seq, n.guesses)
 
   list(n.breaks = n.breaks, n.guesses = n.guesses, false.positive = parts$false.positive,
        false.negative = parts$false.negative, imprecision = parts$imprecision,
@@ -256,7 +257,8 @@
 # entry. Gives every total.
 .engine_confirmed_totals <- function(total, by.steps, many, last.base, b.pos, g.pos, sc.seq,
                                      nb.of.seq, n.guesses) {
-  native <- .native_total_of(last.base, b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
+  native <- .native_total_of(.scoring_slices(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses),
+                             last.base, sc.seq, nb.of.seq, n.guesses)
   total <- .confirm_totals(total, which(by.steps), native)
   total <- .confirm_totals(total, which(many), native)
   if (any(total < 0))   # not reachable while the checks above hold
@@ -264,16 +266,26 @@
   total
 }
 
-# A function of r that gives scoring r's total from the .C entry. A
-# scoring's positions are one slice of each list: both are grouped, by
-# sequence and by scoring.
-.native_total_of <- function(last.base, b.pos, g.pos, sc.seq, nb.of.seq, n.guesses) {
+# A scoring's positions: slices of the two lists, which are grouped, the
+# breaks by sequence and the guesses by scoring. breaks(r) and guesses(r)
+# give scoring r's.
+.scoring_slices <- function(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses) {
   b.before <- cumsum(c(0, nb.of.seq))
   g.before <- cumsum(c(0, n.guesses))
+  list(breaks = function(r) {
+         s <- sc.seq[r]
+         b.pos[b.before[s] + seq_len(nb.of.seq[s])]
+       },
+       guesses = function(r) g.pos[g.before[r] + seq_len(n.guesses[r])])
+}
+
+# A function of r that gives scoring r's total from the .C entry, on the
+# positions of .scoring_slices() (slice).
+.native_total_of <- function(slice, last.base, sc.seq, nb.of.seq, n.guesses) {
   function(r) {
     s <- sc.seq[r]
-    .C(.seamLoss_entry, b.pos[b.before[s] + seq_len(nb.of.seq[s])], nb.of.seq[s],
-       g.pos[g.before[r] + seq_len(n.guesses[r])], n.guesses[r], last.base[s], 0)[[6L]]
+    .C(.seamLoss_entry, slice$breaks(r), nb.of.seq[s], slice$guesses(r), n.guesses[r],
+       last.base[s], 0)[[6L]]
   }
 }
 
@@ -334,16 +346,13 @@
     x
   })
   nb.of.seq <- tabulate(b.seq, length(last.base))
-  b.before <- cumsum(c(0, nb.of.seq))
   n.guesses <- tabulate(g.sc, n.sc)
-  g.before <- cumsum(c(0, n.guesses))
   details <- .errorDetails_entry
-  native <- .native_total_of(last.base, b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
+  slice <- .scoring_slices(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
+  native <- .native_total_of(slice, last.base, sc.seq, nb.of.seq, n.guesses)
   for (r in which(alone)) {
     s <- sc.seq[r]
-    b <- b.pos[b.before[s] + seq_len(nb.of.seq[s])]
-    g <- g.pos[g.before[r] + seq_len(n.guesses[r])]
-    d <- .Call(details, b, g, last.base[s])
+    d <- .Call(details, slice$breaks(r), slice$guesses(r), last.base[s])
     out$n.breaks[r] <- nb.of.seq[s]
     out$n.guesses[r] <- n.guesses[r]
     out$false.positive[r] <- sum(d[[3L]])

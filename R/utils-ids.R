@@ -28,18 +28,16 @@
 # (0 and -0, a text in two encodings), the one kept may come from a later
 # row than unique()'s: they are one id, written alike.
 .distinct_first <- function(x) {
-  n <- length(x)
-  if (n <= .id_sample || is.object(x) || !(is.character(x) || is.numeric(x))) {
+  plain <- function() {
     u <- unique(x)
-    return(list(values = u, at = match(x, u)))
+    list(values = u, at = match(x, u))
   }
+  n <- length(x)
+  if (n <= .id_sample || is.object(x) || !(is.character(x) || is.numeric(x))) return(plain())
   u <- unique(x[seq.int(1L, n, length.out = .id_sample)])
   at <- match(x, u)
   miss <- which(is.na(at))
-  if (length(miss) > n %/% 8L) {
-    u <- unique(x)
-    return(list(values = u, at = match(x, u)))
-  }
+  if (length(miss) > n %/% 8L) return(plain())
   if (length(miss)) {
     xm <- x[miss]
     v <- unique(xm)
@@ -150,8 +148,7 @@
     # Block by block, each block's running maximum starting from the one
     # before.
     top <- 0L
-    out <- lapply(seq.int(1L, n, by = .block_size), function(from) {
-      i <- from:.block_end(from, n)
+    out <- lapply(.index_blocks(n), function(i) {
       v <- id[i]
       run <- cummax(c(top, v))
       top <<- run[length(run)]

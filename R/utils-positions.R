@@ -88,18 +88,19 @@
   if (length(at)) unlist(at, use.names = FALSE) else integer()
 }
 
-# The indices 2..n in blocks of at most .block_size.
-.neighbour_blocks <- function(n) {
-  if (n < 2L) return(list())
-  from <- seq.int(2L, n, by = .block_size)
-  lapply(from, function(f) f:.block_end(f, n))
+# The indices from..n in blocks of at most .block_size, each a compact
+# sequence; the end of a block is summed only where it cannot pass the
+# largest integer.
+.index_blocks <- function(n, from = 1L) {
+  if (n < from) return(list())
+  lapply(seq.int(from, n, by = .block_size),
+         function(f) f:(if (n - f < .block_size) n else f + (.block_size - 1L)))
 }
 
-.block_size <- 1048576L
+# The indices 2..n in blocks.
+.neighbour_blocks <- function(n) .index_blocks(n, 2L)
 
-# The last index of the block that starts at `from`, of n indices; the sum
-# is made only where it cannot pass the largest integer.
-.block_end <- function(from, n) if (n - from < .block_size) n else from + (.block_size - 1L)
+.block_size <- 1048576L
 
 # The first of the indices 1..n where bad(i) is TRUE (bad takes a vector of
 # indices and gives a logical for each; NA counts as FALSE), NA when there
@@ -110,9 +111,7 @@
 # (which costs more than the test), and the search stops at the block that
 # fails.
 .first_where <- function(n, bad) {
-  if (!n) return(NA_integer_)
-  for (from in seq.int(1L, n, by = .block_size)) {
-    i <- from:.block_end(from, n)
+  for (i in .index_blocks(n)) {
     w <- which(bad(i))
     if (length(w)) return(i[w[1L]])
   }

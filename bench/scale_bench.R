@@ -40,27 +40,29 @@ self <- normalizePath(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), v
 # ---- the shapes ----------------------------------------------------------------
 # Each shape: what it is, its sizes (the number that doubles), the functions
 # run on it, and a function that makes its input at a size.
+# seamLossDataset() and its rivals, each run on every data-set shape.
+dataset_funs <- c("seamLossDataset", "floor", "plain_loop", "data.table")
 shapes <- list(
   small = list(
     what = "n sequences x 20 nested models (batch_bench's data set)",
     sizes = c(250, 500, 1000), quick = c(10, 20),
-    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+    funs = dataset_funs),
   sequences = list(
     what = "many sequences: n sequences of 1,000 to 10,000 bases, 0 to 8 breaks, x 50 nested models (1,226 guess rows each)",
     sizes = c(2500, 5000, 10000, 16313), quick = c(20, 40),
-    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+    funs = dataset_funs),
   models = list(
     what = "many models: 100 sequences of 50,000 to 100,000 bases, 0 to 50 breaks, x n models of 0 to 20 random guesses",
     sizes = c(250, 500, 1000), quick = c(5, 10),
-    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+    funs = dataset_funs),
   long = list(
     what = "long sequences: 20 sequences of n bases, n / 100 breaks, x 5 models of n / 300, 2n / 300, ... 5n / 300 random guesses",
     sizes = c(250000, 5e5, 1e6), quick = c(5000, 10000),
-    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+    funs = dataset_funs),
   per_sequence = list(
     what = "per-sequence labels: n sequences x 5 nested models labelled by each sequence's own penalty values (a double per sequence and model), missing = \"drop\"",
     sizes = c(1250, 2500, 5000, 10000), quick = c(10, 20),
-    funs = c("seamLossDataset", "floor", "plain_loop", "data.table")),
+    funs = dataset_funs),
   one_sequence = list(
     what = "seamLossModels(): one sequence of 1e6 bases, 1,000 breaks, n models of 100 random guesses",
     sizes = c(1000, 2000, 4000), quick = c(10, 20),
