@@ -16,6 +16,9 @@ test_debian=(
   r-cran-testthat r-cran-withr r-cran-roxygen2 r-cran-bench r-cran-knitr r-cran-rmarkdown pandoc
   qpdf  # R CMD check --as-cran needs it once the package has a vignette
   r-cran-future r-cran-future.apply r-cran-progressr r-cran-data.table
+  r-cran-ggplot2 r-cran-tibble   # autoplot() methods; tibble input kept as tibble
+  r-cran-jsonlite                # reading the Turing change-point dataset's JSON
+  r-cran-collapse                # measured as an optional fast path of the readers
   r-cran-pkgdown            # the documentation site (tools/site.sh)
   chromium python3          # its browser check (tests/site/check_site.py)
   # The cluster check (tests/cluster): a one-node SLURM cluster and the
@@ -25,7 +28,7 @@ test_debian=(
   # the Python package (python/): built by pip from the checkout, tested
   # with pytest; pandas for its tables, venv for the README's install
   python3-numpy python3-setuptools python3-pip python3-dev python3-pytest python3-pandas
-  python3-venv
+  python3-venv python3-matplotlib
 )
 case $what in
   demo) debian_packages=("${demo_debian[@]}") ;;
