@@ -5,10 +5,17 @@
 # taken) alike wherever it is given.
 #
 #   last bases  .last_base_table() (with first.base: .with_first_base())
-#   positions   .checked_positions() for breaks and guesses; the truth of
-#               a data set, .dataset_truth()
-#   models      .read_models(), .sorted_models()
-#   signals     .read_signal()
+#   positions   .checked_positions() for breaks and guesses, after
+#               .dataset_tables() has checked the tables' shape and columns;
+#               the truth of a data set, .dataset_truth()
+#   models      .model_names(), .read_models(), .sorted_models()
+#   signals     .signal_table(), .read_signal()
+#
+# A further column of a table (an optional column of the breaks, say) is
+# read here as one more: named in .dataset_tables(), its values checked and
+# normalised row by row beside .position_sequences(), and returned with the
+# sorted positions by .checked_positions_pass(), so that every function that
+# takes the table gets it alike.
 #
 # The readers call down into utils-*.R only; the feature files call them.
 

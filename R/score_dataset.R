@@ -58,7 +58,9 @@
 #'   the data set; every sequence in `breaks` and `guesses` must appear in
 #'   it, once.
 #' @param model The names of the columns of `guesses` that identify a model,
-#'   a character vector of one or more names.
+#'   a character vector of one or more names. `NA` in a model column is a
+#'   value like any other (a benchmark's method without a parameter has
+#'   `parameter` `NA`), sorted after the others.
 #' @param missing What to do with a missing (sequence, model) pair:
 #'   `"warning"` (score it as having no guesses, and warn), `"error"` (stop,
 #'   naming the first few), `"no.guesses"` (score it as having no guesses,

@@ -145,3 +145,36 @@ test_that("NA labels a model like any other value, sorted last, in both readers 
   expect_identical(bs$total, s$total)
   expect_identical(bs$parameter, s$parameter)
 })
+
+test_that("the true breaks and last bases are read alike by the scorer and the benchmark", {
+  sig <- data.frame(sequence = "s", position = 1:6, signal = c(0, 0, 0, 5, 5, 5))
+  g <- data.frame(sequence = "s", model = 1, position = 3)
+  b <- data.frame(sequence = "s", position = 3)
+  lb <- data.frame(sequence = "s", last.base = 7)
+  entries <- list(
+    seamLossDataset = function(breaks, last.base) seamLossDataset(breaks, g, last.base),
+    benchmarkSegmenters = function(breaks, last.base)
+      benchmarkSegmenters(sig, breaks, last.base, methods = "binseg"))
+  # Bad tables, each with the message every entry gives for it.
+  cases <- list(
+    list(breaks = transform(b, position = 7), last.base = lb,
+         message = "'breaks' has position 7 for sequence 's' (row 1), outside 1 to 6 (last.base 7)"),
+    list(breaks = rbind(b, b), last.base = lb,
+         message = "'breaks' has position 3 twice for sequence 's' (rows 1 and 2)"),
+    list(breaks = transform(b, position = 2.5), last.base = lb,
+         message = "'breaks' column 'position' must hold whole numbers within the 32-bit range, not 2.5"),
+    list(breaks = transform(b, sequence = "t"), last.base = lb,
+         message = "'breaks' has breaks for sequence 't' (row 1), which has no last base in 'last.base'"),
+    list(breaks = b, last.base = transform(lb, last.base = 0),
+         message = "'last.base' of sequence 's' must be a whole number of 1 or more, not 0"),
+    list(breaks = b, last.base = transform(lb, first.base = 9),
+         message = "'last.base' column 'first.base' of sequence 's' must be a whole number from 1 to its last base 7, not 9"),
+    list(breaks = b, last.base = rbind(lb, lb),
+         message = "'last.base' lists sequence 's' more than once (rows 1 and 2)"))
+  for (f in names(entries)) {
+    rows <- lapply(cases, function(k)
+      list(code = bquote(entries[[.(f)]](.(k$breaks), .(k$last.base))), message = k$message,
+           checks = list()))
+    expect_refusals(rows, call = f)
+  }
+})
