@@ -228,23 +228,10 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   r <- .penalty_rows(costs, scores, model, method, call = call)
   d <- .penalty_input(r$costs, r$scores, model, method, call = call)
   seqs <- unique(d$seq)
-  n.seq <- length(seqs)
-  assigned <- .fold_groups(folds, r$scores, d$seq, seqs, call = call)
-  if (is.null(assigned)) {
-    .check_whole_number(folds, "folds", call, min = 2, max = Inf)
-    if (folds > n.seq)
-      .abort("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
-             format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq, call = call)
-    .check_whole_number(seed, "seed", call)
-    sorted <- sort(seqs, method = "radix")
-    fold.of.seq <- integer(n.seq)
-    fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)
-    labels <- NULL
-  } else {
-    fold.of.seq <- assigned$fold
-    labels <- assigned$labels
-    folds <- length(labels)
-  }
+  assigned <- .cv_folds(folds, seed, r$scores, d$seq, seqs, call)
+  fold.of.seq <- assigned$fold
+  labels <- assigned$labels
+  n.folds <- assigned$n
   n.methods <- nrow(d$methods)
   sel <- d$selection
   group.fold <- fold.of.seq[match(d$group.seq, seqs)]
@@ -254,8 +241,8 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
   # Every held-out selection, over all folds: its method and the fold it
   # was held out in, for the overall sums.
   held <- list()
-  rows <- vector("list", folds)
-  for (f in seq_len(folds)) {
+  rows <- vector("list", n.folds)
+  for (f in seq_len(n.folds)) {
     train <- .subset_selection(sel, sel.fold != f)
     ts <- .error_steps(train, d$values, d$exponents, d$group.method, n.methods, call)
     best <- .least_rows(ts)

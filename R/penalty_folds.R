@@ -1,3 +1,25 @@
+# The folds of penaltyCrossValidation(), one per sequence of `seqs` (the
+# keys of the sequences, in their order; `row.seq` is the key of every row of
+# the scores): given by the user (.fold_groups()), or a number of folds
+# drawn from `seed`, the sequences dealt out in their sorted order. Returns
+# each sequence's fold (`fold`), the folds' values where the user named them
+# (`labels`, else NULL) and the number of folds (`n`).
+.cv_folds <- function(folds, seed, scores, row.seq, seqs, call) {
+  assigned <- .fold_groups(folds, scores, row.seq, seqs, call = call)
+  if (!is.null(assigned))
+    return(list(fold = assigned$fold, labels = assigned$labels, n = length(assigned$labels)))
+  n.seq <- length(seqs)
+  .check_whole_number(folds, "folds", call, min = 2, max = Inf)
+  if (folds > n.seq)
+    .abort("'folds' is %s, more than the %d sequence%s of 'scores'; use at most %d",
+           format(folds), n.seq, if (n.seq == 1L) "" else "s", n.seq, call = call)
+  .check_whole_number(seed, "seed", call)
+  sorted <- sort(seqs, method = "radix")
+  fold.of.seq <- integer(n.seq)
+  fold.of.seq[match(sorted, seqs)] <- .fold_draw(n.seq, as.integer(folds), seed)
+  list(fold = fold.of.seq, labels = NULL, n = folds)
+}
+
 # Folds given by the user: the name of a column of the scores, or a vector
 # named by sequence, that assigns each sequence to a fold or a group (a
 # sample, a patient); every distinct value is a fold, held out once, the
