@@ -3,6 +3,7 @@
 # helpers, and the feature files call whatever lies below them. A call is a
 # use of a name defined at the top level of another file of R/, anywhere in
 # a function's body (passed as a value too, as in lapply(x, .f)).
+# The helper and reader files also call each other without a cycle.
 # Usage: Rscript layers.R <the R folder>
 # The check is run on R/ itself, and on a copy with a call planted from a
 # helper up into a feature, which it must refuse.
@@ -52,12 +53,40 @@ violations <- function(dir) {
   out
 }
 
+# The helper and reader files among themselves call without a cycle, so that
+# each can be read (and tested) on top of the ones it calls: the files that
+# a cycle holds (with those that call into one), or none.
+cycles <- function(dir) {
+  defs <- definitions(dir)
+  home <- vapply(defs, `[[`, "", "file")
+  names(home) <- vapply(defs, `[[`, "", "name")
+  low <- function(f) layer_of(f) != "features"
+  calls <- list()
+  for (d in defs) if (low(d$file)) {
+    to <- unique(home[intersect(names_in(d$value), names(home))])
+    calls[[d$file]] <- unique(c(calls[[d$file]], setdiff(to[vapply(to, low, NA)], d$file)))
+  }
+  left <- names(calls)
+  repeat {
+    done <- left[vapply(left, function(f) !any(calls[[f]] %in% left), NA)]
+    if (!length(done)) break
+    left <- setdiff(left, done)
+  }
+  left
+}
+
 args <- commandArgs(TRUE)
 dir <- if (length(args)) args[1L] else "R"
 bad <- violations(dir)
 if (length(bad)) {
   cat("Calls against the layers of R/ (utils < read-tables < features):\n",
       paste0("  ", bad, "\n"), sep = "")
+  quit(status = 1L)
+}
+loop <- cycles(dir)
+if (length(loop)) {
+  cat("These helper and reader files hold a cycle of calls, or call into one:",
+      paste(loop, collapse = ", "), "\n")
   quit(status = 1L)
 }
 # The check itself: a helper that calls a feature's function is refused.
@@ -73,6 +102,14 @@ caught <- violations(planted)
 if (!any(grepl(sprintf("utils-checks.R: .planted_helper calls %s", feature$name), caught,
                fixed = TRUE))) {
   cat("layers.R failed to see a planted call from utils-checks.R into", feature$file, "\n")
+  quit(status = 1L)
+}
+# And a call back from the blocks of indices into the ids, which call
+# them, is a cycle.
+cat("\n.planted_block_helper <- function(x) .sequence_key(x, 'x', NULL)\n",
+    file = file.path(planted, "utils-blocks.R"), append = TRUE)
+if (!all(c("utils-blocks.R", "utils-ids.R") %in% cycles(planted))) {
+  cat("layers.R failed to see a planted cycle between utils-blocks.R and utils-ids.R\n")
   quit(status = 1L)
 }
 cat(sprintf("R/ keeps its layers (%d definitions)\n", length(definitions(dir))))
