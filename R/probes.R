@@ -37,14 +37,16 @@
 #' names the table, the row, the sequence and (for guesses) the model.
 #'
 #' @param probes A data frame with columns `sequence` and `position` (the
-#'   base of each probe, whole numbers, unique within a sequence: a position
-#'   given twice is refused as a signal table's is, with an error of class
-#'   `seamLoss_signal_error` whose field `rows` holds the two rows), one row
-#'   per probe; other columns are ignored, so a signal table will do.
+#'   base of each probe, whole numbers from 1, unique within a sequence: a
+#'   position below 1 or given twice is refused as a signal table's is, with
+#'   an error of class `seamLoss_signal_error` whose field `rows` holds the
+#'   rows), one row per probe; other columns are ignored, so a signal table
+#'   will do.
 #' @param mend If `TRUE`, the probes are those of the signal table as
 #'   [binarySegmentation()] and [benchmarkSegmenters()] mend it with
 #'   `mend = TRUE`: rows whose `signal` (where the table has that column) is
-#'   not finite are left out, and a position given more than once for a
+#'   not finite are left out (a `signal` column that is not plain numbers,
+#'   such as text or `NA` alone, is refused as they refuse it), and a position given more than once for a
 #'   sequence is one probe; a message of class `seamLoss_signal_mended` says
 #'   how many rows it changed. So the indices are those of the data points
 #'   the methods saw.
