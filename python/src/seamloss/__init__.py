@@ -18,6 +18,8 @@ from ._errors import (ArgumentTypeError, ArgumentValueError, MissingModelsWarnin
 from ._scoring import ErrorDetails, error_details, seam_loss
 from ._dataset import DatasetScores, score_many
 from ._convert import from_change_indices, from_ruptures, guesses_table
+from .margin import margin_scores
+from .tcpd import TCPD, TCPDNotice, read_tcpd, read_tcpd_results
 
 __version__ = "0.1.0"
 
