@@ -226,10 +226,10 @@ test_that("marginScores() reads the tables as seamLossDataset() does", {
   expect_identical(w$missing, ds$by.sequence$missing | (w$sequence == "sample1.chr2" & w$model == 3))
   dropped <- marginScores(p$breaks, some, p$last.base, missing = "drop")
   expect_identical(nrow(dropped), nrow(r) - 1L)
-  # The table of guesses as a tibble or data.table scores the same.
-  if (requireNamespace("tibble", quietly = TRUE))
-    expect_identical(marginScores(tibble::as_tibble(p$breaks), tibble::as_tibble(guesses),
-                                  p$last.base), r)
+  # A data.table scores as a data frame does.
+  if (requireNamespace("data.table", quietly = TRUE))
+    expect_identical(marginScores(data.table::as.data.table(p$breaks),
+                                  data.table::as.data.table(guesses), p$last.base), r)
 })
 
 test_that("marginScores() refuses bad input, naming the argument and row", {
