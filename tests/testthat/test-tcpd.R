@@ -90,8 +90,18 @@ test_that("readTCPDResults() reads cplocations, dropping the start and the last 
   write_file(dir, "zero/b.json", '{"dataset": "toy", "result": {"cplocations": [0]}}')
   write_file(dir, "ruptures/c.json", '{"dataset": "toy", "cplocations": [3, 6]}')
   lb <- data.frame(sequence = "toy", last.base = 6L)
-  expect_message(r <- readTCPDResults(dir, lb), "the last index (n_obs - 1 = 5, which changepoint 2.3 and later add)",
-                 fixed = TRUE, class = "seamLoss_tcpd_dropped")
+  said <- list()
+  r <- withCallingHandlers(readTCPDResults(dir, lb), message = function(m) {
+    said[[length(said) + 1L]] <<- m
+    invokeRestart("muffleMessage")
+  })
+  # One message per file with something dropped, naming the file and what.
+  expect_true(all(vapply(said, inherits, NA, "seamLoss_tcpd_dropped")))
+  expect_identical(sub(".*/([a-z]+/[a-z]\\.json)' \\(series 'toy'\\) has the locations? ([0-9, ]+):.*", "\\1 \\2",
+                       vapply(said, conditionMessage, "")),
+                   c("binseg/a.json 0, 5", "ruptures/c.json 6", "zero/b.json 0"))
+  expect_match(conditionMessage(said[[1]]),
+               "the last index (n_obs - 1 = 5, which changepoint 2.3 and later add)", fixed = TRUE)
   expect_identical(r[c("sequence", "method", "parameter", "position")], data.frame(
     sequence = "toy", method = c("binseg", "ruptures", "zero"),
     parameter = c("penalty=MBIC;Q=5", "c", "b"), position = c(2L, 3L, NA)))
