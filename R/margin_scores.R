@@ -39,9 +39,9 @@
 #'     (precision + recall)`, and 0 when both are 0.}
 #'   \item{covering}{The covering of each annotator's segmentation `A` by
 #'     the guesses' segmentation `G`: `1/n` times the sum over the segments
-#'     `a` of `A` of `|a|` times the largest Jaccard index
-#'     `|a ∩ g| / |a ∪ g|` over the segments `g` of `G`; the mean over
-#'     annotators. It does not depend on `start` or `margin`.}
+#'     `a` of `A` of `|a|` times the largest Jaccard index over the segments
+#'     `g` of `G` (the number of bases in both `a` and `g` over the number
+#'     in either); the mean over annotators. It does not depend on `start` or `margin`.}
 #'   \item{hausdorff}{The larger of the distance from the farthest break to
 #'     its nearest guess and from the farthest guess to its nearest break
 #'     (breaks and guesses only: neither the start nor the end counts); the
@@ -52,9 +52,13 @@
 #' }
 #' These are *detections within a margin*: a guess 4 bases off a break is as
 #' good as an exact one for the F1 with margin 5, and one 6 bases off is a
-#' false positive and a missed break; seamLoss's error charges the first
-#' with imprecision and the second with imprecision only. They are not the
-#' region detections of [detectionRates()].
+#' false positive and a missed break; seamLoss's error charges both with
+#' imprecision only (while they lie in the break's region). They are not
+#' the region detections of [detectionRates()].
+#'
+#' The means over annotators add the annotators' scores in the sorted
+#' order of their ids (as the model columns are sorted), so that the
+#' Python package's `margin_scores()` gives the same doubles.
 #'
 #' @section Undefined scores:
 #' A score is `NA` where its definition divides by zero: `precision` with
