@@ -72,9 +72,9 @@ matched, over \verb{|X|}; \code{recall} the mean over annotators of the breaks
 of \code{T_k} matched over \verb{|T_k|}; \code{f1 = 2 * precision * recall / (precision + recall)}, and 0 when both are 0.}
 \item{covering}{The covering of each annotator's segmentation \code{A} by
 the guesses' segmentation \code{G}: \code{1/n} times the sum over the segments
-\code{a} of \code{A} of \verb{|a|} times the largest Jaccard index
-\verb{|a ∩ g| / |a ∪ g|} over the segments \code{g} of \code{G}; the mean over
-annotators. It does not depend on \code{start} or \code{margin}.}
+\code{a} of \code{A} of \verb{|a|} times the largest Jaccard index over the segments
+\code{g} of \code{G} (the number of bases in both \code{a} and \code{g} over the number
+in either); the mean over annotators. It does not depend on \code{start} or \code{margin}.}
 \item{hausdorff}{The larger of the distance from the farthest break to
 its nearest guess and from the farthest guess to its nearest break
 (breaks and guesses only: neither the start nor the end counts); the
@@ -85,9 +85,13 @@ mean over annotators.}
 }
 These are \emph{detections within a margin}: a guess 4 bases off a break is as
 good as an exact one for the F1 with margin 5, and one 6 bases off is a
-false positive and a missed break; seamLoss's error charges the first
-with imprecision and the second with imprecision only. They are not the
-region detections of \code{\link[=detectionRates]{detectionRates()}}.
+false positive and a missed break; seamLoss's error charges both with
+imprecision only (while they lie in the break's region). They are not
+the region detections of \code{\link[=detectionRates]{detectionRates()}}.
+
+The means over annotators add the annotators' scores in the sorted
+order of their ids (as the model columns are sorted), so that the
+Python package's \code{margin_scores()} gives the same doubles.
 }
 \section{Undefined scores}{
 
