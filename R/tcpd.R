@@ -199,7 +199,7 @@ readTCPDResults <- function(path, last.base, method = NULL) {
 #'   `series`.
 #' @source van den Burg, G. J. J. and Williams, C. K. I. (2020). An
 #'   evaluation of change point detection algorithms. arXiv:2003.06222;
-#'   the TCPD repository, \url{https://github.com/alan-turing-institute/TCPD}.
+#'   the TCPD repository on GitHub, alan-turing-institute/TCPD.
 #'   The script that made this object is `data-raw/tcpd_sample.R`.
 #' @examples
 #' tcpdSample$series

@@ -12,7 +12,7 @@ The list that \code{\link[=readTCPD]{readTCPD()}} returns: \code{signal} (967 ro
 \source{
 van den Burg, G. J. J. and Williams, C. K. I. (2020). An
 evaluation of change point detection algorithms. arXiv:2003.06222;
-the TCPD repository, \url{https://github.com/alan-turing-institute/TCPD}.
+the TCPD repository on GitHub, alan-turing-institute/TCPD.
 The script that made this object is \code{data-raw/tcpd_sample.R}.
 }
 \usage{
