@@ -237,7 +237,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
   out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks),
                          timeout = timeout))
-  .warn_grid_edges(out$grid.edge, call)
+  .warn_grid_edges(out$grid.edge, call, .grid_edge_collapsed(out$grid.edge, methods, sig),
+                   length(sig))
   out
 }
 
