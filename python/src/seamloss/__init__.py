@@ -17,9 +17,9 @@ from ._errors import (ArgumentTypeError, ArgumentValueError, MissingModelsWarnin
                       PositionError, SeamLossError)
 from ._scoring import ErrorDetails, error_details, seam_loss
 from ._dataset import DatasetScores, score_many
+from ._version import __version__
 from ._convert import from_change_indices, from_ruptures, guesses_table
 
-__version__ = "0.1.0"
 
 __all__ = ["seam_loss", "error_details", "ErrorDetails", "score_many", "DatasetScores",
            "from_ruptures", "from_change_indices", "guesses_table",

@@ -29,4 +29,4 @@ export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=lib
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export PYTHONPATH=$site PYTHONDONTWRITEBYTECODE=1
-exec "$py" -m pytest -p no:cacheprovider -q -k "not cross_language" "$src/tests/python"
+exec "$py" -m pytest -p no:cacheprovider -q -k "not cross_language" "$src/python/tests"

@@ -8,7 +8,7 @@ import pytest
 import seamloss
 from seamloss import _convert, _scoring
 
-README = os.path.join(os.path.dirname(__file__), "..", "..", "python", "README.md")
+README = os.path.join(os.path.dirname(__file__), "..", "README.md")
 
 
 def test_readme_examples():
