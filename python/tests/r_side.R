@@ -43,3 +43,17 @@ for (missing in c("no.guesses", "drop")) {
     write.csv(x, file.path(dir, sprintf("%s_%s.csv", tab, missing)), row.names = FALSE)
   }
 }
+
+# The data set whose sequences start at their first bases.
+if (!file.exists(file.path(dir, "breaks_fb.csv"))) quit(save = "no")
+breaks <- read.csv(file.path(dir, "breaks_fb.csv"), colClasses = c("character", "integer"))
+guesses <- read.csv(file.path(dir, "guesses_fb.csv"),
+                    colClasses = c("character", "character", "integer", "integer"))
+lb <- read.csv(file.path(dir, "last_base_fb.csv"), colClasses = c("character", "integer", "integer"))
+names(lb) <- c("sequence", "last.base", "first.base")
+s <- seamLossDataset(breaks, guesses, lb, model = c("method", "param"), missing = "no.guesses")
+for (tab in c("by.sequence", "by.model")) {
+  x <- s[[tab]]
+  for (col in names(x)) if (is.double(x[[col]])) x[[col]] <- sprintf("%a", x[[col]])
+  write.csv(x, file.path(dir, sprintf("%s_fb.csv", tab)), row.names = FALSE)
+}

@@ -15,7 +15,7 @@ import numpy as np
 import pytest
 
 import seamloss
-from cases import hand_cases, random_cases, random_dataset
+from cases import hand_cases, random_annotated_dataset, random_cases, random_dataset
 
 try:
     import pandas as pd
@@ -75,6 +75,14 @@ def r_results(tmp_path_factory):
         guesses.astype({"position": "Int64"}).to_csv(d / "guesses.csv", index=False)
         pd.DataFrame({"sequence": list(last), "last_base": list(last.values())}).to_csv(
             d / "last_base.csv", index=False)
+        # Sequences that start at their first bases.
+        fb_breaks, fb_guesses, fb_last = random_annotated_dataset(
+            8, n_seq=40, max_annotators=1, first_bases=True)[:3]
+        fb_breaks = fb_breaks.drop(columns="annotator").dropna().astype({"position": int})
+        fb_breaks.to_csv(d / "breaks_fb.csv", index=False)
+        fb_guesses.astype({"position": "Int64"}).to_csv(d / "guesses_fb.csv", index=False)
+        fb_last.to_csv(d / "last_base_fb.csv", index=False)
+        dataset = dataset + ((fb_breaks, fb_guesses, fb_last),)
     run = subprocess.run([rscript, "--vanilla", os.path.join(HERE, "r_side.R"), lib, str(d)],
                          capture_output=True, text=True, timeout=600)
     assert run.returncode == 0, run.stderr
@@ -116,16 +124,22 @@ def test_totals_components_and_failures_agree(r_results):
     assert n_ok > len(cases) // 2
 
 
-@pytest.mark.parametrize("missing", ["no_guesses", "drop"])
+@pytest.mark.parametrize("missing", ["no_guesses", "drop", "first_base"])
 def test_score_many_agrees_with_seamLossDataset(r_results, missing):
     _, _, dataset, d = r_results
     if dataset is None:
         pytest.skip("pandas is not installed")
-    breaks, guesses, last = dataset
+    if missing == "first_base":
+        # Each sequence from its first base, scored as R scores it.
+        breaks, guesses, last = dataset[3]
+        missing, suffix = "no_guesses", "fb"
+    else:
+        breaks, guesses, last = dataset[:3]
+        suffix = missing.replace("_", ".")
     py = seamloss.score_many(breaks, guesses, last, model=["method", "param"], missing=missing)
-    r_missing = missing.replace("_", ".")
+    assert py.by_annotator is None
     for name, ours in (("by.sequence", py.by_sequence), ("by.model", py.by_model)):
-        theirs = pd.read_csv(d / ("%s_%s.csv" % (name, r_missing)), keep_default_na=False)
+        theirs = pd.read_csv(d / ("%s_%s.csv" % (name, suffix)), keep_default_na=False)
         assert [c.replace(".", "_") for c in theirs.columns] == list(ours.columns)
         assert len(theirs) == len(ours)
         for rc, col in zip(theirs.columns, ours.columns):

@@ -50,6 +50,11 @@ def guess_kinds(breaks: Positions, guesses: Positions, last_base: WholeNumber
         ``"false_positive"`` (another guess of the region) or
         ``"unidentified"`` (a guess in no region).
 
+    Raises
+    ------
+    PositionError, ArgumentTypeError, ArgumentValueError
+        As ``seam_loss()`` raises them.
+
     Examples
     --------
     >>> guess_kinds([10, 30], [15, 12], 40)[1].tolist()

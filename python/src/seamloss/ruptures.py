@@ -161,6 +161,10 @@ def margin_scores(true_bkps: Union[Positions, Sequence[Positions]], my_bkps: Pos
         numbers of samples.
     ImportError
         When this version of the package has no ``seamloss.margin_scores``.
+
+    Examples
+    --------
+    >>> margin_scores([100, 200, 300], [98, 240, 300], margin=5)   # doctest: +SKIP
     """
     import seamloss   # the package, whose margin_scores() is looked up when first needed
     score = getattr(seamloss, "margin_scores", None)
