@@ -215,7 +215,16 @@ def test_position_error_fields():
         seamloss.score_many(b, g, {"x": 10})
     err = e.value
     assert (err.argument, err.status, err.index, err.value, err.sequence, err.model) == (
-        "guesses", 2, (0, 2), 7, "x", "model '1'")
+        "guesses", 2, (0, 2), 7, "x", "model 1")
+    # Numbers are named as numbers, text as text.
+    g2 = g.assign(method="binseg", pen=[1.5, 1.5, 1.5])
+    with pytest.raises(PositionError) as e:
+        seamloss.score_many(b, g2, {"x": 10}, model=["method", "pen"])
+    assert e.value.model == "model (method = 'binseg', pen = 1.5)"
+    with pytest.warns(MissingModelsWarning, match=r"sequence 'y', model \(method = 'b', pen = 2\)"):
+        seamloss.score_many(b, pd.DataFrame({"sequence": ["x", "x", "y"], "method": ["b"] * 3,
+                                             "pen": [1, 2, 1], "position": [3, 4, 5]}),
+                            {"x": 10, "y": 10}, model=["method", "pen"])
 
 
 def test_without_pandas_it_says_so(monkeypatch):

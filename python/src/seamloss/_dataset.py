@@ -259,11 +259,14 @@ def _span_text(seqs: Dict[str, Any], s: int) -> str:
     return "%d to %d (first_base %d, last_base %d)" % (fb, lb - 1, fb, lb)
 
 
-def _model_label(model, values):
-    text = _id_text(values)
+def _model_label(model: List[str], values: List[Any]) -> str:
+    """A model as messages name it: numbers as numbers (pen = 1), other
+    values quoted as text (method = 'binseg')."""
+    text = [t if isinstance(v, numbers.Number) and not isinstance(v, (bool, np.bool_))
+            else "'%s'" % t for v, t in zip(values, _id_text(values))]
     if len(model) == 1:
-        return "model '%s'" % text[0]
-    return "model (%s)" % ", ".join("%s = '%s'" % (m, t) for m, t in zip(model, text))
+        return "model %s" % text[0]
+    return "model (%s)" % ", ".join("%s = %s" % (m, t) for m, t in zip(model, text))
 
 
 def _checked_positions(pd: Any, df: Any, arg: str, seqs: Dict[str, Any], model_index: Any,
