@@ -105,3 +105,14 @@ def test_the_package_ships_its_types():
         assert metadata.version("seamloss") == seamloss.__version__
     except metadata.PackageNotFoundError:
         pytest.skip("seamloss is not installed with its metadata")
+
+
+def test_the_type_hints_check(tmp_path):
+    # mypy (Debian's python3-mypy) over the installed package and its stub.
+    pytest.importorskip("mypy")
+    import subprocess
+    import sys
+    run = subprocess.run([sys.executable, "-m", "mypy", "--ignore-missing-imports",
+                          "--cache-dir", str(tmp_path), os.path.dirname(seamloss.__file__)],
+                         capture_output=True, text=True, timeout=600)
+    assert run.returncode == 0, run.stdout + run.stderr

@@ -280,7 +280,10 @@ def _checked_positions(pd: Any, df: Any, arg: str, seqs: Dict[str, Any], model_i
     table's rows. ``annotated``: the breaks of several annotators, whose
     codes ``model_index`` holds; a missing position then declares an
     annotator who marked none."""
-    row = (lambda i: int(i)) if row_of is None else (lambda i: int(row_of[i]))
+    rows_of = row_of
+
+    def row(i: int) -> int:
+        return int(i) if rows_of is None else int(rows_of[i])
     key = _keys(pd, df[seq_col], "'%s'" % arg, seq_col)
     lookup = seqs["index"]
     codes, uniques = pd.factorize(key)
@@ -567,11 +570,12 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
         raise ArgumentValueError("'sequence' and 'position' name one column, '%s'" % sequence,
                                  "position")
     seq_col, pos_col = sequence, position
-    model = [model] if isinstance(model, str) else list(model) if isinstance(
+    named = [model] if isinstance(model, str) else list(model) if isinstance(
         model, (list, tuple)) else None
-    if not model or not all(isinstance(m, str) for m in model) or len(set(model)) != len(model):
+    if not named or not all(isinstance(m, str) for m in named) or len(set(named)) != len(named):
         raise ArgumentTypeError("'model' must name one or more distinct columns of 'guesses'",
                                 "model")
+    model = named
     clash = [m for m in model if m in (seq_col, pos_col, "sequence", "position", "n_sequences",
                                        "n_missing", "missing") + SCORE_COLUMNS]
     if clash:

@@ -109,25 +109,28 @@ def position_condition(x: np.ndarray, argument: str, last_base: int,
         return None
     first = int(bad[0])
     value = int(xs[first])
+    index: Union[int, Tuple[int, int]]
     if out[first]:
         status = 1 if argument == "guess" else 3
-        index = int(order[first])
+        at = int(order[first])
+        index = at
         if last_base >= 2:
             where = "positions lie from 1 to last_base - 1 = %d" % (last_base - 1)
         else:
             where = ("with last_base = %d no position is valid (they lie from 1 to "
                      "last_base - 1)" % last_base)
-        message = "%s out of range: %s[%d] is %d; %s" % (what, argument, index, value, where)
-        if (ruptures_hint and value == last_base and index == len(x) - 1
+        message = "%s out of range: %s[%d] is %d; %s" % (what, argument, at, value, where)
+        if (ruptures_hint and value == last_base and at == len(x) - 1
                 and bool(np.all(x[1:] > x[:-1]))):
             message += ("; a ruptures breakpoint list ends with the number of samples, which is "
                         "no break: convert it with seamloss.from_ruptures(), or score ruptures "
                         "lists with seamloss.ruptures.seam_loss(true_bkps, my_bkps)")
     else:
         status = 2 if argument == "guess" else 4
-        index = (int(order[first - 1]), int(order[first]))
+        pair = (int(order[first - 1]), int(order[first]))
+        index = pair
         message = "duplicate %s: %s[%d] and %s[%d] are both %d; give each position once" % (
-            what, argument, index[0], argument, index[1], value)
+            what, argument, pair[0], argument, pair[1], value)
     return PositionError(message, argument, status, index, value)
 
 

@@ -154,7 +154,7 @@ class ErrorDetails(NamedTuple):
         eq = self.__eq__(other)
         return eq if eq is NotImplemented else not eq
 
-    __hash__ = None
+    __hash__ = None  # type: ignore[misc,assignment]  # compared by value
 
     def to_dict(self) -> Dict[str, np.ndarray]:
         """The eight components as a plain dict, in order."""

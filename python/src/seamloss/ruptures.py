@@ -173,8 +173,10 @@ def margin_scores(true_bkps: Union[Positions, Sequence[Positions]], my_bkps: Pos
                           "which this version of seamloss does not have")
     if _is_annotators(true_bkps):
         # Several annotators: each list checked against the guesses' length.
-        converted = [to_positions(t, my_bkps) for t in true_bkps]
+        lists: Any = true_bkps
+        converted = [to_positions(t, my_bkps) for t in lists]
         breaks = [c[0] for c in converted]
         return score(breaks, converted[0][1], converted[0][2], margin=margin, start=start)
-    b, g, n = to_positions(true_bkps, my_bkps)
+    one: Any = true_bkps
+    b, g, n = to_positions(one, my_bkps)
     return score(b, g, n, margin=margin, start=start)
