@@ -83,6 +83,13 @@ def r_results(tmp_path_factory):
         fb_guesses.astype({"position": "Int64"}).to_csv(d / "guesses_fb.csv", index=False)
         fb_last.to_csv(d / "last_base_fb.csv", index=False)
         dataset = dataset + ((fb_breaks, fb_guesses, fb_last),)
+        # Several annotators per sequence (some who marked no break), from
+        # first bases.
+        ann = random_annotated_dataset(9, n_seq=40, first_bases=True)[:3]
+        ann[0].astype({"position": "Int64"}).to_csv(d / "breaks_ann.csv", index=False)
+        ann[1].astype({"position": "Int64"}).to_csv(d / "guesses_ann.csv", index=False)
+        ann[2].to_csv(d / "last_base_ann.csv", index=False)
+        dataset = dataset + (ann,)
     run = subprocess.run([rscript, "--vanilla", os.path.join(HERE, "r_side.R"), lib, str(d)],
                          capture_output=True, text=True, timeout=600)
     assert run.returncode == 0, run.stderr
@@ -124,6 +131,38 @@ def test_totals_components_and_failures_agree(r_results):
     assert n_ok > len(cases) // 2
 
 
+def _same_table(ours, theirs, name):
+    """R's table (doubles in hexadecimal) equal to ours, column by column,
+    to the last bit; R's dots are underscores here."""
+    assert [c.replace(".", "_") for c in theirs.columns] == list(ours.columns), name
+    assert len(theirs) == len(ours), name
+    for rc, col in zip(theirs.columns, ours.columns):
+        mine = ours[col].tolist()
+        other = theirs[rc].tolist()
+        if ours[col].dtype == np.float64:
+            assert [v.hex() for v in mine] == [float.fromhex(v).hex() for v in other], (name, col)
+        elif ours[col].dtype == bool:
+            assert mine == [v in (True, "TRUE") for v in other], (name, col)
+        else:
+            assert [str(v) for v in mine] == [str(v) for v in other], (name, col)
+
+
+def test_several_annotators_agree_with_seamLossDataset(r_results):
+    _, _, dataset, d = r_results
+    if dataset is None:
+        pytest.skip("pandas is not installed")
+    if not os.path.exists(d / "by.annotator_ann.csv"):
+        pytest.skip("this version of the R package takes no annotator column")
+    breaks, guesses, last = dataset[4]
+    py = seamloss.score_many(breaks, guesses, last, model=["method", "param"],
+                             missing="no_guesses")
+    for name, ours in (("by.sequence", py.by_sequence), ("by.model", py.by_model),
+                       ("by.annotator", py.by_annotator)):
+        theirs = pd.read_csv(d / ("%s_ann.csv" % name), keep_default_na=False,
+                             dtype={"annotator": str, "sequence": str})
+        _same_table(ours, theirs, name)
+
+
 @pytest.mark.parametrize("missing", ["no_guesses", "drop", "first_base"])
 def test_score_many_agrees_with_seamLossDataset(r_results, missing):
     _, _, dataset, d = r_results
@@ -134,7 +173,7 @@ def test_score_many_agrees_with_seamLossDataset(r_results, missing):
         breaks, guesses, last = dataset[3]
         missing, suffix = "no_guesses", "fb"
     else:
-        breaks, guesses, last = dataset[:3]
+        breaks, guesses, last = dataset[0], dataset[1], dataset[2]
         suffix = missing.replace("_", ".")
     py = seamloss.score_many(breaks, guesses, last, model=["method", "param"], missing=missing)
     assert py.by_annotator is None
