@@ -108,7 +108,10 @@ def table_errors():
     last = {"x": 10, "y": 10}
     return [
         (dict(breaks=b.assign(position=[5, 10])), PositionError,
-         "'breaks' has position 10 for sequence 'y' (row 1), outside 1 to 9 (last_base 10)"),
+         "'breaks' has position 10 for sequence 'y' (row 1), outside 1 to 9 (last_base 10); is it "
+         "a ruptures list's last element, the number of samples?"),
+        (dict(breaks=b.assign(position=[5, 11])), PositionError,
+         "'breaks' has position 11 for sequence 'y' (row 1), outside 1 to 9 (last_base 10)"),
         (dict(guesses=g.assign(position=[0, 6])), PositionError,
          "'guesses' has position 0 for sequence 'x', model 'm' (row 0), outside 1 to 9"),
         (dict(guesses=pd.concat([g, g.iloc[[1]]], ignore_index=True)), PositionError,

@@ -317,10 +317,14 @@ def _checked_positions(pd: Any, df: Any, arg: str, seqs: Dict[str, Any], model_i
     bad = np.flatnonzero(~na & ((pos < 1) | (pos >= lb)))
     if len(bad):
         i = int(bad[0])
+        hint = ""
+        if user[i] == seqs["user_last_base"][s[i]]:
+            hint = ("; is it a ruptures list's last element, the number of samples? That is no "
+                    "break: drop it, or give the ruptures lists themselves as the column's cells")
         raise PositionError(
-            "'%s' has position %d for %s (row %d), outside %s" % (
-                arg, user[i], where(i), row(i), _span_text(seqs, int(s[i]))), arg, status[0],
-            row(i), int(user[i]), key[i], label(i))
+            "'%s' has position %d for %s (row %d), outside %s%s" % (
+                arg, user[i], where(i), row(i), _span_text(seqs, int(s[i])), hint), arg,
+            status[0], row(i), int(user[i]), key[i], label(i))
     group = s if model_index is None else s * n_mod + model_index
     keep = np.flatnonzero(~na)
     p = pos[keep].astype(np.int32)
