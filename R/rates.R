@@ -33,7 +33,8 @@
 #' [seamLossDataset()]), `by.annotator` gets each annotator's rates, and the
 #' other tables, whose counts are means over each sequence's annotators, get
 #' the rates of those mean counts: `detected` is the mean number of breaks
-#' detected (a double, held within 0 to `n.guesses`), and `recall` its share
+#' detected (a double where some mean is no whole number, held within 0 to
+#' `n.guesses`), and `recall` its share
 #' of the mean number of breaks.
 #'
 #' @param scores A data frame with columns `n.breaks`, `n.guesses` and
@@ -108,12 +109,16 @@ detectionRates <- function(scores) {
   fn <- get("false.negative")
   detected <- b - fn
   # Means of counts may fall an ulp outside what their terms allow.
-  if (!whole) detected <- pmin(pmax(detected, 0), g)
+  if (!whole) {
+    frac <- which(detected != trunc(detected))
+    detected[frac] <- pmin(pmax(detected[frac], 0), g[frac])
+  }
   bad <- which(!failed & (detected < 0 | detected > g))
   if (length(bad))
     .abort("%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
            what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]]), call = call)
-  df$detected <- if (whole && all(detected <= .Machine$integer.max, na.rm = TRUE)) as.integer(detected)
+  df$detected <- if (all(detected <= .Machine$integer.max & detected == trunc(detected), na.rm = TRUE))
+                   as.integer(detected)
                  else detected
   df$precision <- ifelse(g > 0, detected / g, 1)
   df$recall <- ifelse(b > 0, detected / b, 1)
