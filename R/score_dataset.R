@@ -52,7 +52,9 @@
 #' without `NA`). Each (sequence, annotator) is a truth of its own: a
 #' position may appear once per annotator, and a row with position `NA`
 #' declares an annotator who marked no break on that sequence. Every scored
-#' sequence needs at least one annotator row.
+#' sequence needs at least one annotator row (else an error of class
+#' `seamLoss_annotator_error`), and `NA` as an annotator is refused with
+#' its row named.
 #'
 #' Every (sequence, model) is scored against each annotator of its sequence:
 #' the result gains `by.annotator`, one row per sequence, model and

@@ -53,7 +53,8 @@ With several annotators (a result with \code{by.annotator}, see
 \code{\link[=seamLossDataset]{seamLossDataset()}}), \code{by.annotator} gets each annotator's rates, and the
 other tables, whose counts are means over each sequence's annotators, get
 the rates of those mean counts: \code{detected} is the mean number of breaks
-detected (a double, held within 0 to \code{n.guesses}), and \code{recall} its share
+detected (a double where some mean is no whole number, held within 0 to
+\code{n.guesses}), and \code{recall} its share
 of the mean number of breaks.
 }
 \examples{

@@ -172,7 +172,9 @@ column \code{annotator} (ids as for sequences: numbers, text or a factor,
 without \code{NA}). Each (sequence, annotator) is a truth of its own: a
 position may appear once per annotator, and a row with position \code{NA}
 declares an annotator who marked no break on that sequence. Every scored
-sequence needs at least one annotator row.
+sequence needs at least one annotator row (else an error of class
+\code{seamLoss_annotator_error}), and \code{NA} as an annotator is refused with
+its row named.
 
 Every (sequence, model) is scored against each annotator of its sequence:
 the result gains \code{by.annotator}, one row per sequence, model and
