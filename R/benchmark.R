@@ -98,7 +98,7 @@
 #'   `position`, and optionally `annotator`, as for [seamLossDataset()]. With
 #'   annotators, every run is scored against each annotator of its sequence
 #'   (`by.annotator`), and `scores` holds the mean over the sequence's
-#'   annotators of each count, component and total, formed as
+#'   annotators of `n.breaks`, each component and the total, formed as
 #'   [seamLossDataset()] forms them (section "Several annotators"); the sums
 #'   of `by.parameter` and the choice of `best` are made from those means.
 #' @param last.base The last base of every sequence, a data frame with

@@ -135,8 +135,8 @@
 # position twice for one annotator is refused, the same position for two is
 # not), a row with position NA declares an annotator who marked no break on
 # its sequence, and `group` is each break's truth, the truths sorted by
-# sequence and then annotator, annotators numbered in the order they first
-# appear in the table. Also given: `annotated`, and with the column
+# sequence and, within one, in the order its annotators first appear for it
+# in the table. Also given: `annotated`, and with the column
 # `truth.seq` and `truth.annotator` (each truth's sequence and annotator),
 # `annotators` (one value per annotator, as the column holds it; a factor
 # as text) and `n.truths` (each sequence's number of annotators).
@@ -163,9 +163,22 @@
   if (is.factor(values)) values <- as.character(values)
   attr(values, "names") <- NULL
   label <- function(k) sprintf("annotator '%s'", key[k])
-  b <- .checked_positions(breaks, "breaks", seqs, u$at, label, length(key), call)
-  list(pos = b$pos, group = b$group, annotated = TRUE, truth.seq = b$pair.seq,
-       truth.annotator = b$pair.model, annotators = values, annotator.key = key,
+  n.ann <- length(key)
+  b <- .checked_positions(breaks, "breaks", seqs, u$at, label, n.ann, call)
+  # The truths come sorted by sequence and annotator number; within a
+  # sequence they are put in the order its annotators first appear for it
+  # (the order their scores are added in), and the breaks with them, still
+  # sorted by position within each truth (radix order is stable).
+  s <- match(.sequence_key(breaks[["sequence"]], "'breaks'", call = call), seqs$key)
+  first.row <- match((as.double(b$pair.seq) - 1) * n.ann + b$pair.model,
+                     (as.double(s) - 1) * n.ann + u$at)
+  o <- order(b$pair.seq, first.row, method = "radix")
+  renumber <- integer(length(o))
+  renumber[o] <- seq_along(o)
+  group <- renumber[b$group]
+  po <- order(group, method = "radix")
+  list(pos = b$pos[po], group = group[po], annotated = TRUE, truth.seq = b$pair.seq[o],
+       truth.annotator = b$pair.model[o], annotators = values, annotator.key = key,
        n.truths = tabulate(b$pair.seq, seqs$nrow))
 }
 

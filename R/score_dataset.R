@@ -61,17 +61,18 @@
 #' annotator (columns `sequence`, the `model` columns, `annotator`, the
 #' score columns and `missing`). `by.sequence` then holds, for each
 #' (sequence, model), the mean over that sequence's annotators of every
-#' numeric column (`n.breaks`, `n.guesses`, each component and `total`):
-#' the values of its annotators added in the order the annotators first
-#' appear in `breaks` (over the whole table), one IEEE double addition at a
-#' time from the first annotator's value, then divided by the number of
-#' annotators. From those means on, everything is as with one truth:
+#' score column (`n.breaks`, each component and `total`; `n.guesses` is the
+#' same against every annotator and stays the pair's own, an integer): the
+#' values of its annotators added in the order the annotators first appear
+#' for that sequence in `breaks` (the order of its rows in `by.annotator`),
+#' one IEEE double addition at a time from the first annotator's value,
+#' then divided by the number of annotators. From those means on, everything is as with one truth:
 #' `by.model` sums them over the sequences, and `summary()`, the best
 #' model, [penaltyError()] and [penaltyCrossValidation()] take them. So each
 #' sequence weighs the same however many annotators it has, and with one
 #' annotator per sequence (or without the column) every number is what it
 #' is without annotators, bit for bit (`x / 1` is `x`; the counts stay
-#' integers). With several, the counts of `by.sequence` are doubles.
+#' integers). With several, `n.breaks` of `by.sequence` is a double.
 #'
 #' @param breaks A data frame of the true breaks, with columns `sequence` and
 #'   `position`, one row per break, and optionally `annotator` (see "Several

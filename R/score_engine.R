@@ -462,12 +462,13 @@
 # its truths added in their order, one IEEE double addition at a time from
 # the first truth's value, then divided by their number k. With one truth
 # per scoring that is each value itself (x / 1 is x), and the columns keep
-# their types.
+# their types. A scoring's guesses are the same against every truth, so
+# its n.guesses is its own, an integer.
 .annotator_means <- function(rows, ann.sc, within, k, columns = .score_columns) {
   if (all(k == 1L)) return(rows[columns])
   first <- which(within == 1L)
   steps <- seq_len(max(c(1L, k)))[-1L]
-  lapply(rows[columns], function(v) {
+  means <- lapply(rows[columns], function(v) {
     v <- as.double(v)
     acc <- v[first]
     for (j in steps) {
@@ -476,4 +477,6 @@
     }
     acc / k
   })
+  if ("n.guesses" %in% columns) means$n.guesses <- rows$n.guesses[first]
+  means
 }

@@ -38,7 +38,7 @@ method is left to drop values that another fails on); see \code{mend}.}
 \code{position}, and optionally \code{annotator}, as for \code{\link[=seamLossDataset]{seamLossDataset()}}. With
 annotators, every run is scored against each annotator of its sequence
 (\code{by.annotator}), and \code{scores} holds the mean over the sequence's
-annotators of each count, component and total, formed as
+annotators of \code{n.breaks}, each component and the total, formed as
 \code{\link[=seamLossDataset]{seamLossDataset()}} forms them (section "Several annotators"); the sums
 of \code{by.parameter} and the choice of \code{best} are made from those means.}
 

@@ -181,17 +181,18 @@ the result gains \code{by.annotator}, one row per sequence, model and
 annotator (columns \code{sequence}, the \code{model} columns, \code{annotator}, the
 score columns and \code{missing}). \code{by.sequence} then holds, for each
 (sequence, model), the mean over that sequence's annotators of every
-numeric column (\code{n.breaks}, \code{n.guesses}, each component and \code{total}):
-the values of its annotators added in the order the annotators first
-appear in \code{breaks} (over the whole table), one IEEE double addition at a
-time from the first annotator's value, then divided by the number of
-annotators. From those means on, everything is as with one truth:
+score column (\code{n.breaks}, each component and \code{total}; \code{n.guesses} is the
+same against every annotator and stays the pair's own, an integer): the
+values of its annotators added in the order the annotators first appear
+for that sequence in \code{breaks} (the order of its rows in \code{by.annotator}),
+one IEEE double addition at a time from the first annotator's value,
+then divided by the number of annotators. From those means on, everything is as with one truth:
 \code{by.model} sums them over the sequences, and \code{summary()}, the best
 model, \code{\link[=penaltyError]{penaltyError()}} and \code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}} take them. So each
 sequence weighs the same however many annotators it has, and with one
 annotator per sequence (or without the column) every number is what it
 is without annotators, bit for bit (\code{x / 1} is \code{x}; the counts stay
-integers). With several, the counts of \code{by.sequence} are doubles.
+integers). With several, \code{n.breaks} of \code{by.sequence} is a double.
 }
 
 \section{Positions}{

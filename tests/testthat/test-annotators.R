@@ -33,17 +33,17 @@ random_annotated <- function() {
 # The scores as written from the definitions: each (sequence, model,
 # annotator) from errorDetails() and seamLoss(); each (sequence, model) the
 # values of its annotators added one at a time, in the order the annotators
-# first appear in the breaks, from the first one's, divided by their
-# number; each model the sum of its sequences' means in sequence order.
+# first appear for that sequence in the breaks, from the first one's,
+# divided by their number (n.guesses, the same for each, stays the pair's
+# own); each model the sum of its sequences' means in sequence order.
 annotated_model <- function(breaks, guesses, last.base) {
-  order.of <- unique(breaks$annotator)
   cols <- c("n.breaks", "n.guesses", "false.positive", "false.negative", "imprecision",
             "guess.unidentified", "total")
   by.annotator <- list()
   by.sequence <- list()
   for (s in names(last.base)) for (m in sort(unique(guesses$model))) {
     g <- sort(guesses$position[guesses$sequence == s & guesses$model == m & !is.na(guesses$position)])
-    who <- intersect(order.of, breaks$annotator[breaks$sequence == s])
+    who <- unique(breaks$annotator[breaks$sequence == s])
     rows <- lapply(who, function(a) {
       b <- sort(breaks$position[breaks$sequence == s & breaks$annotator == a & !is.na(breaks$position)])
       d <- errorDetails(b, g, last.base[[s]])
@@ -62,6 +62,7 @@ annotated_model <- function(breaks, guesses, last.base) {
       for (x in v[-1L]) acc <- acc + x
       mean.row[[j]] <- acc / length(v)
     }
+    mean.row$n.guesses <- length(g)
     by.sequence[[length(by.sequence) + 1L]] <- mean.row
   }
   by.sequence <- do.call(rbind, by.sequence)
@@ -89,9 +90,11 @@ test_that("each sequence's scores are the mean over its annotators, as the model
     expect_identical(ba$annotator, want$by.annotator$annotator, info = info)
     for (j in cols) {
       expect_identical(as.double(ba[[j]]), as.double(want$by.annotator[[j]]), info = paste(info, j))
-      expect_identical(as.double(got$by.sequence[[j]]), want$by.sequence[[j]], info = paste(info, j))
+      expect_identical(as.double(got$by.sequence[[j]]), as.double(want$by.sequence[[j]]),
+                       info = paste(info, j))
       expect_identical(as.double(got$by.model[[j]]), want$by.model[[j]], info = paste(info, j))
     }
+    expect_identical(got$by.sequence$n.guesses, want$by.sequence$n.guesses, info = info)
     expect_identical(got$by.sequence$sequence, want$by.sequence$sequence, info = info)
     expect_identical(as.double(got$by.sequence$model), as.double(want$by.sequence$model), info = info)
     # The best model is the least mean total.
@@ -172,12 +175,14 @@ test_that("penalty selection and detection rates take the means over annotators"
   one <- function(k) two[two$annotator == k & !is.na(two$position), c("sequence", "position")]
   a <- seamLossDataset(one("a"), path$guesses, p$last.base)$by.sequence
   b <- seamLossDataset(one("b"), path$guesses, p$last.base)$by.sequence
-  first <- if (two$annotator[1L] == "a") a else b
-  other <- if (two$annotator[1L] == "a") b else a
+  # (Two terms add alike in either order.)
+  first <- a
+  other <- b
   means <- first
   for (j in c("n.breaks", "n.guesses", "false.positive", "false.negative", "imprecision",
               "guess.unidentified", "total"))
-    means[[j]] <- (as.double(first[[j]]) + as.double(other[[j]])) / 2
+    means[[j]] <- if (j == "n.guesses") first[[j]]
+                  else (as.double(first[[j]]) + as.double(other[[j]])) / 2
   expect_identical(scores$by.sequence, means)
   expect_identical(penaltyError(path$costs, scores), penaltyError(path$costs, means))
   folds <- penaltyCrossValidation(path$costs, scores, folds = 3, seed = 4)
