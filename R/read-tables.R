@@ -7,7 +7,8 @@
 #   last bases  .last_base_table() (with first.base: .with_first_base())
 #   positions   .checked_positions() for breaks and guesses, after
 #               .dataset_tables() has checked the tables' shape and columns;
-#               the truth of a data set, .dataset_truth()
+#               the true breaks with their optional annotator column,
+#               .read_breaks(); the truth of a data set, .dataset_truth()
 #   models      .model_names(), .read_models(), .sorted_models()
 #   signals     .signal_table(), .read_signal()
 #
