@@ -151,15 +151,9 @@
   .check_column(a, "breaks", "annotator", call)
   .atomic_column(a, "'breaks'", "annotator", call = call)
   u <- .distinct_first(a)
+  # Annotators told apart by value, as sequences are, and named by their
+  # text.
   key <- .id_text(u$values)
-  # Two values written alike (1 and "1" cannot meet in one column, but a
-  # factor's levels are text) are one annotator.
-  if (anyDuplicated(key)) {
-    k <- match(key, unique(key))
-    u$at <- k[u$at]
-    u$values <- u$values[!duplicated(key)]
-    key <- unique(key)
-  }
   values <- u$values
   if (is.factor(values)) values <- as.character(values)
   attr(values, "names") <- NULL
