@@ -56,9 +56,10 @@
 #' imprecision only (while they lie in the break's region). They are not
 #' the region detections of [detectionRates()].
 #'
-#' The means over annotators add the annotators' scores in the sorted
-#' order of their ids (as the model columns are sorted), so that the
-#' Python package's `margin_scores()` gives the same doubles.
+#' The means over annotators add the annotators' scores in the order the
+#' annotators first appear for the sequence in `breaks`, as
+#' [seamLossDataset()] adds them, so that the Python package's
+#' `margin_scores()` gives the same doubles.
 #'
 #' @section Undefined scores:
 #' A score is `NA` where its definition divides by zero: `precision` with
@@ -71,11 +72,12 @@
 #' base, which has no pair of bases.
 #'
 #' @section Several annotators:
-#' With a column `annotator` in `breaks`, each row is one break marked by
-#' one annotator, and a row whose position is `NA` declares an annotator who
-#' marked no break on that sequence (an annotator with breaks needs no such
-#' row). Every scored sequence must then have rows of at least one
-#' annotator. Without the column each sequence has one annotator, whose
+#' With a column `annotator` in `breaks`, read as [seamLossDataset()] reads
+#' it, each row is one break marked by one annotator, and a row whose
+#' position is `NA` declares an annotator who marked no break on that
+#' sequence (an annotator with breaks needs no such row). Every scored
+#' sequence must then have rows of at least one annotator (else an error of
+#' class `seamLoss_annotator_error`). Without the column each sequence has one annotator, whose
 #' breaks are its rows (a sequence without rows has no break).
 #' [readTCPD()] gives the breaks of TCPD in this form.
 #'
@@ -156,11 +158,8 @@ marginScores <- function(breaks, guesses, last.base, margin = 5, model = "model"
   }
   # With an annotator column, a scored sequence without any annotator has
   # no truth to score against.
-  none <- which(truth$n.ann[sc.seq] == 0L)
-  if (length(none))
-    .abort("'breaks' has no row for sequence '%s', which is scored: with an 'annotator' column every sequence needs the rows of its annotators (a row with position NA for an annotator who marked no break)",
-           seqs$key[sc.seq[none[1L]]], call = call,
-           fields = list(sequence = seqs$sequence[sc.seq[none[1L]]]))
+  .need_annotators(truth$read, seqs, unique(sc.seq), call)
+  truth$read <- NULL
 
   sc <- .margin_engine(seqs$last.base, truth, g$pos, g.sc, sc.seq, margin, start)
   out <- c(list(sequence = seqs$sequence[sc.seq]), lapply(m$models, `[`, sc.model),
@@ -181,52 +180,38 @@ marginScores <- function(breaks, guesses, last.base, margin = 5, model = "model"
   as.double(margin)
 }
 
-# The true breaks with their annotators: without an 'annotator' column, one
-# annotator per sequence. Returns the breaks sorted by sequence, annotator
-# (in sorted order) and position (`pos`), with the annotators' sets laid
-# out one after another: set k holds pos[set.first[k] + 0:(set.n[k] - 1)]
-# and belongs to sequence set.seq[k]; a sequence's sets are consecutive,
-# from seq.first[s], n.ann[s] of them. The union of a sequence's sets is
-# held the same way (union.pos, union.first, union.n by sequence).
+# The true breaks with their annotators, as .read_breaks() reads them
+# (without an 'annotator' column, one annotator per sequence), laid out for
+# the scorings: the breaks sorted by sequence, annotator (in the order the
+# annotators first appear for the sequence, the order their scores are
+# added in) and position (`pos`); set k holds pos[set.first[k] + 0:(set.n[k]
+# - 1)]; a sequence's sets are consecutive, from seq.first[s], n.ann[s] of
+# them. The union of a sequence's sets is held the same way (union.pos,
+# union.first, union.n by sequence). `read` is what the reader gave.
 .annotated_breaks <- function(breaks, seqs, call) {
   n.seq <- seqs$nrow
-  if (!"annotator" %in% names(breaks)) {
-    b <- .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call = call)
+  b <- .read_breaks(breaks, seqs, call)
+  first_of <- function(n) cumsum(c(1L, n))[seq_along(n)]
+  if (!b$annotated) {
     set.n <- tabulate(b$group, n.seq)
-    first <- cumsum(c(1L, set.n))[seq_len(n.seq)]
-    return(list(pos = b$pos, set.first = first, set.n = set.n, set.seq = seq_len(n.seq),
-                seq.first = seq_len(n.seq), n.ann = rep.int(1L, n.seq),
-                union.pos = b$pos, union.first = first, union.n = set.n))
+    first <- first_of(set.n)
+    return(list(pos = b$pos, set.first = first, set.n = set.n, seq.first = seq_len(n.seq),
+                n.ann = rep.int(1L, n.seq), union.pos = b$pos, union.first = first,
+                union.n = set.n, read = b))
   }
-  .check_column(breaks[["annotator"]], "breaks", "annotator", call)
-  ann <- breaks[["annotator"]]
-  if (!is.atomic(ann) || is.null(ann) || is.raw(ann) || is.complex(ann))
-    .abort("'breaks' column 'annotator' must hold numbers, text or a factor naming the annotators",
-           call = call)
-  if (anyNA(ann))
-    .abort("'breaks' column 'annotator' is NA in row %d: name the annotator of every row (a row with position NA declares an annotator who marked no break)",
-           which(is.na(ann))[1L], call = call, fields = list(index = which(is.na(ann))[1L]))
-  a <- .sorted_models(list(annotator = ann))
-  label <- function(k) sprintf("annotator '%s'", .id_text(a$models$annotator[k]))
-  b <- .checked_positions(breaks, "breaks", seqs, a$index, label, a$n, call = call)
-  # The sets are the (sequence, annotator) pairs with rows, in order.
-  n.set <- length(b$pair.seq)
-  set.n <- tabulate(b$group, n.set)
-  set.first <- cumsum(c(1L, set.n))[seq_len(n.set)]
-  n.ann <- tabulate(b$pair.seq, n.seq)
-  seq.first <- cumsum(c(1L, n.ann))[seq_len(n.seq)]
+  set.n <- tabulate(b$group, length(b$truth.seq))
+  n.ann <- b$n.truths
   # The union: each sequence's distinct positions, sorted.
-  s.of <- b$pair.seq[b$group]
+  s.of <- b$truth.seq[b$group]
   o <- order(s.of, b$pos, method = "radix")
   us <- s.of[o]
   up <- b$pos[o]
   keep <- .run_starts(us, up)
   us <- us[keep]
-  up <- up[keep]
   union.n <- tabulate(us, n.seq)
-  list(pos = b$pos, set.first = set.first, set.n = set.n, set.seq = b$pair.seq,
-       seq.first = seq.first, n.ann = n.ann, union.pos = up,
-       union.first = cumsum(c(1L, union.n))[seq_len(n.seq)], union.n = union.n)
+  list(pos = b$pos, set.first = first_of(set.n), set.n = set.n,
+       seq.first = first_of(n.ann), n.ann = n.ann, union.pos = up[keep],
+       union.first = first_of(union.n), union.n = union.n, read = b)
 }
 
 # The scores of the scorings (sequence sc.seq[r], guesses gpos[g.sc == r],

@@ -65,8 +65,9 @@ ref_margin <- function(breaks, guesses, n, margin, start = TRUE) {
 # no annotator column), models whose guesses are drawn anywhere or placed
 # on the margin's edges (a break +- margin, +- (margin + 1)) and halfway
 # between two breaks (a tie). Returns the tables and, by sequence, the
-# annotators' breaks (in the sorted order of their names, the order in
-# which the means add them) and, by "sequence model", the guesses.
+# annotators' breaks (in the order they first appear for the sequence in
+# the shuffled table, the order in which the means add them) and, by
+# "sequence model", the guesses.
 random_margin_set <- function(margin, annotators = TRUE) {
   S <- sample(1:5, 1)
   M <- sample(1:3, 1)
@@ -106,8 +107,13 @@ random_margin_set <- function(margin, annotators = TRUE) {
                                         position = if (length(gs)) gs else NA)
   }
   gt <- do.call(rbind, gt)
-  list(breaks = bt[sample(nrow(bt)), , drop = FALSE], guesses = gt[sample(nrow(gt)), ],
-       last.base = lb, brks = brks, gl = gl)
+  bt <- bt[sample(nrow(bt)), , drop = FALSE]
+  if (annotators)
+    for (s in seq_len(S)) {
+      seen <- unique(bt$annotator[bt$sequence == names(lb)[s]])
+      brks[[s]] <- brks[[s]][match(seen, c("u", "v", "x", "y", "z"))]
+    }
+  list(breaks = bt, guesses = gt[sample(nrow(gt)), ], last.base = lb, brks = brks, gl = gl)
 }
 
 score_cols_margin <- c("precision", "recall", "f1", "covering", "hausdorff", "rand.index")
@@ -238,9 +244,10 @@ test_that("marginScores() refuses bad input, naming the argument and row", {
   lb <- c(s = 50)
   expect_refusals(list(
     refusal(marginScores(transform(b, annotator = c(1, NA, 2)), g, lb),
-            "'breaks' column 'annotator' is NA in row 2: name the annotator of every row"),
+            "'breaks' column 'annotator' has NA in row 2"),
     refusal(marginScores(b, rbind(g, data.frame(sequence = "t", model = 1, position = 3)), c(lb, t = 9)),
-            "'breaks' has no row for sequence 't', which is scored: with an 'annotator' column every sequence needs the rows of its annotators"),
+            "'breaks' has no row for sequence 't', which is scored: with an 'annotator' column, give each of its annotators at least one row",
+            class = "seamLoss_annotator_error"),
     refusal(marginScores(b, g, lb, margin = -1), "'margin' must be one whole number of 0 or more"),
     refusal(marginScores(b, g, lb, margin = NA), "'margin' must be one whole number of 0 or more"),
     refusal(marginScores(b, g, lb, margin = 2.5), "'margin' must be one whole number of 0 or more (the largest distance in bases at which a guess detects a break), not 2.5"),

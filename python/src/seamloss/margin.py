@@ -29,8 +29,8 @@ they stand, the ``n`` at the end of ruptures' lists dropped
   put in one segment, or both in different segments.
 
 With several annotators each score but precision is the mean over the
-annotators (added in their order; for tables, in the sorted order of their
-ids, as R adds them) of those for whom it is defined. A score is NaN where
+annotators (added in their order; for tables, in the order they first
+appear for the sequence, as R adds them) of those for whom it is defined. A score is NaN where
 it is undefined: precision without guesses and ``start=False``, an
 annotator's recall without breaks and ``start=False``, F1 where either is
 NaN, Hausdorff as above, and the Rand index of a sequence of one base.
@@ -297,7 +297,8 @@ def _table(pd, breaks, guesses, last_base, margin, start, model, missing):
     bt = rows_of(breaks, "breaks", ["annotator"] if named else [])
     gt = rows_of(guesses, "guesses", models)
     by_seq = {}
-    for (s, key), pos in sorted(bt.items(), key=lambda kv: (kv[0][0], kv[0][1])):
+    # Each sequence's annotators in the order they first appear for it.
+    for (s, key), pos in bt.items():
         by_seq.setdefault(s, []).append(_positions(pos, n[s], "breaks"))
     mods = sorted({k for (_, k) in gt})
     pairs = []
