@@ -107,3 +107,12 @@ def test_the_shipped_sample():
     assert list(t.signal.columns) == ["sequence", "position", "signal"]
     assert t.breaks.groupby("sequence")["annotator"].nunique().tolist() == [5, 5, 5]
     assert set(t.breaks.loc[t.breaks.sequence == "nile", "position"].dropna()) == {28}
+
+
+@pytest.mark.parametrize("module", ["margin", "tcpd"])
+def test_docstring_examples_of_the_field_modules(module):
+    import doctest
+    import importlib
+    result = doctest.testmod(importlib.import_module("seamloss." + module),
+                             optionflags=doctest.NORMALIZE_WHITESPACE)
+    assert result.failed == 0 and result.attempted > 0

@@ -41,6 +41,7 @@ O((breaks + guesses) log guesses) per annotator.
 import bisect
 import math
 import warnings
+from typing import Any, Dict, List, Sequence, Union
 
 import numpy as np
 
@@ -50,7 +51,7 @@ NAN = float("nan")
 SCORES = ("precision", "recall", "f1", "covering", "hausdorff", "rand_index")
 
 
-def _whole(value, what):
+def _whole(value: Any, what: str) -> int:
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, float, np.integer,
                                                                        np.floating)):
         raise ArgumentTypeError("%s must be a whole number, not %r" % (what, value), what)
@@ -59,7 +60,7 @@ def _whole(value, what):
     return int(value)
 
 
-def _margin(margin):
+def _margin(margin: Any) -> int:
     if isinstance(margin, (bool, np.bool_)) or not isinstance(
             margin, (int, float, np.integer, np.floating)) or not math.isfinite(margin) or \
             margin < 0 or margin != int(margin):
@@ -69,7 +70,7 @@ def _margin(margin):
     return int(margin)
 
 
-def _positions(x, n, arg):
+def _positions(x: Any, n: int, arg: str) -> List[int]:
     """Sorted distinct positions from 1 to n - 1, refused otherwise."""
     if x is None:
         return []
@@ -87,7 +88,7 @@ def _positions(x, n, arg):
     return s
 
 
-def _matched(T, X, margin):
+def _matched(T: List[int], X: List[int], margin: int) -> int:
     """Breaks of T (sorted) matched to guesses X (sorted): each in turn
     takes the nearest guess not yet taken within the margin, the smaller
     on a tie."""
@@ -115,11 +116,11 @@ def _matched(T, X, margin):
     return m
 
 
-def _c2(x):
+def _c2(x: int) -> int:
     return x * (x - 1) // 2
 
 
-def _segment_scores(T, X, n):
+def _segment_scores(T: List[int], X: List[int], n: int) -> Any:
     """Covering of T's segmentation by X's, and their Rand index."""
     gb = [0] + X + [n]                       # guess segment j is (gb[j], gb[j+1]]
     cover = 0.0
@@ -152,7 +153,7 @@ def _segment_scores(T, X, n):
     return cover / n, rand
 
 
-def _hausdorff(T, X):
+def _hausdorff(T: List[int], X: List[int]) -> float:
     if not T or not X:
         return NAN
 
@@ -167,7 +168,7 @@ def _hausdorff(T, X):
     return float(max(far(T, X), far(X, T)))
 
 
-def _mean(values):
+def _mean(values: List[float]) -> float:
     s, k = 0.0, 0
     for v in values:
         if not math.isnan(v):
@@ -176,7 +177,8 @@ def _mean(values):
     return s / k if k else NAN
 
 
-def _one(sets, X, n, margin, start):
+def _one(sets: List[List[int]], X: List[int], n: int, margin: int,
+         start: bool) -> Dict[str, float]:
     s = 1 if start else 0
     union = sorted(set().union(*sets))
     mu = _matched(union, X, margin)
@@ -200,27 +202,64 @@ def _one(sets, X, n, margin, start):
             "hausdorff": _mean(hauss), "rand_index": _mean(rands)}
 
 
-def margin_scores(breaks, guesses, last_base, margin=5, start=True, model="model",
-                  missing="warning"):
+def margin_scores(breaks: Any, guesses: Any, last_base: Any, margin: int = 5,
+                  start: bool = True, model: Union[str, Sequence[str]] = "model",
+                  missing: str = "warning") -> Any:
     """F1 with a margin, covering, Hausdorff distance and Rand index.
 
-    For one sequence: ``breaks`` a list of positions, or a list of the
-    annotators' lists; ``guesses`` a list of positions; ``last_base`` the
-    last base. Returns a dict with ``precision``, ``recall``, ``f1``,
-    ``covering``, ``hausdorff`` and ``rand_index``.
+    The scores that change-point benchmarks publish, for putting beside
+    seamloss's error; see the module's docstring for their definitions.
 
-    For a data set (pandas DataFrames, as ``score_many()`` takes them):
-    ``breaks`` with columns ``sequence``, ``position`` and optionally
-    ``annotator`` (a row with a missing position declares an annotator who
-    marked no break), ``guesses`` with ``sequence``, ``position`` and the
-    ``model`` column(s), ``last_base`` a DataFrame (``sequence``,
-    ``last_base``, optionally ``first_base``) or a mapping. Returns a
-    DataFrame with one row per sequence and model (sequences in the order
-    of ``last_base``, models sorted), as R's ``marginScores()``, with
-    ``missing`` as in ``score_many()``.
+    Parameters
+    ----------
+    breaks : list of positions, list of lists, or pandas.DataFrame
+        One sequence: its breaks, or a list of each annotator's breaks. A
+        data set: a DataFrame with columns ``sequence``, ``position`` and
+        optionally ``annotator`` (a row with a missing position declares an
+        annotator who marked no break), as ``score_many()`` takes it.
+    guesses : list of positions, or pandas.DataFrame
+        One sequence: the guessed positions. A data set: a DataFrame with
+        columns ``sequence``, ``position`` and the ``model`` column(s).
+    last_base : int, pandas.DataFrame or dict
+        One sequence: its last base. A data set: a DataFrame (``sequence``,
+        ``last_base``, optionally ``first_base``) or a mapping of last
+        bases by sequence.
+    margin : int
+        The largest distance, in bases, at which a guess detects a break.
+    start : bool
+        Whether the start of a sequence counts as a change point of every
+        set for the F1, as the benchmark counts it.
+    model : str or list of str
+        The model column(s) of a data set's ``guesses``.
+    missing : {"warning", "error", "no_guesses", "drop"}
+        A data set's (sequence, model) pairs without rows, as in
+        ``score_many()``.
 
+    Returns
+    -------
+    dict or pandas.DataFrame
+        One sequence: a dict of ``precision``, ``recall``, ``f1``,
+        ``covering``, ``hausdorff`` and ``rand_index`` (NaN where
+        undefined). A data set: a DataFrame with one row per sequence and
+        model (sequences in the order of ``last_base``, models sorted), as
+        R's ``marginScores()``: ``sequence``, the model columns,
+        ``n_annotators``, ``n_guesses``, the scores and ``missing``.
+
+    Raises
+    ------
+    ArgumentValueError
+        A margin that is not a whole number of 0 or more, positions out of
+        range or given twice, an annotator missing, a scored sequence
+        without annotators.
+    ArgumentTypeError
+        Arguments of the wrong kind.
+
+    Examples
+    --------
     >>> margin_scores([119, 203, 213], [171, 248], 300)["f1"]
     0.28571428571428575
+    >>> margin_scores([[40, 70], []], [38, 90], 100)["recall"]
+    0.8333333333333333
     """
     margin = _margin(margin)
     if not isinstance(start, (bool, np.bool_)):
@@ -241,13 +280,15 @@ def margin_scores(breaks, guesses, last_base, margin=5, start=True, model="model
     return _one(sets, _positions(guesses, n, "guesses"), n, margin, bool(start))
 
 
-def _text(v):
+def _text(v: Any) -> str:
     if isinstance(v, (float, np.floating)) and float(v).is_integer():
-        return str(int(v)) if abs(v) < 1e15 else repr(float(v))
+        f = float(v)
+        return str(int(f)) if abs(f) < 1e15 else repr(f)
     return str(v)
 
 
-def _table(pd, breaks, guesses, last_base, margin, start, model, missing):
+def _table(pd: Any, breaks: Any, guesses: Any, last_base: Any, margin: int, start: bool,
+           model: Any, missing: str) -> Any:
     models = [model] if isinstance(model, str) else list(model)
     if missing not in ("warning", "error", "no_guesses", "drop"):
         raise ArgumentValueError("'missing' must be one of \"warning\", \"error\", "
@@ -296,7 +337,7 @@ def _table(pd, breaks, guesses, last_base, margin, start, model, missing):
     named = "annotator" in breaks.columns
     bt = rows_of(breaks, "breaks", ["annotator"] if named else [])
     gt = rows_of(guesses, "guesses", models)
-    by_seq = {}
+    by_seq: Dict[int, List[List[int]]] = {}
     # Each sequence's annotators in the order they first appear for it.
     for (s, key), pos in bt.items():
         by_seq.setdefault(s, []).append(_positions(pos, n[s], "breaks"))

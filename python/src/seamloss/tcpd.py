@@ -19,7 +19,7 @@ import json
 import math
 import os
 import warnings
-from typing import NamedTuple
+from typing import Any, Dict, List, NamedTuple, NoReturn, Optional, Union
 
 from ._errors import ArgumentTypeError, ArgumentValueError
 
@@ -31,10 +31,10 @@ class TCPD(NamedTuple):
     annotator who marked nothing; None without annotations),
     ``last_base`` (sequence, last_base) and ``series`` (sequence,
     longname, n_obs, n_dim, file)."""
-    signal: object
-    breaks: object
-    last_base: object
-    series: object
+    signal: Any
+    breaks: Any
+    last_base: Any
+    series: Any
 
 
 class TCPDNotice(UserWarning):
@@ -42,11 +42,11 @@ class TCPDNotice(UserWarning):
     start, last index or length in a result file, or annotations not found."""
 
 
-def _say(text):
+def _say(text: str) -> None:
     warnings.warn(TCPDNotice(text), stacklevel=3)
 
 
-def _load(f):
+def _load(f: str) -> Any:
     try:
         with open(f, encoding="utf-8") as fh:
             return json.load(fh)
@@ -54,7 +54,7 @@ def _load(f):
         raise ArgumentValueError("the file '%s' is not valid JSON: %s" % (f, e), "path")
 
 
-def _json_files(path):
+def _json_files(path: Any) -> List[str]:
     if not isinstance(path, (str, os.PathLike)):
         raise ArgumentTypeError("'path' must be one file or folder name", "path")
     path = os.fspath(path)
@@ -74,10 +74,10 @@ def _json_files(path):
     return [path]
 
 
-def _series(f):
+def _series(f: str) -> Dict[str, Any]:
     x = _load(f)
 
-    def bad(field, what=None):
+    def bad(field: str, what: Optional[str] = None) -> NoReturn:
         raise ArgumentValueError("the TCPD file '%s' %s field '%s'%s" % (
             f, "has no" if what is None else "has a malformed", field,
             ": a series' file has 'name', 'n_obs', 'n_dim' and 'series'" if what is None
@@ -116,7 +116,7 @@ def _series(f):
             "values": values}
 
 
-def _locations(x, what, n, end_ok=False):
+def _locations(x: Any, what: str, n: int, end_ok: bool = False) -> List[int]:
     if not isinstance(x, list):
         raise ArgumentValueError("%s must hold 0-based indices" % what, "annotations")
     top = n if end_ok else n - 1
@@ -133,7 +133,7 @@ def _locations(x, what, n, end_ok=False):
     return out
 
 
-def _annotations_file(path, annotations):
+def _annotations_file(path: Any, annotations: Any) -> Optional[str]:
     if annotations is False:
         return None
     if annotations is not None:
@@ -153,13 +153,46 @@ def _annotations_file(path, annotations):
     return None
 
 
-def read_tcpd(path, annotations=None):
-    """TCPD series (a series' JSON file, a folder of them, or a checkout with
-    ``datasets/<name>/<name>.json``) and their annotations
-    (``annotations.json``: series -> annotator id -> 0-based locations;
-    None looks beside ``path`` and up to two folders above, False reads
-    none), as a ``TCPD`` of pandas DataFrames. Missing values (``null``)
-    are NaN. A malformed file is refused naming the file and field."""
+def read_tcpd(path: Union[str, "os.PathLike[str]"], annotations: Any = None) -> TCPD:
+    """TCPD series and their annotations as the tables of the package.
+
+    Parameters
+    ----------
+    path : str or path
+        A series' JSON file, a folder of them (read recursively), or a TCPD
+        checkout, whose ``datasets/<name>/<name>.json`` are read.
+    annotations : str, path, None or False
+        TCPD's ``annotations.json`` (series -> annotator id -> 0-based
+        locations); None looks beside ``path`` and up to two folders above
+        it; False reads none.
+
+    Returns
+    -------
+    TCPD
+        ``signal`` (sequence, position from 1, signal with NaN for
+        ``null``, and ``dimension`` where a series has several),
+        ``breaks`` (sequence, annotator, position; missing for an annotator
+        who marked nothing), ``last_base`` and ``series``.
+
+    Raises
+    ------
+    ArgumentValueError
+        A malformed file, named with its field; a location that is no
+        index of its series; a series without annotations.
+    ArgumentTypeError
+        A path that is not one name.
+
+    Examples
+    --------
+    >>> import os, tempfile, json
+    >>> d = tempfile.mkdtemp()
+    >>> with open(os.path.join(d, "s.json"), "w") as f:
+    ...     json.dump({"name": "s", "n_obs": 4, "n_dim": 1, "series": [{"raw": [1, 2, 5, 6]}]}, f)
+    >>> with open(os.path.join(d, "annotations.json"), "w") as f:
+    ...     json.dump({"s": {"1": [2], "2": []}}, f)
+    >>> read_tcpd(d).breaks.values.tolist()
+    [['s', '1', 2], ['s', '2', <NA>]]
+    """
     import pandas as pd
     files = _json_files(path)
     read = [_series(f) for f in files]
@@ -169,7 +202,7 @@ def read_tcpd(path, annotations=None):
             raise ArgumentValueError("the files '%s' and '%s' both hold the series '%s'" % (
                 files[names.index(nm)], files[i], nm), "path")
     multi = any(r["n_dim"] > 1 for r in read)
-    cols = {"sequence": [], "position": [], "signal": []}
+    cols: Dict[str, List[Any]] = {"sequence": [], "position": [], "signal": []}
     if multi:
         cols["dimension"] = []
     for r in read:
@@ -191,7 +224,8 @@ def read_tcpd(path, annotations=None):
         if not isinstance(a, dict):
             raise ArgumentValueError("the annotations file '%s' must be an object: series -> "
                                      "annotator id -> 0-based locations" % f, "annotations")
-        rows, starts = [], []
+        rows: List[Any] = []
+        starts: List[str] = []
         for r in read:
             s = r["name"]
             one = a.get(s)
@@ -218,15 +252,49 @@ def read_tcpd(path, annotations=None):
     return TCPD(signal, breaks, last, series)
 
 
-def read_tcpd_results(path, last_base, method=None):
-    """The benchmark's result files (one, or a folder of them) as a guess
-    table: sequence (the file's ``dataset``), method (``method``, the file's
-    ``method`` field or its folder's name), parameter (the file's
-    ``parameters`` as ``name=value`` pairs joined by ``;``, or the file's
-    name), position (missing for a run without change points) and file.
-    ``last_base`` (``read_tcpd().last_base`` or a mapping) gives each
-    series' ``n_obs`` for the rule of the last index (see the module's
-    docstring)."""
+def read_tcpd_results(path: Union[str, "os.PathLike[str]"], last_base: Any,
+                      method: Optional[str] = None) -> Any:
+    """The benchmark's result files as a guess table.
+
+    Parameters
+    ----------
+    path : str or path
+        A result file (JSON with ``cplocations``, 0-based, at the top or in
+        ``result``), or a folder of them (read recursively).
+    last_base : pandas.DataFrame or dict
+        ``read_tcpd().last_base``, or a mapping of each series' ``n_obs``:
+        the rule of the last index needs it (see the module's docstring).
+    method : str or None
+        The ``method`` column; None takes each file's ``method`` field, or
+        else the name of its folder.
+
+    Returns
+    -------
+    pandas.DataFrame
+        Columns ``sequence`` (the file's ``dataset``), ``method``,
+        ``parameter`` (the file's ``parameters`` as ``name=value`` pairs
+        joined by ``;``, or the file's name), ``position`` (missing for a
+        run without change points) and ``file``.
+
+    Raises
+    ------
+    ArgumentValueError
+        A file without ``cplocations`` or ``dataset``, a series without a
+        last base, a location that is no index of its series.
+    ArgumentTypeError
+        A ``last_base`` of the wrong kind.
+
+    Examples
+    --------
+    >>> import os, tempfile, json, warnings
+    >>> f = os.path.join(tempfile.mkdtemp(), "r.json")
+    >>> with open(f, "w") as fh:
+    ...     json.dump({"dataset": "s", "result": {"cplocations": [0, 2, 3]}}, fh)
+    >>> with warnings.catch_warnings():
+    ...     warnings.simplefilter("ignore")
+    ...     read_tcpd_results(f, {"s": 4})["position"].tolist()
+    [2]
+    """
     import pandas as pd
     if isinstance(last_base, pd.DataFrame):
         lb = dict(zip(last_base["sequence"].astype(str), last_base["last_base"]))
@@ -235,7 +303,7 @@ def read_tcpd_results(path, last_base, method=None):
     else:
         raise ArgumentTypeError("'last_base' must be the last_base table of read_tcpd() or a "
                                 "dict of last bases by series", "last_base")
-    rows = []
+    rows: List[Any] = []
     for f in _json_files(path):
         x = _load(f)
         res = x.get("result") if isinstance(x, dict) else None
