@@ -160,6 +160,16 @@ detectionRates <- function(scores) {
   NextMethod()
 }
 
+# A part of such a table without the column region.f1 has no old name to
+# answer to, and is a table of its own class again.
+#' @export
+`[.seamLossRates` <- function(x, ...) {
+  out <- NextMethod()
+  if (is.data.frame(out) && !"region.f1" %in% names(out))
+    class(out) <- setdiff(class(out), "seamLossRates")
+  out
+}
+
 #' @export
 `[[.seamLossRates` <- function(x, i, ...) {
   if (!...length() && .deprecated_f1(x, i)) {

@@ -89,9 +89,10 @@ false positive and a missed break; seamLoss's error charges both with
 imprecision only (while they lie in the break's region). They are not
 the region detections of \code{\link[=detectionRates]{detectionRates()}}.
 
-The means over annotators add the annotators' scores in the sorted
-order of their ids (as the model columns are sorted), so that the
-Python package's \code{margin_scores()} gives the same doubles.
+The means over annotators add the annotators' scores in the order the
+annotators first appear for the sequence in \code{breaks}, as
+\code{\link[=seamLossDataset]{seamLossDataset()}} adds them, so that the Python package's
+\code{margin_scores()} gives the same doubles.
 }
 \section{Undefined scores}{
 
@@ -107,11 +108,12 @@ base, which has no pair of bases.
 
 \section{Several annotators}{
 
-With a column \code{annotator} in \code{breaks}, each row is one break marked by
-one annotator, and a row whose position is \code{NA} declares an annotator who
-marked no break on that sequence (an annotator with breaks needs no such
-row). Every scored sequence must then have rows of at least one
-annotator. Without the column each sequence has one annotator, whose
+With a column \code{annotator} in \code{breaks}, read as \code{\link[=seamLossDataset]{seamLossDataset()}} reads
+it, each row is one break marked by one annotator, and a row whose
+position is \code{NA} declares an annotator who marked no break on that
+sequence (an annotator with breaks needs no such row). Every scored
+sequence must then have rows of at least one annotator (else an error of
+class \code{seamLoss_annotator_error}). Without the column each sequence has one annotator, whose
 breaks are its rows (a sequence without rows has no break).
 \code{\link[=readTCPD]{readTCPD()}} gives the breaks of TCPD in this form.
 }

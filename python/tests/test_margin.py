@@ -160,6 +160,12 @@ def test_table_form_and_its_refusals():
         margin_scores(breaks[breaks.sequence == "s"], guesses, {"s": 50, "t": 9})
     with pytest.warns(seamloss.MissingModelsWarning):
         margin_scores(breaks, guesses[guesses.sequence == "s"], {"s": 50, "t": 9})
+    # Shifting a sequence (positions, first and last base) changes no score.
+    shift = pd.DataFrame({"sequence": ["s", "t"], "first_base": [101, 11], "last_base": [150, 19]})
+    moved = margin_scores(breaks.assign(position=breaks.position + [100, 100, 100, 10]),
+                          guesses.assign(position=guesses.position + [100, 100, 10]), shift,
+                          margin=2)
+    assert moved.drop(columns="sequence").equals(t.drop(columns="sequence"))
 
 
 def _r():

@@ -400,6 +400,10 @@ test_that("rates: detections, precision, recall and F1 on hand-worked rows", {
   expect_identical(v, rep(9, 6))
   expect_no_warning(v <- r$f2)
   expect_null(v)
+  # A part without region.f1 is a plain table again; rows keep the class.
+  expect_identical(class(r[1:2, c("n.breaks", "detected")]), "data.frame")
+  expect_s3_class(r[2:3, ], "seamLossRates")
+  expect_identical(r[2, "region.f1"], 0.8)
   # On every table of the package; on a list, each table.
   p <- simulatedProfiles
   ds <- seamLossDataset(p$breaks, binarySegmentation(p$signal, 3), p$last.base)
