@@ -272,11 +272,13 @@
 .scoring_slices <- function(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses) {
   b.before <- cumsum(c(0, nb.of.seq))
   g.before <- cumsum(c(0, n.guesses))
+  # seq.int() gives a compact sequence, which `[` reads without a vector of
+  # indices.
   list(breaks = function(r) {
          s <- sc.seq[r]
-         b.pos[b.before[s] + seq_len(nb.of.seq[s])]
+         b.pos[seq.int(b.before[s] + 1, length.out = nb.of.seq[s])]
        },
-       guesses = function(r) g.pos[g.before[r] + seq_len(n.guesses[r])])
+       guesses = function(r) g.pos[seq.int(g.before[r] + 1, length.out = n.guesses[r])])
 }
 
 # A function of r that gives scoring r's total from the .C entry, on the
@@ -335,37 +337,59 @@
 .score_engine_alone <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one) {
   n.sc <- length(sc.seq)
   rest <- which(!alone)
-  keep <- !alone[g.sc]
-  renumber <- integer(n.sc)
-  renumber[rest] <- seq_along(rest)
-  part <- .score_engine(last.base, b.pos, b.seq, g.pos[keep], renumber[g.sc[keep]], sc.seq[rest],
-                        in.one)
-  out <- lapply(part, function(v) {
-    x <- vector(typeof(v), n.sc)
-    x[rest] <- v
-    x
-  })
+  if (length(rest)) {
+    keep <- !alone[g.sc]
+    renumber <- integer(n.sc)
+    renumber[rest] <- seq_along(rest)
+    part <- .score_engine(last.base, b.pos, b.seq, g.pos[keep], renumber[g.sc[keep]], sc.seq[rest],
+                          in.one)
+    out <- lapply(part, function(v) {
+      x <- vector(typeof(v), n.sc)
+      x[rest] <- v
+      x
+    })
+  } else {
+    # Every scoring is scored here: no regions to lay out for the others.
+    out <- list(n.breaks = integer(n.sc), n.guesses = integer(n.sc), false.positive = double(n.sc),
+                false.negative = double(n.sc), imprecision = double(n.sc),
+                guess.unidentified = double(n.sc), total = double(n.sc))
+  }
   nb.of.seq <- tabulate(b.seq, length(last.base))
   n.guesses <- tabulate(g.sc, n.sc)
   details <- .errorDetails_entry
   slice <- .scoring_slices(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
   native <- .native_total_of(slice, last.base, sc.seq, nb.of.seq, n.guesses)
-  for (r in which(alone)) {
+  # The scorings of one sequence come one after another: its breaks are
+  # sliced once for all of them.
+  s.breaks <- 0L
+  a <- which(alone)
+  fp <- fn <- imp <- gu <- total <- double(length(a))
+  for (i in seq_along(a)) {
+    r <- a[i]
     s <- sc.seq[r]
-    d <- .Call(details, slice$breaks(r), slice$guesses(r), last.base[s])
-    out$n.breaks[r] <- nb.of.seq[s]
-    out$n.guesses[r] <- n.guesses[r]
-    out$false.positive[r] <- sum(d[[3L]])
-    out$false.negative[r] <- sum(d[[4L]])
-    out$imprecision[r] <- sum(d[[5L]])
-    out$guess.unidentified[r] <- sum(d[[6L]])
+    if (s != s.breaks) {
+      breaks <- slice$breaks(r)
+      s.breaks <- s
+    }
+    d <- .Call(details, breaks, slice$guesses(r), last.base[s])
+    fp[i] <- sum(d[[3L]])
+    fn[i] <- sum(d[[4L]])
+    imp[i] <- sum(d[[5L]])
+    gu[i] <- sum(d[[6L]])
     # The library adds each break's (false positive + false negative) +
     # imprecision, then the guesses' flags, which are all 0 where there are
     # breaks and every guess is checked in range; were one not, the entry
     # gives the total.
-    out$total[r] <- if (any(d[[6L]] != 0)) native(r)
-                    else .sequential_sum((d[[3L]] + d[[4L]]) + d[[5L]])
+    total[i] <- if (any(d[[6L]] != 0)) native(r)
+                else .sequential_sum((d[[3L]] + d[[4L]]) + d[[5L]])
   }
+  out$n.breaks[a] <- nb.of.seq[sc.seq[a]]
+  out$n.guesses[a] <- n.guesses[a]
+  out$false.positive[a] <- fp
+  out$false.negative[a] <- fn
+  out$imprecision[a] <- imp
+  out$guess.unidentified[a] <- gu
+  out$total[a] <- total
   out$total <- .confirm_totals(out$total, which(alone), native)
   if (any(out$total < 0))   # not reachable while the checks hold
     .abort("the native scoring refused a checked scoring: status %s", -min(out$total))

@@ -7,7 +7,7 @@
 #
 # Usage: Rscript bench/scale_bench.R --lib=RLIB [--out=DIR] [--quick] [--mem-limit-gb=8]
 #                                    [--only=SHAPE,...]
-#                                    [--rounds=3]
+#                                    [--rounds=3] [--targets-only]
 #        Rscript bench/scale_bench.R --lib=RLIB --profile=SHAPE:FUNCTION:SIZE [--out=DIR]
 # Writes DIR/scale.csv (one row per shape, function and size), DIR/scale.md
 # (the tables, with the growth per doubling and the ratios to the floor) and
@@ -444,9 +444,12 @@ failure <- function(r) {
 target_size <- if (quick) list(small = 20, sequences = 40, models = 10, long = 10000) else
   list(small = 500, sequences = 10000, models = 1000, long = 1e6)
 n_rounds <- as.integer(opt("rounds", if (quick) "2" else "3"))
+# --targets-only: the four data-set shapes at their target sizes alone.
+targets_only <- "--targets-only" %in% args
+if (targets_only) shapes <- shapes[intersect(names(shapes), names(target_size))]
 for (shape in names(shapes)) {
   sh <- shapes[[shape]]
-  sizes <- if (quick) sh$quick else sh$sizes
+  sizes <- if (targets_only) target_size[[shape]] else if (quick) sh$quick else sh$sizes
   skip <- setNames(rep("", length(sh$funs)), sh$funs)
   for (n in sizes) {
     size <- format(n, scientific = FALSE)
