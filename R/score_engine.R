@@ -44,9 +44,9 @@
     return(.score_engine_in_parts(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq,
                                   floor(2^52 / span)))
   }
-  m <- .engine_match(g.pos, g.seq, b.seq, reg$left, span)
+  m <- .engine_match(g.pos, g.seq, b.seq, reg$left, span, nb.of.seq)
   cells <- .engine_cells(m$mi, m$mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc)
-  nearest <- .engine_nearest(m$mi, m$mj, cells$start, length(cells$run), g.pos, b.pos, reg)
+  nearest <- .engine_nearest(m$mi, m$mj, cells$run, cells$count, g.pos, b.pos, reg)
   parts <- .engine_components(cells$m.sc, cells$hit.sc, nearest, n.breaks, n.sc)
   unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
   by.steps <- n.breaks > 0L & n.breaks <= .steps_max
@@ -85,15 +85,23 @@
 # Each guess's break: the last region of its sequence starting at or below
 # it. Sequences are laid end to end on one axis of span max(last.base)
 # (g.seq is each guess's sequence, left the regions' starts), so that one
-# findInterval() serves them all; a guess of a sequence without breaks lands
-# in another sequence's region, or none, and is unidentified. Gives `mi`,
-# the matched guesses (those whose region is of their own sequence), and
-# `mj`, the break of each.
-.engine_match <- function(g.pos, g.seq, b.seq, left, span) {
-  j <- findInterval((g.seq - 1) * span + g.pos, (b.seq - 1) * span + left)
-  mi <- which(j > 0L)
-  mi <- mi[b.seq[j[mi]] == g.seq[mi]]
-  list(mi = mi, mj = j[mi])
+# findInterval() serves them all. The guesses of a sequence with breaks are
+# the matched ones: a checked position lies from 1 to below its last base,
+# which is at most the span, so it lands in a region of its own sequence,
+# whose first region starts at 1. The guesses of a sequence without breaks
+# are unidentified. Gives `mi`, the matched guesses, and `mj`, the break of
+# each.
+.engine_match <- function(g.pos, g.seq, b.seq, left, span, nb.of.seq) {
+  has.breaks <- nb.of.seq > 0L
+  axis <- (b.seq - 1) * span + left
+  if (all(has.breaks)) {
+    mi <- seq_along(g.pos)
+    mj <- findInterval((g.seq - 1) * span + g.pos, axis)
+  } else {
+    mi <- which(has.breaks[g.seq])
+    mj <- findInterval((g.seq[mi] - 1) * span + g.pos[mi], axis)
+  }
+  list(mi = mi, mj = mj)
 }
 
 # A cell is a scoring and one break of its sequence: cell = the first cell
@@ -101,9 +109,9 @@
 # (scorings times breaks may pass 2^31). Only the cells that guesses hit
 # are held: a scoring's other breaks are its false negatives. Takes the
 # matched guesses (mi, mj) and gives, per matched guess, `m.sc` (its
-# scoring) and `start` (whether it starts a run); per hit cell, `run` (its
-# first guess among the matched), `hit.sc` (its scoring), `hit` (its
-# number) and `count` (its guesses); and `cell.start` per scoring.
+# scoring); per hit cell, `run` (its first guess among the matched),
+# `hit.sc` (its scoring), `hit` (its number) and `count` (its guesses); and
+# `cell.start` per scoring.
 .engine_cells <- function(mi, mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc) {
   first.break <- cumsum(c(1, nb.of.seq))[seq_len(n.seq)]
   cell.start <- cumsum(c(1, n.breaks))[seq_len(n.sc)]
@@ -118,7 +126,7 @@
   hit.sc <- m.sc[run]
   hit <- cell.start[hit.sc] + (mj[run] - first.break[g.seq[mi[run]]])
   count <- diff(c(run, k + 1L))
-  list(m.sc = m.sc, start = start, run = run, hit.sc = hit.sc, hit = hit, count = count,
+  list(m.sc = m.sc, run = run, hit.sc = hit.sc, hit = hit, count = count,
        cell.start = cell.start)
 }
 
@@ -126,32 +134,40 @@
 # break falls to it and rises past it: the nearest guess is the last at or
 # below the break or the first above it. Their distances come from the
 # same division as the native code's, so that the smaller of the two is the
-# cell's imprecision to the last bit. Takes the matched guesses (mi, mj),
-# their run starts, the number of runs and the regions (reg); gives the
-# imprecision of each hit cell.
-.engine_nearest <- function(mi, mj, start, n.run, g.pos, b.pos, reg) {
+# cell's imprecision to the last bit. The guesses at or below the break are
+# the first of their run, so the two are found from how many of each run's
+# guesses lie at or below it: a count per run, from one running count over
+# the matched guesses. Takes the matched guesses (mi, mj), each run's first
+# (run, among the matched) and its guesses (count), and the regions (reg);
+# gives the imprecision of each hit cell.
+.engine_nearest <- function(mi, mj, run, count, g.pos, b.pos, reg) {
+  n.run <- length(run)
   nearest <- rep.int(Inf, n.run)
   k <- length(mi)
   if (k) {
     b <- reg$b
     G <- g.pos[mi]
-    le <- G <= b.pos[mj]
-    run.of <- cumsum(start)
-    at <- which(le & c(start[seq.int(2L, length.out = k - 1L)] |
-                         !le[seq.int(2L, length.out = k - 1L)], TRUE))
+    at.or.below <- cumsum(G <= b.pos[mj])
+    last <- run + (count - 1L)
+    n.le <- at.or.below[last] - c(0L, at.or.below[last[-n.run]])
+    # The last at or below the break, in the runs that have one.
+    r <- which(n.le > 0L)
+    at <- run[r] + (n.le[r] - 1L)
     at.j <- mj[at]
     Ga <- as.double(G[at])
     Ba <- b[at.j]
     d <- double(length(at))
     bl <- which(Ga < Ba)
     d[bl] <- (Ba[bl] - Ga[bl]) / (Ba[bl] - reg$left[at.j[bl]])
-    nearest[run.of[at]] <- d
-    at <- which(!le & (start | c(FALSE, le[seq_len(k - 1L)])))
+    nearest[r] <- d
+    # The first above it, in the runs that have one.
+    r <- which(n.le < count)
+    at <- run[r] + n.le[r]
     at.j <- mj[at]
     Ga <- as.double(G[at])
     Ba <- b[at.j]
     d <- (Ga - Ba) / (reg$right[at.j] - Ba)
-    nearest[run.of[at]] <- pmin(nearest[run.of[at]], d)
+    nearest[r] <- pmin(nearest[r], d)
   }
   nearest
 }
@@ -215,8 +231,9 @@
     term[block[k] + rank[hit.sc]] <- ((cells$count[h] - 1) + 0) + nearest[h]
     acc <- total[sc]
     for (k in seq_len(steps)) {
+      # Compact sequences: `[` reads them without a vector of indices.
       a <- seq_len(n.active[k])
-      acc[a] <- acc[a] + term[block[k] + a]
+      acc[a] <- acc[a] + term[seq.int(block[k] + 1, length.out = n.active[k])]
     }
     total[sc] <- acc
   }
