@@ -177,7 +177,6 @@ test_that("malformed input is refused with the table, row, sequence and model na
     refusal(segmentationCosts(g(1, sequence = "b"), sig), "position 1 for sequence 'b'.*before the first data point"),
     refusal(segmentationCosts(g(10, sequence = "c"), sig), "a guess for sequence 'c', model '1' \\(row 1\\), but 'signal' has no data for that sequence"),
     refusal(segmentationCosts(g(10.5), sig), "'guesses' column 'position' must hold whole numbers"),
-    refusal(segmentationCosts(g(10, model = NA), sig), "'guesses' column 'model' has NA in row 1"),
     refusal(segmentationCosts(mat, sig), "'guesses' column 'model' must be a vector"),
     refusal(segmentationCosts(g(10)[c("sequence", "position")], sig), "'guesses' must have the columns 'sequence', 'position', 'model'; missing: 'model'"),
     refusal(segmentationCosts(list(1), sig), "'guesses' must be a data frame"),

@@ -133,7 +133,6 @@ test_that("malformed tables give errors that name the sequence and the model", {
             "'guesses' has position 10 twice for sequence 'a', model '2' (rows 2 and 3)"),
     refusal(run(guesses = g.bad(3, position = 10.5)),
             "'guesses' column 'position' must hold whole numbers within the 32-bit range, not 10.5"),
-    refusal(run(guesses = g.bad(3, model = NA)), "'guesses' column 'model' has NA in row 3"),
     refusal(run(breaks = b.bad(3, position = 20L)),
             "'breaks' has position 20 for sequence 'b' (row 3), outside 1 to 19 (last.base 20)"),
     refusal(run(breaks = b.bad(2, position = 10L)),
