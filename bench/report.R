@@ -517,9 +517,20 @@ if (file.exists(file.path(raw, "scale.md"))) {
   add("bench/scale_bench.R: the batch functions as a study grows (longer sequences, more",
       " sequences, more models, models labelled per sequence), each shape at a few sizes, each",
       " measurement in a child process of its own: time, peak memory and the growth per doubling,",
-      " against the native floor, a plain loop over seamLoss() and data.table grouping.")
+      " against the native floor, a plain loop over seamLoss(), a loop of errorDetails() and",
+      " data.table grouping.")
   add("")
   add(readLines(file.path(raw, "scale.md")))
+  add("")
+}
+if (file.exists(file.path(raw, "collapse.md"))) {
+  add("### collapse as a fast path of seamLossDataset()")
+  add("")
+  add("bench/collapse_bench.R: collapse's functions against the base-R steps they would replace",
+      " (the sequence numbers, the model numbers, the radix order of the rows), and the bound of",
+      " what they would save as a share of the whole call.")
+  add("")
+  add(readLines(file.path(raw, "collapse.md")))
   add("")
 }
 if (have_py) {
