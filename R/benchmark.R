@@ -34,6 +34,11 @@
 #' that are not numeric or hold one value, a least total of 0 (which no
 #' value can beat), and the lowest end of a built-in method's grid when it
 #' is 0, the lowest value the method takes.
+#' For the built-in binseg and PELT, whose penalty is scaled by a noise
+#' estimate, a lowest end reached where that estimate collapsed on some
+#' sequences (and the signal's standard deviation stood in for it; see
+#' [segmenter()]) is named in the warning as the likely cause, and the
+#' warning's field `collapsed` counts those sequences for each end.
 #'
 #' @section Random numbers and reproducibility:
 #' Every run (one sequence, one parameter value) starts from a random-number
@@ -237,7 +242,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
   out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks),
                          timeout = timeout))
-  .warn_grid_edges(out$grid.edge, call)
+  .warn_grid_edges(out$grid.edge, call, .grid_edge_collapsed(out$grid.edge, methods, sig),
+                   length(sig))
   out
 }
 
