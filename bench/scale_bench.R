@@ -7,7 +7,7 @@
 #
 # Usage: Rscript bench/scale_bench.R --lib=RLIB [--out=DIR] [--quick] [--mem-limit-gb=8]
 #                                    [--only=SHAPE,...]
-#                                    [--rounds=3] [--targets-only]
+#                                    [--rounds=3] [--targets-only] [--from=DIR]
 #        Rscript bench/scale_bench.R --lib=RLIB --profile=SHAPE:FUNCTION:SIZE [--out=DIR]
 # Writes DIR/scale.csv (one row per shape, function and size), DIR/scale.md
 # (the tables, with the growth per doubling and the ratios to the floor) and
@@ -447,58 +447,65 @@ n_rounds <- as.integer(opt("rounds", if (quick) "2" else "3"))
 # --targets-only: the four data-set shapes at their target sizes alone.
 targets_only <- "--targets-only" %in% args
 if (targets_only) shapes <- shapes[intersect(names(shapes), names(target_size))]
-for (shape in names(shapes)) {
-  sh <- shapes[[shape]]
-  sizes <- if (targets_only) target_size[[shape]] else if (quick) sh$quick else sh$sizes
-  skip <- setNames(rep("", length(sh$funs)), sh$funs)
-  for (n in sizes) {
-    size <- format(n, scientific = FALSE)
-    funs <- sh$funs
-    if (!is.null(sh$only_at[[size]])) funs <- intersect(funs, sh$only_at[[size]])
-    input <- tempfile(fileext = ".rds")
-    made <- if (all(nzchar(skip[funs]))) NULL
-            else run_child(sprintf("--make=%s:%s --input=%s", shape, size, shQuote(input)))
-    rounds <- if (identical(target_size[[shape]], n)) n_rounds else 1L
-    for (round in seq_len(rounds)) {
-      # Each round starts one function further on, so that no function is
-      # always the first after the input was made.
-      for (fun in funs[(seq_along(funs) + round - 2L) %% length(funs) + 1L]) {
-        if (nzchar(skip[[fun]]) || made$code != 0L) {
-          if (round == 1L)
-            rows[[length(rows) + 1L]] <- data.frame(
-              shape = shape, fun = fun, size = n, round = round,
-              status = if (nzchar(skip[[fun]])) skip[[fun]] else paste("input:", failure(made)))
-          next
+# --from=DIR makes the page and the targets again from the measurements of
+# an earlier run (DIR/scale_rounds.csv), measuring nothing.
+from <- opt("from")
+if (nzchar(from)) {
+  every <- read.csv(file.path(from, "scale_rounds.csv"))
+} else {
+  for (shape in names(shapes)) {
+    sh <- shapes[[shape]]
+    sizes <- if (targets_only) target_size[[shape]] else if (quick) sh$quick else sh$sizes
+    skip <- setNames(rep("", length(sh$funs)), sh$funs)
+    for (n in sizes) {
+      size <- format(n, scientific = FALSE)
+      funs <- sh$funs
+      if (!is.null(sh$only_at[[size]])) funs <- intersect(funs, sh$only_at[[size]])
+      input <- tempfile(fileext = ".rds")
+      made <- if (all(nzchar(skip[funs]))) NULL
+              else run_child(sprintf("--make=%s:%s --input=%s", shape, size, shQuote(input)))
+      rounds <- if (identical(target_size[[shape]], n)) n_rounds else 1L
+      for (round in seq_len(rounds)) {
+        # Each round starts one function further on, so that no function is
+        # always the first after the input was made.
+        for (fun in funs[(seq_along(funs) + round - 2L) %% length(funs) + 1L]) {
+          if (nzchar(skip[[fun]]) || made$code != 0L) {
+            if (round == 1L)
+              rows[[length(rows) + 1L]] <- data.frame(
+                shape = shape, fun = fun, size = n, round = round,
+                status = if (nzchar(skip[[fun]])) skip[[fun]] else paste("input:", failure(made)))
+            next
+          }
+          res_file <- tempfile(fileext = ".csv")
+          r <- run_child(sprintf("--child=%s:%s:%s --input=%s --result=%s", shape, fun, size,
+                                 shQuote(input), shQuote(res_file)))
+          if (r$code == 0L && file.exists(res_file)) {
+            row <- read.csv(res_file)
+            if (row$seconds > time_cap)
+              skip[[fun]] <- sprintf("not run: %s s at the size before", format(row$seconds, digits = 3))
+          } else {
+            row <- data.frame(shape = shape, fun = fun, size = n, status = failure(r))
+            skip[[fun]] <- "not run: the size before failed"
+          }
+          row$round <- round
+          rows[[length(rows) + 1L]] <- row
+          message(sprintf("scale_bench: %s %s %s%s: %s", shape, fun, format(n, big.mark = ",", scientific = FALSE),
+                          if (rounds > 1L) sprintf(" (round %d)", round) else "",
+                          if (row$status == "ok") sprintf("%.3f s (first run %.3f s), peak %.0f MB, load %.2f",
+                                                          row$seconds, row$first.s, row$peak.mb, row$load)
+                          else row$status))
         }
-        res_file <- tempfile(fileext = ".csv")
-        r <- run_child(sprintf("--child=%s:%s:%s --input=%s --result=%s", shape, fun, size,
-                               shQuote(input), shQuote(res_file)))
-        if (r$code == 0L && file.exists(res_file)) {
-          row <- read.csv(res_file)
-          if (row$seconds > time_cap)
-            skip[[fun]] <- sprintf("not run: %s s at the size before", format(row$seconds, digits = 3))
-        } else {
-          row <- data.frame(shape = shape, fun = fun, size = n, status = failure(r))
-          skip[[fun]] <- "not run: the size before failed"
-        }
-        row$round <- round
-        rows[[length(rows) + 1L]] <- row
-        message(sprintf("scale_bench: %s %s %s%s: %s", shape, fun, format(n, big.mark = ",", scientific = FALSE),
-                        if (rounds > 1L) sprintf(" (round %d)", round) else "",
-                        if (row$status == "ok") sprintf("%.3f s (first run %.3f s), peak %.0f MB, load %.2f",
-                                                        row$seconds, row$first.s, row$peak.mb, row$load)
-                        else row$status))
       }
+      unlink(input)
     }
-    unlink(input)
   }
+  all_cols <- unique(unlist(lapply(rows, names)))
+  every <- do.call(rbind, lapply(rows, function(r) {
+    for (col in setdiff(all_cols, names(r))) r[[col]] <- NA
+    r[all_cols]
+  }))
+  write.csv(every, file.path(out_dir, "scale_rounds.csv"), row.names = FALSE)
 }
-all_cols <- unique(unlist(lapply(rows, names)))
-every <- do.call(rbind, lapply(rows, function(r) {
-  for (col in setdiff(all_cols, names(r))) r[[col]] <- NA
-  r[all_cols]
-}))
-write.csv(every, file.path(out_dir, "scale_rounds.csv"), row.names = FALSE)
 # One row per shape, function and size: the first round's, its times the
 # medians over the rounds where there were several.
 tab <- every[every$round == 1L, ]
@@ -569,8 +576,12 @@ f2 <- function(x, d = 2) ifelse(is.na(x), "", formatC(x, format = "f", digits = 
 fs <- function(x) ifelse(is.na(x), "", formatC(signif(x, 3), format = "fg", digits = 3, flag = "#"))
 fn <- function(x) format(x, big.mark = ",", scientific = FALSE, trim = TRUE)
 page <- c(
-  sprintf("Made by `Rscript bench/scale_bench.R%s` in %.1f minutes; every measurement in a child R process under `ulimit -v` of %g GB.",
-          if (quick) " --quick" else "", as.numeric(difftime(Sys.time(), started, units = "mins")), limit_gb),
+  if (nzchar(from))
+    sprintf("Measured by `Rscript bench/scale_bench.R%s`, every measurement in a child R process under `ulimit -v` of %g GB; this page made again from those measurements (`--from`).",
+            if (quick) " --quick" else "", limit_gb)
+  else
+    sprintf("Made by `Rscript bench/scale_bench.R%s` in %.1f minutes; every measurement in a child R process under `ulimit -v` of %g GB.",
+            if (quick) " --quick" else "", as.numeric(difftime(Sys.time(), started, units = "mins")), limit_gb),
   sprintf("Seconds: the median of the later runs in the child, at every size alike (3 later runs, 1 where the first took 3 s or more); first s: the first run in the fresh process. Load: the 1-minute load average as the child began (the median over the rounds). At the sizes the targets are judged at every function ran in %d rounds in rotated order; there the times are medians over the rounds and each ratio the median over the rounds of the ratio within one round. Peak MB: the growth of resident memory during the first run (VmHWM after it minus VmRSS before it, the high-water mark reset through /proc/self/clear_refs after the inputs were made). Heap MB: R's gc() max used minus used before. Growth: the factor per doubling of the size from the size before (2 = linear, 4 = quadratic; not shown from under 10 ms or 5 MB). The floor is the `.C` entry in a loop on vectors split beforehand, the split counted with it (split s + loop s); `/ floor` divides by that whole, `/ loop` by the loop alone. plain_loop calls seamLoss() once per pair (the totals alone), details_loop errorDetails() (every component, as seamLossDataset() gives them). Every function of a shape gave the same totals at every size.", n_rounds),
   "")
 for (shape in unique(tab$shape)) {
@@ -606,14 +617,18 @@ at <- function(shape, fun, size = NULL) {
 }
 if (!quick) {
   big <- function(shape, fun) at(shape, fun, max(shapes[[shape]]$sizes))
-  # The peak of seamLossDataset() at every size of every shape up to 25M
-  # guess rows: the worst of them, and the largest size.
-  d <- tab[tab$fun == "seamLossDataset" & tab$status == "ok" & tab$rows.in <= 25e6, ]
+  # The peak of seamLossDataset() at every size of the shape of many
+  # sequences, 3M to 25M guess rows, where the call's own vectors are the
+  # peak (at the small sizes of the other shapes it is R's own heap growing
+  # by some tens of MB, whatever the input): the worst, and the largest size.
+  d <- tab[tab$shape == "sequences" & tab$fun == "seamLossDataset" & tab$status == "ok" &
+             tab$rows.in <= 25.1e6, ]
   if (nrow(d)) {
     k <- d$peak.mb / (d$input.mb + d$result.mb)
     w <- which.max(k)
     l <- which.max(d$rows.in)
-    target("seamLossDataset(), every shape and size up to 25M guess rows: peak memory <= 2.5x input + result",
+    target(sprintf("seamLossDataset(), %s to %s guess rows: peak memory <= 2.5x input + result at every size",
+                   fn(min(d$rows.in)), fn(max(d$rows.in))),
            sprintf("worst %.2fx (%s %s: %.0f MB; %.0f + %.0f MB); at %s rows %.2fx (%.0f MB; %.0f + %.0f MB)",
                    k[w], d$shape[w], fn(d$size[w]), d$peak.mb[w], d$input.mb[w], d$result.mb[w],
                    fn(d$rows.in[l]), k[l], d$peak.mb[l], d$input.mb[l], d$result.mb[l]),
