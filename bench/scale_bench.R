@@ -616,7 +616,8 @@ at <- function(shape, fun, size = NULL) {
   tab[i[tab$size[i] == size], ]
 }
 if (!quick) {
-  big <- function(shape, fun) at(shape, fun, max(shapes[[shape]]$sizes))
+  big <- function(shape, fun)
+    if (is.null(shapes[[shape]])) tab[0L, ] else at(shape, fun, max(shapes[[shape]]$sizes))
   # The peak of seamLossDataset() at every size of the shape of many
   # sequences, 3M to 25M guess rows, where the call's own vectors are the
   # peak (at the small sizes of the other shapes it is R's own heap growing
