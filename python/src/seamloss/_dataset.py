@@ -618,6 +618,12 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
     if b_rows is not None:
         off = _check_list_ends(pd, seqs, "breaks", breaks, b_ns, b_rows, seq_col)
         breaks = breaks.assign(**{pos_col: breaks[pos_col].to_numpy() + off})
+        if not has_annotator:
+            # A list of its number of samples alone is a truth without
+            # breaks: no row (its missing position declares an annotator
+            # only where there are annotators).
+            keep = ~(np.isnan(breaks[pos_col].to_numpy(dtype=np.float64)) & ~np.isnan(b_ns))
+            breaks, b_rows = breaks[keep].reset_index(drop=True), b_rows[keep]
     if g_rows is not None:
         off = _check_list_ends(pd, seqs, "guesses", guesses, g_ns, g_rows, seq_col)
         guesses = guesses.assign(**{pos_col: guesses[pos_col].to_numpy() + off})
@@ -701,6 +707,8 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
     scored = np.flatnonzero(~pair_missing) if missing == "drop" else np.arange(n_pairs)
     sc_seq = (scored // max(n_mod, 1)).astype(np.int32)
     sc_model = pair_model[scored] if n_pairs else np.zeros(0, np.int64)
+    if truth is not None:
+        _need_annotators(truth, seqs, sc_seq, annotator)
     # Scoring r owns the guesses of its pair; guesses of dropped pairs do not
     # exist (those pairs have no rows).
     sc_of_group = np.full(n_pairs, -1, dtype=np.int64)
@@ -766,12 +774,6 @@ def _annotators(pd: Any, breaks: Any, seqs: Dict[str, Any], annotator: str, seq_
         if pair not in number:
             number[pair] = len(firsts[pair[0]])
             firsts[pair[0]].append(pair[1])
-    lacking = [k for k in range(n_seq) if not firsts[k]]
-    if lacking:
-        raise ArgumentValueError(
-            "'breaks' has no row for sequence '%s', which is scored: with an '%s' column every "
-            "sequence needs its annotators (a row whose position is missing declares an "
-            "annotator who marked no break)" % (seqs["key"][lacking[0]], annotator), "breaks")
     n_per = max([len(f) for f in firsts] + [1])
     n_codes = max(len(a_values), 1)
     # Checked with the annotator's own code (so that messages name it), then
@@ -783,6 +785,19 @@ def _annotators(pd: Any, breaks: Any, seqs: Dict[str, Any], annotator: str, seq_
     return {"firsts": firsts, "codes": a_codes.astype(np.int64), "n_codes": n_codes,
             "n_per": n_per, "to_truth": to_truth, "values": a_values,
             "label": lambda k: "annotator '%s'" % _id_text([a_values[k]])[0]}
+
+
+def _need_annotators(truth: Dict[str, Any], seqs: Dict[str, Any], sc_seq: np.ndarray,
+                     annotator: str) -> None:
+    """Every sequence that is scored has at least one annotator (a sequence
+    whose pairs are all dropped needs none, as in R)."""
+    firsts = truth["firsts"]
+    lacking = [int(k) for k in np.unique(sc_seq) if not firsts[k]]
+    if lacking:
+        raise ArgumentValueError(
+            "'breaks' has no row for sequence '%s', which is scored: with an '%s' column every "
+            "sequence needs its annotators (a row whose position is missing declares an "
+            "annotator who marked no break)" % (seqs["key"][lacking[0]], annotator), "breaks")
 
 
 def _score_annotators(pd: Any, truth: Dict[str, Any], seqs: Dict[str, Any], b_pos: np.ndarray,
@@ -827,6 +842,10 @@ def _score_annotators(pd: Any, truth: Dict[str, Any], seqs: Dict[str, Any], b_po
         **{m: _values(pd, model_values[m], sc_model[sc_pair]) for m in model},
         annotator: _values(pd, ann_values, ann_of),
         **each, "missing": pair_missing[scored][sc_pair]})
+    if bool(np.all(n_ann[sc_seq] == 1)):
+        # One annotator for every pair: its scores are the pair's, types
+        # and all (n_breaks stays an integer), as without the column.
+        return each, by_annotator
     counts = n_ann[sc_seq].astype(np.float64)
     means = {}
     for col in SCORE_COLUMNS:
