@@ -189,6 +189,12 @@ def table_errors():
          "'breaks' column 'annotator' has a missing value in row 1"),
         (dict(breaks=b.iloc[[0]].assign(annotator=["p"])), ArgumentValueError,
          "'breaks' has no row for sequence 'y', which is scored: with an 'annotator' column"),
+        (dict(breaks=b.assign(annotator=[["p"], "q"])), ArgumentTypeError,
+         "'breaks' column 'annotator' must hold one id (a number or text) per row, not a list "
+         "(row 0)"),
+        (dict(breaks=b.assign(sequence=["x", ("y", ["z"])])), ArgumentTypeError,
+         "'breaks' column 'sequence' must hold one id (a number or text) per row, not a tuple "
+         "(row 1)"),
         (dict(breaks=pd.DataFrame({"sequence": ["x", "x", "y"], "annotator": ["p", "p", "q"],
                                    "position": [5, 5, 5]})), PositionError,
          "'breaks' has position 5 twice for sequence 'x', annotator 'p' (rows 0 and 1)"),

@@ -88,6 +88,32 @@ def _id_text(values):
     return out
 
 
+def _hashable(v: Any) -> bool:
+    try:
+        hash(v)
+    except TypeError:
+        return False
+    return True
+
+
+def _factorize_ids(pd: Any, values: Any, what: str, name: str,
+                   row_of: Optional[np.ndarray] = None) -> Any:
+    """pandas.factorize() of an id column, whose cells must be single values:
+    a list or other unhashable cell is refused with its row named."""
+    try:
+        return pd.factorize(values)
+    except TypeError:
+        cells = values.to_numpy(dtype=object) if hasattr(values, "to_numpy") else values
+        i = next((i for i, v in enumerate(cells) if not _hashable(v)), None)
+        if i is None:   # not a fault of the cells
+            raise
+        raise ArgumentTypeError("%s column '%s' must hold one id (a number or text) per row, "
+                                "not a %s (row %d)" % (
+                                    what, name, type(cells[i]).__name__,
+                                    i if row_of is None else int(row_of[i])),
+                                what.strip("'")) from None
+
+
 def _keys(pd: Any, column: Any, what: str, name: str = "sequence") -> np.ndarray:
     """The text key of every row of an id column."""
     values = column.to_numpy(dtype=object) if hasattr(column, "to_numpy") else np.asarray(
@@ -96,7 +122,7 @@ def _keys(pd: Any, column: Any, what: str, name: str = "sequence") -> np.ndarray
     if isna.any():
         raise _error("%s column '%s' has a missing value in row %d" % (
             what, name, int(np.flatnonzero(isna)[0])), what.strip("'"))
-    codes, uniques = pd.factorize(values)
+    codes, uniques = _factorize_ids(pd, values, what, name)
     text = np.array(_id_text(uniques), dtype=object)
     return text[codes] if len(codes) else np.array([], dtype=object)
 
@@ -763,7 +789,8 @@ def _annotators(pd: Any, breaks: Any, seqs: Dict[str, Any], annotator: str, seq_
                                  "breaks")
     key = _keys(pd, breaks[seq_col], "'breaks'", seq_col)
     s = np.array([seqs["index"].get(k, -1) for k in key], dtype=np.int64)
-    a_codes, a_values = pd.factorize(col)   # by exact value, in order of appearance
+    # By exact value, in order of appearance.
+    a_codes, a_values = _factorize_ids(pd, col, "'breaks'", annotator, b_rows)
     n_seq = seqs["n"]
     firsts: List[List[int]] = [[] for _ in range(n_seq)]
     number: Dict[Any, int] = {}
