@@ -569,15 +569,16 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
     score column of ``by_sequence`` (``n_breaks`` included, then a float) is
     the mean over the sequence's annotators (their sum in that order,
     divided by their number), and ``by_model`` and ``best()`` add those
-    means as they add one truth's scores. Every sequence needs at least one
-    annotator row. With one annotator per sequence every score equals the
-    one-truth score.
+    means as they add one truth's scores. Every sequence that is scored
+    needs at least one annotator row. With one annotator per sequence every
+    score equals the one-truth score, and keeps its type.
 
     *ruptures lists*: a position column whose cells are lists (or arrays)
     holds one ruptures breakpoint list per row, as ``predict()`` gives it:
     every element but the last is a break (a segment's end), the last the
     number of samples, which must be the sequence's number of bases, and a
-    list of that one element is a model (or an annotator) without breaks.
+    list of that one element is a model, a sequence's truth or an annotator
+    without breaks.
 
     Examples
     --------
