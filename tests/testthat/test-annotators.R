@@ -219,4 +219,7 @@ test_that("plotSequence() draws each annotator's breaks", {
   # Every annotator's breaks are checked as breaks.
   expect_refusal(with_null_device(plotSequence(list(a = 40, b = 150), 38, 100)), "breaks[1] is 150",
                  call = "plotSequence")
+  # on the sequence's own bases, from its first base.
+  expect_refusal(with_null_device(plotSequence(list(a = 60, b = 30), 65, 100, first.base = 50)),
+                 "breaks[1] is 30; positions lie from first.base = 50", call = "plotSequence")
 })
