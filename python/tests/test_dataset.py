@@ -384,6 +384,24 @@ def test_one_annotator_is_todays_score():
                 assert a[c].tolist() == b[c].tolist(), c
 
 
+def test_annotator_ids_of_their_own_on_every_sequence():
+    # 50,000 sequences, each marked by two annotators of ids no other
+    # sequence uses (100,000 ids), alike: the mean of two equal scores is the
+    # score. The truths are numbered per sequence, never laid out as every
+    # sequence by every id (which would take 40 GB).
+    n = 50000
+    seqs = np.arange(n)
+    plain = pd.DataFrame({"sequence": seqs, "position": 10 + seqs % 80})
+    two = pd.concat([plain.assign(annotator=["%d/a" % k for k in seqs]),
+                     plain.assign(annotator=["%d/b" % k for k in seqs])], ignore_index=True)
+    g = pd.DataFrame({"sequence": seqs, "model": 1, "position": 12 + seqs % 83})
+    want = seamloss.score_many(plain, g, 100).by_sequence
+    got = seamloss.score_many(two, g, 100)
+    assert len(got.by_annotator) == 2 * n
+    for c in want.columns:
+        assert got.by_sequence[c].tolist() == want[c].tolist(), c
+
+
 def test_column_names_one_last_base_and_ruptures_lists():
     b = pd.DataFrame({"sequence": ["x", "x", "y"], "position": [5, 12, 8]})
     g = pd.DataFrame({"sequence": ["x", "y", "y"], "model": ["m", "m", "m"], "position": [6, 8, 3]})

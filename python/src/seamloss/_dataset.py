@@ -702,7 +702,7 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
         b_pos, b_group, _ = _checked_positions(pd, breaks, "breaks", seqs, truth["codes"],
                                                truth["label"], truth["n_codes"], seq_col, pos_col,
                                                b_rows, annotated=True)
-        b_group = truth["to_truth"][b_group]
+        b_group = truth["pair_truths"][np.searchsorted(truth["pair_keys"], b_group)]
         o = np.lexsort((b_pos, b_group))
         b_pos, b_group = b_pos[o], b_group[o]
     g_pos, g_group, g_all = _checked_positions(pd, guesses, "guesses", seqs, model_index,
@@ -802,16 +802,20 @@ def _annotators(pd: Any, breaks: Any, seqs: Dict[str, Any], annotator: str, seq_
         if pair not in number:
             number[pair] = len(firsts[pair[0]])
             firsts[pair[0]].append(pair[1])
-    n_per = max([len(f) for f in firsts] + [1])
     n_codes = max(len(a_values), 1)
+    # The truths, one per (sequence, annotator) that has rows: by sequence,
+    # and within one in the order its annotators first appear for it.
+    n_ann = np.array([len(f) for f in firsts], dtype=np.int64)
+    first_truth = (np.cumsum(n_ann) - n_ann).astype(np.int64)
     # Checked with the annotator's own code (so that messages name it), then
-    # numbered within the sequence.
-    to_truth = np.zeros(n_seq * n_codes, dtype=np.int64)
-    for k in range(n_seq):
-        for a, code in enumerate(firsts[k]):
-            to_truth[k * n_codes + code] = k * n_per + a
+    # numbered as truths: pair keys (sequence * n_codes + code), sorted, and
+    # each one's truth; no table of every sequence by every annotator.
+    keys = np.array([k * n_codes + code for (k, code) in number], dtype=np.int64)
+    truths = np.array([first_truth[k] + a for (k, _), a in number.items()], dtype=np.int64)
+    o = np.argsort(keys, kind="stable")
     return {"firsts": firsts, "codes": a_codes.astype(np.int64), "n_codes": n_codes,
-            "n_per": n_per, "to_truth": to_truth, "values": a_values,
+            "n_ann": n_ann, "first_truth": first_truth, "pair_keys": keys[o],
+            "pair_truths": truths[o], "values": a_values,
             "label": lambda k: "annotator '%s'" % _id_text([a_values[k]])[0]}
 
 
@@ -837,15 +841,14 @@ def _score_annotators(pd: Any, truth: Dict[str, Any], seqs: Dict[str, Any], b_po
     annotator table, and per pair the mean over its annotators of every
     score column (their sum in the annotators' order, divided by their
     number)."""
-    n_per = truth["n_per"]
     firsts = truth["firsts"]
-    n_truth = seqs["n"] * n_per
-    n_ann = np.array([len(f) for f in firsts], dtype=np.int64)
+    n_ann = truth["n_ann"]
+    n_truth = int(n_ann.sum())
     # The scorings: pair r against annotator a, for a < n_ann of its sequence.
     reps = n_ann[sc_seq] if len(sc_seq) else np.zeros(0, np.int64)
     sc_pair = np.repeat(np.arange(len(scored)), reps)
     sc_ann = np.arange(len(sc_pair)) - np.repeat(np.cumsum(reps) - reps, reps)
-    sc_truth = (sc_seq[sc_pair].astype(np.int64) * n_per + sc_ann).astype(np.int32)
+    sc_truth = (truth["first_truth"][sc_seq[sc_pair]] + sc_ann).astype(np.int32)
     # Each scoring's guesses: its pair's, laid out again.
     g_start = _starts(g_sc, len(scored))
     lens = np.diff(g_start)[sc_pair] if len(sc_pair) else np.zeros(0, np.int64)
@@ -854,7 +857,7 @@ def _score_annotators(pd: Any, truth: Dict[str, Any], seqs: Dict[str, Any], b_po
     take = np.arange(out_start[-1]) - np.repeat(out_start[:-1] - begin, lens)
     g_laid = np.ascontiguousarray(g_pos[take] if len(take) else np.zeros(0, np.int32),
                                   dtype=np.int32)
-    truth_last = np.repeat(seqs["last_base"], n_per).astype(np.int32)
+    truth_last = np.repeat(seqs["last_base"], n_ann).astype(np.int32)
     b_start = _starts(b_group, n_truth)
     fp, fn, im, gu, total = _core.score_batch(
         np.ascontiguousarray(b_pos, dtype=np.int32), b_start, g_laid, out_start,
