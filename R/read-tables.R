@@ -448,6 +448,13 @@
   if (!is.data.frame(signal))
     .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
   .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
+  # A multivariate series (readTCPD() gives one a column 'dimension') is
+  # not for the univariate methods.
+  dim <- signal[["dimension"]]
+  if (!is.null(dim) && length(unique(dim)) > 1L)
+    .abort("'signal' has a column 'dimension' with %d dimensions (a multivariate series): this method is univariate; give it the rows of one dimension, e.g. signal[signal$dimension == 1, ]",
+           length(unique(dim)), call = call)
+  invisible(signal)
 }
 
 # A signal table, its shape checked (.signal_table()), read alike by every

@@ -215,7 +215,7 @@ if (have_batch) {
 }
 # The penalty, runner and scale benchmarks judge their own targets (target,
 # measured, met).
-for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "cluster.csv", "scale_targets.csv"))) {
+for (csv in file.path(raw, c("penalty.csv", "margin.csv", "binseg.csv", "runner.csv", "cluster.csv", "scale_targets.csv"))) {
   if (!file.exists(csv)) next
   own <- read.csv(csv)
   for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])

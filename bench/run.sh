@@ -65,6 +65,9 @@ Rscript "$root/bench/batch_bench.R" $smoke --out="$raw" --lib="$build/rlib"
 echo "bench: penalties"
 Rscript "$root/bench/penalty_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
 
+echo "bench: the field's scores (marginScores())"
+Rscript "$root/bench/margin_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
+
 echo "bench: binary segmentation at scale"
 Rscript "$root/bench/binseg_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
 
