@@ -74,6 +74,9 @@ Rscript "$root/bench/binseg_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/d
 echo "bench: scale (each measurement in a child process)"
 Rscript "$root/bench/scale_bench.R" ${smoke:+--quick} --out="$raw" --lib="$build/rlib"
 
+echo "bench: collapse as a fast path (the steps it would replace)"
+Rscript "$root/bench/collapse_bench.R" ${smoke:+--quick} --out="$raw" --lib="$build/rlib" >/dev/null
+
 echo "bench: benchmark runner (sequential and two workers)"
 Rscript "$root/bench/runner_bench.R" $smoke --out="$raw" --lib="$build/rlib"
 
