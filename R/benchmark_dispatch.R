@@ -579,8 +579,10 @@
     return(sprintf("the result holds %s, which is not a whole number",
                    .id_text(p[which(!is.finite(p) | p != trunc(p))[1L]])))
   # Integers sort much faster; beyond their range a position fails anyway.
-  s <- sort.int(if (is.integer(p) || max(abs(p)) <= .int_max) as.integer(p) else p,
-                method = "radix")
+  # Most methods give their positions sorted, and sort.int() costs some 14
+  # microseconds even on a few: only what is unsorted is sorted.
+  s <- if (is.integer(p) || max(abs(p)) <= .int_max) as.integer(p) else p
+  if (is.unsorted(s)) s <- sort.int(s, method = "radix")
   if (.sorted_valid(s, last.base, first.base)) return(s)
   check <- .position_check(p, last.base, first = "rows", lower = first.base)
   if (check$status == 1L)

@@ -235,7 +235,8 @@ test_that("a run that kills its worker every time is lost alone, with both cause
     info <- if (is.null(size)) "default chunks" else "chunk.size = 1"
     sc <- b$scores
     victim <- sc$method == "killer" & sc$sequence == runner_data$last.base$sequence[2]
-    expect_match(sc$error[victim], "^its future \\([0-9]+ of [0-9]+\\) was lost \\(its worker or job died\\?\\): .+; run again alone, its future was lost too \\(its worker or job died\\?\\): .+",
+    # (future 1.31 may send it to the worker it killed: "could not be started".)
+    expect_match(sc$error[victim], "^its future \\([0-9]+ of [0-9]+\\) was lost \\(its worker or job died\\?\\): .+; run again alone, its future was lost too \\((its worker or job died\\?|it could not be started)\\): .+",
                  info = info)
     expect_true(is.na(sc$total[victim]) && is.na(sc$seconds[victim]), info = info)
     # Every other run is what the session gave, or, where future gives a
@@ -377,6 +378,12 @@ test_that("futures that cannot be started stop the call before any task, with fu
                           "no future could be started under the plan 'multisession', so no task ran: ",
                           class = c("seamLoss_worker_error", "seamLoss_error"), call = "benchmarkSegmenters")
     expect_match(conditionMessage(err), "future.globals.maxSize", fixed = TRUE)
+  } else if (all(is.na(res$scores$error))) {
+    # (A future that does not apply the limit to these globals.)
+    withr::with_options(list(future.globals.maxSize = NULL), {
+      future::plan(future::sequential)
+      expect_identical(strip_times(res), strip_times(run_runner(list(jumps = segmenter(jumps, 1:2)))))
+    })
   } else {
     expect_true(all(grepl("future.globals.maxSize", res$scores$error, fixed = TRUE)))
   }
@@ -500,4 +507,34 @@ test_that("run times come from a clock of a microsecond or better, and cheap run
   expect_lte(b$run$clock.resolution, 1e-6)
   expect_identical(b$run$clock, "Sys.time()")
   expect_true(all(b$scores$seconds > 0))
+})
+
+# Debian's future (1.31) and a current one from CRAN handle a worker that
+# died differently (the newer one starts it again): the tests above run
+# under both. tools/install-deps.sh puts the CRAN one in a library of its
+# own; this runs this file in a child R with that library first.
+test_that("the runner's tests hold under the current future from CRAN too", {
+  skip_if(nzchar(Sys.getenv("SEAMLOSS_FUTURE_CRAN_RUN")), "this is that run")
+  skip_without_future()
+  lib <- Sys.getenv("SEAMLOSS_FUTURE_CRAN_LIB", "/opt/seamloss/future-cran")
+  skip_if_not(file.exists(file.path(lib, "future", "DESCRIPTION")),
+              sprintf("no future from CRAN in %s (tools/install-deps.sh installs one there)", lib))
+  here <- normalizePath(test_path("test-benchmark_dispatch.R"))
+  script <- tempfile(fileext = ".R")
+  on.exit(unlink(script), add = TRUE)
+  writeLines(c(
+    "cat('future', format(packageVersion('future')), 'from', dirname(system.file(package = 'future')), '\\n')",
+    "r <- as.data.frame(testthat::test_file(commandArgs(TRUE)[1], package = 'seamLoss', load_package = 'installed', reporter = 'summary'))",
+    "cat('\\nRESULT', sum(r$failed), sum(r$error), sum(r$skipped), nrow(r), '\\n')"), script)
+  env <- c(paste0("R_LIBS=", paste(c(lib, .libPaths()), collapse = .Platform$path.sep)),
+           "SEAMLOSS_FUTURE_CRAN_RUN=1", "R_TESTS=")
+  out <- system2(file.path(R.home("bin"), "Rscript"), c(script, shQuote(here)), stdout = TRUE,
+                 stderr = TRUE, env = env)
+  text <- paste(out, collapse = "\n")
+  expect_true(any(grepl(paste0("^future .* from ", normalizePath(lib)), out)), info = text)
+  result <- scan(text = sub("^RESULT ", "", grep("^RESULT ", out, value = TRUE)), quiet = TRUE)
+  expect_length(result, 4L)
+  # No failure, no error, and the tests of a worker that died ran.
+  expect_identical(result[1:2], c(0, 0), info = text)
+  expect_lt(result[3], result[4] - 10)
 })
