@@ -592,7 +592,8 @@ summary.seamLossBenchmark <- function(object, ...) {
                  n.settings = nrow(object$by.parameter), n.runs = nrow(sc),
                  n.failed = nrow(failed), best = object$best, failed = failed, times = times,
                  run = object$run, skipped = setdiff(methods, object$best$method),
-                 grid.edge = object$grid.edge),
+                 grid.edge = object$grid.edge,
+                 n.warnings = if (is.null(object$warnings)) 0L else nrow(object$warnings)),
             class = "summary.seamLossBenchmark")
 }
 
@@ -640,6 +641,9 @@ print.summary.seamLossBenchmark <- function(x, ...) {
                 paste(x$skipped, collapse = ", ")))
   if (any(x$best$n.failed > 0L))
     cat("Methods with failures are summed over fewer sequences than the others: compare totals with that in mind.\n")
+  if (isTRUE(x$n.warnings > 0L))
+    cat(sprintf("The methods' runs gave %d warning%s, kept in $warnings (the runs are scored).\n",
+                x$n.warnings, if (x$n.warnings == 1L) "" else "s"))
   if (x$n.failed) {
     cat(sprintf("Failed runs: %d; the first:\n", x$n.failed))
     f <- utils::head(x$failed, 3L)

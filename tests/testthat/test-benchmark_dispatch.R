@@ -216,9 +216,12 @@ test_that("a worker killed by its process id: its future's runs go out again, on
   expect_identical(strip_times(b), strip_times(alone))
   expect_false(anyNA(b$scores$seconds))
   # The plan keeps working: a later call gives the same again.
-  again <- withCallingHandlers(run_runner(methods["jumps"]),
-                               seamLoss_lost_futures = function(w) invokeRestart("muffleWarning"))
-  expect_identical(strip_times(again), strip_times(run_runner(methods["jumps"], chunk.size = 1)))
+  # (future 1.31 gives the dead worker futures, which are lost and sent
+  # again: the runs are kept all the same.)
+  lost_ok <- function(expr) withCallingHandlers(expr,
+    seamLoss_lost_futures = function(w) invokeRestart("muffleWarning"))
+  again <- lost_ok(run_runner(methods["jumps"]))
+  expect_identical(strip_times(again), strip_times(lost_ok(run_runner(methods["jumps"], chunk.size = 1))))
 })
 
 test_that("a run that kills its worker every time is lost alone, with both causes, under any chunking", {
@@ -267,7 +270,7 @@ test_that("collecting futures: a polling that raises loses the future at once, a
   out <- seamLoss:::.collect_futures(list(ok), fake(function(f) {
     calls <<- calls + 1L
     stop("connection to the worker is corrupt")
-  }), 0.01)
+  }), 0.01, limits = 1)
   expect_s3_class(out[[1]], "error")
   expect_identical(conditionMessage(out[[1]]), "connection to the worker is corrupt")
   expect_identical(calls, 1L)
@@ -413,7 +416,10 @@ test_that("a method's warnings, aborts and unreadable results are its run's alon
       info <- paste(p, k)
       said <- list()
       b <- withCallingHandlers(callers[[k]](function() run_runner(methods)),
-                               seamLoss_method_warnings = function(w) said[[length(said) + 1L]] <<- w)
+                               seamLoss_method_warnings = function(w) {
+                                 said[[length(said) + 1L]] <<- w
+                                 invokeRestart("muffleWarning")
+                               })
       sc <- b$scores
       # The warnings are kept by run, and the runs that warned are scored.
       warned <- sc$method == "warns" & sc$parameter == 2
@@ -431,6 +437,8 @@ test_that("a method's warnings, aborts and unreadable results are its run's alon
       expect_identical(sum(aborted), 4L, info = info)
       expect_identical(unique(sc$error[aborted]), "the method aborted its run (invokeRestart(\"abort\"))", info = info)
       expect_true(all(is.na(sc$error[!aborted])), info = info)
+      expect_output(print(b), "The methods' runs gave 8 warnings, kept in $warnings (the runs are scored).",
+                    fixed = TRUE, info = info)
       results[[info]] <- strip_times(b)
       results[[info]]$warnings <- b$warnings
     }
