@@ -49,7 +49,7 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
                           col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
                           legend = TRUE, ...) {
   call <- sys.call()
-  components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
+  components <- .component_columns
   if (!is.character(x) || length(x) != 1L || is.na(x))
     .abort("'x' must be the name of one column of 'scores'", call = call)
   if (!is.data.frame(scores))
