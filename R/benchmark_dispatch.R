@@ -459,27 +459,26 @@
   error <- rep(NA_character_, k)
   warned <- vector("list", k)
   limited <- is.finite(timeout)
+  # Run j's stream is substream j - 1 of the task's.
+  streams <- vector("list", k)
   stream <- task$seed
-  stream.of <- 1L
+  for (j in seq_len(if (k) max(runs) else 0L)) {
+    if (j > 1L) stream <- parallel::nextRNGSubStream(stream)
+    streams[runs == j] <- list(stream)
+  }
+  genv <- globalenv()
   at <- 0L
   t0 <- 0
-  in.method <- FALSE
+  # (seconds[at] is NA while run `at` is in its method.)
   go <- function() {
     while (at < k) {
       at <<- at + 1L
-      j <- runs[at]
-      while (stream.of < j) {
-        stream <<- parallel::nextRNGSubStream(stream)
-        stream.of <<- stream.of + 1L
-      }
-      assign(".Random.seed", stream, envir = globalenv())
-      in.method <<- TRUE
+      assign(".Random.seed", streams[[at]], envir = genv)
       t0 <<- .now()
       if (limited) setTimeLimit(elapsed = timeout, transient = TRUE)
-      r <- fun(signal, par[[j]])
+      r <- fun(signal, par[[runs[at]]])
       if (limited) setTimeLimit(elapsed = Inf)
       s <- .now() - t0
-      in.method <<- FALSE
       seconds[at] <<- s
       left <- guard$leave()
       if (s >= timeout) {
@@ -500,8 +499,7 @@
   # and the reason, the time limit's first.
   fail <- function(why) {
     if (limited) setTimeLimit(elapsed = Inf)
-    if (in.method) {
-      in.method <<- FALSE
+    if (is.na(seconds[at])) {
       seconds[at] <<- .now() - t0
       guard$leave()
     } else {

@@ -185,7 +185,8 @@ parts <- c(
   "the time limit set and lifted (only with a timeout)" = each(n.part, {
     setTimeLimit(elapsed = 60, transient = TRUE); setTimeLimit(elapsed = Inf) }),
   "sinks, options, working directory checked" = each(n.part, guard$leave()),
-  "the result read as positions" = each(n.part, ns$.result_positions(c(31L, 12L), sig1, 200L, 1L)),
+  "the result read as positions (sorted, as most methods give them)" =
+    each(n.part, ns$.result_positions(c(12L, 31L), sig1, 200L, 1L)),
   "per task / 5: handlers (error, abort, warning, interrupt)" = each(n.part, withCallingHandlers(
     withRestarts(tryCatch(NULL, error = function(e) e), abort = function() NULL),
     warning = function(w) NULL, interrupt = function(i) NULL)) / 5,
@@ -218,7 +219,10 @@ per.md <- c(
   "| part | us |",
   "|---|---|",
   sprintf("| %s | %.2f |", names(parts), parts),
-  sprintf("| sum of the parts | %.2f |", sum(parts[!grepl("time limit", names(parts))])),
+  sprintf("| sum of the parts (without the time limit) | %.2f |", sum(parts[!grepl("time limit", names(parts))])),
+  "",
+  sprintf("(An unsorted result costs %.2f us to read: sort.int() alone costs some 14 us on a few values.)",
+          each(n.part, ns$.result_positions(c(31L, 12L), sig1, 200L, 1L))),
   "")
 
 run <- function() {
