@@ -475,9 +475,10 @@
       at <<- at + 1L
       assign(".Random.seed", streams[[at]], envir = genv)
       t0 <<- .now()
+      # (The limit is set for each run and lifted once, after the last: a
+      # run that returns before it has microseconds left for its checks.)
       if (limited) setTimeLimit(elapsed = timeout, transient = TRUE)
       r <- fun(signal, par[[runs[at]]])
-      if (limited) setTimeLimit(elapsed = Inf)
       s <- .now() - t0
       seconds[at] <<- s
       left <- guard$leave()
@@ -494,6 +495,7 @@
         if (is.character(g)) error[at] <<- g else positions[at] <<- list(g)
       }
     }
+    if (limited) setTimeLimit(elapsed = Inf)
   }
   # The run `at` failed with `why`: its time, what it changed put back,
   # and the reason, the time limit's first.
@@ -502,6 +504,9 @@
     if (is.na(seconds[at])) {
       seconds[at] <<- .now() - t0
       guard$leave()
+    } else if (limited && .now() - t0 >= timeout) {
+      # Its checks ran into the limit: the run took it all.
+      seconds[at] <<- .now() - t0
     } else {
       why <- sprintf("its result could not be checked: %s", why)
     }
