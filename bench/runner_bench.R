@@ -126,6 +126,7 @@ methods <- list(binseg = segmenter("binseg", grid),
 names(methods)[2] <- if (have.pelt) "PELT" else "cusum"
 
 # ---- the cost per run: the runner against a plain loop ----------------------
+load.now <- function() paste(strsplit(readLines("/proc/loadavg"), " ")[[1]][1:3], collapse = " ")
 load.before <- readLines("/proc/loadavg")
 ns <- asNamespace("seamLoss")
 clock <- function() unclass(Sys.time())
@@ -236,6 +237,7 @@ strip <- function(b) { b$scores$seconds <- NULL; b$by.parameter$seconds <- NULL
 
 old.plan <- future::plan("list")
 future::plan(future::sequential)
+load.study <- load.now()
 seq.run <- run()
 # Two workers, started before the clock runs: a study starts its plan once
 # and runs many benchmarks under it. Their start-up is reported apart.
@@ -286,6 +288,7 @@ time_small <- function() {
   list(result = b, wall = stats::median(walls), futures = b$run$n.futures)
 }
 future::plan(future::sequential)
+load.chunks <- load.now()
 chunk.runs <- list(sequential = time_small())
 for (w in c(2L, 4L, 8L)) {
   future::plan(future::multisession, workers = w)
@@ -318,9 +321,9 @@ utils::write.csv(targets, file.path(out, "runner.csv"), row.names = FALSE)
 
 by.method <- summary(seq.run$result)$times
 md <- c(per.md,
-  sprintf("benchmarkSegmenters() on %s (%s runs; methods: %s)%s.", size,
+  sprintf("benchmarkSegmenters() on %s (%s runs; methods: %s)%s. Load average before: %s.", size,
           format(n.runs, big.mark = ","), paste(names(methods), collapse = ", "),
-          if (smoke) " -- smoke run, not judged" else ""),
+          if (smoke) " -- smoke run, not judged" else "", load.study),
   "",
   "| run | wall s | methods' own s | overhead s | overhead / wall |",
   "|---|---|---|---|---|",
@@ -337,8 +340,9 @@ md <- c(per.md,
   sprintf("Results identical under both plans (but for the seconds): %s. Machine: %d cores.",
           if (same) "yes" else "NO", parallel::detectCores()),
   "",
-  sprintf("The chunking: benchmarkSegmenters() on %s (%d tasks; methods: %s), default chunking (one future per worker), the median of %d runs, the workers started and warm before the clock.",
-          small.size, chunk.runs$sequential$result$run$n.tasks, paste(names(cheap), collapse = ", "), reps),
+  sprintf("The chunking: benchmarkSegmenters() on %s (%d tasks; methods: %s), default chunking (one future per worker), the median of %d runs, the workers started and warm before the clock. Load average before: %s; after: %s.",
+          small.size, chunk.runs$sequential$result$run$n.tasks, paste(names(cheap), collapse = ", "), reps,
+          load.chunks, load.now()),
   "",
   "| run | futures | wall s | wall / sequential | methods' own s |",
   "|---|---|---|---|---|",
