@@ -19,9 +19,10 @@
 # Then the chunking on a smaller study of cheap methods, where the cost of
 # each future shows: 200 profiles x 3 cheap methods (binseg, PELT or cusum,
 # cusum or jumps) x 5 parameter values (600 tasks), sequentially and with
-# 2, 4 and 8 multisession workers under the default chunking, each the
-# median of 3 runs, the workers started and warmed up (seamLoss loaded)
-# before the clock. Targets: 4 workers at most 0.55x the sequential wall
+# 2, 4 and 8 local workers (PSOCK, as plan(multisession) starts them, under
+# plan(cluster) so that they stay alive between rounds) under the default
+# chunking, the plans in turn for 5 rounds, medians, the workers started
+# and warmed up (seamLoss loaded) before the clock. Targets: 4 workers at most 0.55x the sequential wall
 # time, and 8 workers never slower than 4.
 #
 # First of all, the runner's cost per run: the same 2,000 profiles x 3 cheap
@@ -276,27 +277,31 @@ cheap <- list(binseg = segmenter("binseg", grid),
               second = if (have.pelt) segmenter("PELT", grid) else segmenter(jumps, grid),
               cusum = segmenter(cusum, grid / 2))
 names(cheap)[2] <- if (have.pelt) "PELT" else "jumps"
-reps <- if (smoke) 1L else 3L
-time_small <- function() {
-  walls <- double(reps)
-  for (r in seq_len(reps)) {
-    gc()
-    t0 <- proc.time()[["elapsed"]]
-    b <- benchmarkSegmenters(s.signal, s.breaks, s.last, methods = cheap, seed = 1)
-    walls[r] <- proc.time()[["elapsed"]] - t0
-  }
-  list(result = b, wall = stats::median(walls), futures = b$run$n.futures)
-}
-future::plan(future::sequential)
+reps <- if (smoke) 1L else 5L
+# The plans in turn, round after round, so that a change of the machine's
+# load falls on all of them alike: each plan's workers (the PSOCK workers
+# that plan(multisession) starts, kept alive here between rounds) are
+# started and warm (seamLoss loaded) before the first round.
+plans <- list(sequential = NULL)
+for (w in c(2L, 4L, 8L)) plans[[sprintf("%d workers", w)]] <- parallelly::makeClusterPSOCK(w)
+use <- function(p) if (is.null(plans[[p]])) future::plan(future::sequential) else
+  future::plan(future::cluster, workers = plans[[p]])
+one_call <- function() benchmarkSegmenters(s.signal, s.breaks, s.last, methods = cheap, seed = 1)
+for (p in names(plans)) { use(p); invisible(one_call()) }
 load.chunks <- load.now()
-chunk.runs <- list(sequential = time_small())
-for (w in c(2L, 4L, 8L)) {
-  future::plan(future::multisession, workers = w)
-  # Warm: every worker has loaded seamLoss before the clock runs.
-  invisible(benchmarkSegmenters(s.signal, s.breaks, s.last, methods = cheap, seed = 1))
-  chunk.runs[[sprintf("%d workers", w)]] <- time_small()
-  future::plan(future::sequential)
+walls <- matrix(NA_real_, reps, length(plans), dimnames = list(NULL, names(plans)))
+chunk.runs <- list()
+for (r in seq_len(reps)) for (p in names(plans)) {
+  use(p)
+  gc()
+  t0 <- proc.time()[["elapsed"]]
+  b <- one_call()
+  walls[r, p] <- proc.time()[["elapsed"]] - t0
+  chunk.runs[[p]] <- list(result = b, futures = b$run$n.futures)
 }
+for (p in names(plans)) chunk.runs[[p]]$wall <- stats::median(walls[, p])
+future::plan(future::sequential)
+for (cl in plans) if (!is.null(cl)) parallel::stopCluster(cl)
 future::plan(old.plan)
 for (r in chunk.runs[-1])
   if (!identical(strip(r$result), strip(chunk.runs$sequential$result)))
@@ -306,7 +311,7 @@ r4 <- wall.of[["4 workers"]] / wall.of[["sequential"]]
 r84 <- wall.of[["8 workers"]] / wall.of[["4 workers"]]
 small.size <- sprintf("%d profiles x 3 cheap methods x 5 parameters", n.small)
 targets <- rbind(targets, data.frame(
-  target = c(sprintf("benchmarkSegmenters(), %s, default chunking: 4 multisession workers <= 0.55x sequential wall time", small.size),
+  target = c(sprintf("benchmarkSegmenters(), %s, default chunking: 4 local workers (as multisession starts them) <= 0.55x sequential wall time", small.size),
              sprintf("the same: 8 workers never slower than 4 (wall time 8 / 4 <= 1)")),
   measured = c(sprintf("%.3f (%.2f s against %.2f s)", r4, wall.of[["4 workers"]], wall.of[["sequential"]]),
                sprintf("%.3f (%.2f s against %.2f s)", r84, wall.of[["8 workers"]], wall.of[["4 workers"]])),
@@ -340,7 +345,7 @@ md <- c(per.md,
   sprintf("Results identical under both plans (but for the seconds): %s. Machine: %d cores.",
           if (same) "yes" else "NO", parallel::detectCores()),
   "",
-  sprintf("The chunking: benchmarkSegmenters() on %s (%d tasks; methods: %s), default chunking (one future per worker), the median of %d runs, the workers started and warm before the clock. Load average before: %s; after: %s.",
+  sprintf("The chunking: benchmarkSegmenters() on %s (%d tasks; methods: %s), default chunking (one future per worker), the plans in turn for %d rounds, medians, the workers (local PSOCK workers, as multisession starts them) started and warm before the clock. Load average before: %s; after: %s.",
           small.size, chunk.runs$sequential$result$run$n.tasks, paste(names(cheap), collapse = ", "), reps,
           load.chunks, load.now()),
   "",

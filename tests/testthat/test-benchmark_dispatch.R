@@ -459,6 +459,10 @@ test_that("a method's warnings, aborts and unreadable results are its run's alon
 
 test_that("a result too large for the memory fails its run alone, as the method's", {
   skip_on_os("windows")
+  # (AddressSanitizer maps terabytes of shadow memory: no limit on virtual
+  # memory leaves it room.)
+  skip_if(nzchar(Sys.getenv("ASAN_OPTIONS")) || grepl("asan", Sys.getenv("LD_PRELOAD")),
+          "under AddressSanitizer, which cannot run under ulimit -v")
   script <- tempfile(fileext = ".R")
   on.exit(unlink(script), add = TRUE)
   writeLines(c(
