@@ -149,6 +149,11 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 #'
 #' @inheritSection seamLoss Positions
 #' @inheritParams seamLoss
+#' @param breaks The true breaks, or with several annotators a list of
+#'   them, one vector per annotator (named by annotator): the first
+#'   annotator's breaks are scored (the regions and the guesses' colours are
+#'   theirs), and every other annotator's breaks are drawn over them, each
+#'   in a line type and colour of its own, named in the legend.
 #' @param signal Optional: the signal, drawn as points (or as `type` says).
 #'   Without `positions`, one value per base from `first.base` to
 #'   `last.base`.
@@ -185,6 +190,21 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
                                  unidentified = "#7570B3"),
                          legend = TRUE, type = "p", first.base = 1, ...) {
   call <- sys.call()
+  # Several annotators: the first one's breaks are scored and drawn as one
+  # truth is; every annotator's are drawn over them in a line of its own.
+  annotators <- NULL
+  if (is.list(breaks) && !is.data.frame(breaks) && !is.object(breaks)) {
+    if (!length(breaks))
+      .abort("'breaks' is an empty list; give one vector of breaks per annotator", call = call)
+    annotators <- breaks
+    if (is.null(names(annotators))) names(annotators) <- seq_along(annotators)
+    for (k in seq_along(annotators)) {
+      # Checked on the sequence's own bases, from first.base.
+      shifted <- .shift_one(annotators[[k]], integer(), last.base, first.base, call)
+      .with_call(errorDetails(shifted$breaks, integer(), shifted$last.base), call)
+    }
+    breaks <- annotators[[1L]]
+  }
   # Scored as shifted to start at 1, drawn on the user's bases.
   one <- if (missing(first.base)) list(breaks = breaks, guess = guess, last.base = last.base, offset = 0L)
          else .shift_one(breaks, guess, last.base, first.base, call)
@@ -244,6 +264,13 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   if (nrow(bd))
     graphics::segments(bd$position + 0.5, usr[3L], bd$position + 0.5, line.top, lwd = 2,
                        col = ifelse(missed, "#E41A1C", "black"))
+  ann.col <- grDevices::hcl.colors(max(3L, length(annotators)), "Dark 3")
+  for (k in seq_along(annotators)[-1L]) {
+    p <- annotators[[k]]
+    if (length(p))
+      graphics::segments(p + 0.5, usr[3L], p + 0.5, line.top, lwd = 2, lty = k,
+                         col = ann.col[k])
+  }
   if (nrow(gd)) {
     gcol <- col[as.integer(gd$counts.as)]
     graphics::segments(gd$position + 0.5, usr[3L], gd$position + 0.5, line.top,
@@ -259,6 +286,11 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
       shown = c(nrow(bd) > 0L, any(!missed), any(missed), kinds %in% gd$counts.as),
       lty = c(NA, 1, 1, 2, 2, 2), fill = c(shades[2L], NA, NA, NA, NA, NA),
       col = c(NA, "black", "#E41A1C", unname(col)), stringsAsFactors = FALSE)
+    if (length(annotators) > 1L)
+      entries <- rbind(entries, data.frame(
+        label = paste("annotator", names(annotators), c("(scored)", rep("", length(annotators) - 1L))),
+        shown = TRUE, lty = seq_along(annotators), fill = NA,
+        col = c("black", ann.col[seq_along(annotators)[-1L]]), stringsAsFactors = FALSE))
     entries <- entries[entries$shown, ]
     if (nrow(entries))
       graphics::legend("top", entries$label, lty = entries$lty, lwd = 2, ncol = 3,

@@ -170,11 +170,60 @@ test_that("the true breaks and last bases are read alike by the scorer and the b
     list(breaks = b, last.base = transform(lb, first.base = 9),
          message = "'last.base' column 'first.base' of sequence 's' must be a whole number from 1 to its last base 7, not 9"),
     list(breaks = b, last.base = rbind(lb, lb),
-         message = "'last.base' lists sequence 's' more than once (rows 1 and 2)"))
+         message = "'last.base' lists sequence 's' more than once (rows 1 and 2)"),
+    # The annotator column: ids as the sequences' are, checked within each
+    # annotator, and an annotator for every scored sequence.
+    list(breaks = data.frame(sequence = "s", position = c(3, 4), annotator = c("x", NA)),
+         last.base = lb, message = "'breaks' column 'annotator' has NA in row 2"),
+    list(breaks = transform(b, annotator = I(list("x"))), last.base = lb,
+         message = "'breaks' column 'annotator' must be an atomic vector"),
+    list(breaks = local({ x <- b; x$annotator <- matrix(1:2, 1); x }), last.base = lb,
+         message = "'breaks' column 'annotator' must be a vector with one value per row, not a matrix of 2 columns"),
+    list(breaks = data.frame(sequence = "s", position = c(3, 3), annotator = factor("x")),
+         last.base = lb,
+         message = "'breaks' has position 3 twice for sequence 's', annotator 'x' (rows 1 and 2)"),
+    list(breaks = data.frame(sequence = "s", position = c(NA, 7), annotator = c(1, 2)),
+         last.base = lb,
+         message = "'breaks' has position 7 for sequence 's', annotator '2' (row 2), outside 1 to 6 (last.base 7)"),
+    list(breaks = data.frame(sequence = character(), position = numeric(), annotator = character()),
+         last.base = lb,
+         message = "'breaks' has no row for sequence 's', which is scored: with an 'annotator' column, give each of its annotators at least one row (a row with position NA for an annotator who marked no break on it)"))
   for (f in names(entries)) {
     rows <- lapply(cases, function(k)
       list(code = bquote(entries[[.(f)]](.(k$breaks), .(k$last.base))), message = k$message,
            checks = list()))
     expect_refusals(rows, call = f)
+  }
+})
+
+# The models of one model column are sorted by value (a table indexed by
+# value for narrow integers): the same models, numbers and labels as
+# numbering them by combination, on every kind of column.
+test_that("the models of one column sorted by value are the models numbered by combination", {
+  ns <- asNamespace("seamLoss")
+  set.seed(5)
+  pick <- function(v, n = 300) v[sample.int(length(v), n, replace = TRUE)]
+  cases <- list(
+    narrow.integers = pick(c(0L, 3L, 1L, 20L, -4L)),
+    one.integer = rep(7L, 5),
+    wide.integers = pick(c(0L, 3L, 1e9L, -1e9L)),
+    extreme.integers = pick(c(-.Machine$integer.max, .Machine$integer.max, 0L)),
+    integers.with.na = pick(c(1L, NA, 4L)),
+    doubles = pick(c(0.1 + 0.2, 0.3, -1, 1e300, Inf, -Inf)),
+    signed.zeros = c(-0, 0, 1, 0, -0),
+    doubles.with.na = pick(c(NA, NaN, 2.5, 1)),
+    whole.doubles = pick(c(0, 5, 2, 20)),
+    text = pick(c("b", "a", "B", "10", "9", "\u00e9")),
+    text.with.na = pick(c("x", NA, "y")),
+    logical = pick(c(TRUE, FALSE, NA)),
+    named = setNames(pick(3:1, 6), letters[1:6]))
+  for (name in names(cases)) {
+    mcols <- list(model = cases[[name]])
+    got <- ns$.sorted_models(mcols)
+    want <- ns$.sorted_combinations(mcols)
+    expect_true(identical(got[c("models", "n", "index")], want[c("models", "n", "index")],
+                          num.eq = FALSE), info = name)
+    expect_identical(vapply(seq_len(got$n), got$label, ""), vapply(seq_len(want$n), want$label, ""),
+                     info = name)
   }
 })
