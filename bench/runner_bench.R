@@ -261,7 +261,8 @@ targets <- data.frame(
   target = c(sprintf("benchmarkSegmenters(), %s: wall time with 2 workers <= 0.6x sequential", size),
              sprintf("benchmarkSegmenters(), %s: runner overhead <= 10%% of the sequential total", size)),
   measured = c(sprintf("%.3f", ratio), sprintf("%.1f%%", 100 * overhead)),
-  met = c(judge(ratio <= 0.6), judge(overhead <= 0.10)))
+  met = c(judge(ratio <= 0.6), judge(overhead <= 0.10)),
+  load = sub(" .*", "", load.study))
 
 # ---- chunking: 200 profiles x 3 cheap methods x 5 parameters ----------------
 n.small <- if (smoke) 20L else 200L
@@ -315,13 +316,15 @@ targets <- rbind(targets, data.frame(
              sprintf("the same: 8 workers never slower than 4 (wall time 8 / 4 <= 1)")),
   measured = c(sprintf("%.3f (%.2f s against %.2f s)", r4, wall.of[["4 workers"]], wall.of[["sequential"]]),
                sprintf("%.3f (%.2f s against %.2f s)", r84, wall.of[["8 workers"]], wall.of[["4 workers"]])),
-  met = c(judge(r4 <= 0.55), judge(r84 <= 1))))
+  met = c(judge(r4 <= 0.55), judge(r84 <= 1)),
+  load = sub(" .*", "", load.chunks)))
 targets <- rbind(data.frame(
   target = c(sprintf("benchmarkSegmenters(), %s cheap runs: the runner's per-run wrapper <= 25 us over a plain loop of the same methods", format(n.per, big.mark = ",")),
              "the same with a time limit (timeout = 60): <= 25 us"),
-  measured = c(sprintf("%.1f us (load %s)", wrapper, strsplit(load.before, " ")[[1]][1]),
+  measured = c(sprintf("%.1f us", wrapper),
                sprintf("%.1f us", wrapper.limited)),
-  met = c(judge(wrapper <= 25), judge(wrapper.limited <= 25))), targets)
+  met = c(judge(wrapper <= 25), judge(wrapper.limited <= 25)),
+  load = strsplit(load.before, " ")[[1]][1]), targets)
 utils::write.csv(targets, file.path(out, "runner.csv"), row.names = FALSE)
 
 by.method <- summary(seq.run$result)$times
