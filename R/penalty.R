@@ -188,7 +188,7 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 #'   the seed modulo 2147483562, so seeds that differ by a multiple of it (5
 #'   and 2147483567; -1 and 2147483561) give the same folds; the seeds 0 to
 #'   2147483561 give as many distinct draws.
-#' @return A list of three data frames:
+#' @return A list of class `seamLossCrossValidation` of three data frames:
 #'   \describe{
 #'     \item{folds}{the fold of every sequence: `sequence` and `fold` (a
 #'       number, or the value of the group when `folds` gives them), in the
@@ -302,7 +302,8 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     fold.frame$fold <- labels[fold.frame$fold]
   }
   .warn_path_edge(.penalty_table(d, all), names(d$methods), call)
-  list(folds = fold.frame, by.fold = by.fold.frame, overall = overall.frame)
+  structure(list(folds = fold.frame, by.fold = by.fold.frame, overall = overall.frame),
+            class = "seamLossCrossValidation")
 }
 
 # ---- the input ---------------------------------------------------------------
