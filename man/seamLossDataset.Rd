@@ -137,7 +137,17 @@ numeric model column, such as the number of breaks of
 \code{\link[=binarySegmentation]{binarySegmentation()}} or a penalty) whose least-error model is one
 with the most guesses and a total above 0, so that a longer path may do
 better; \code{print()} says so. The columns that \code{\link[=detectionRates]{detectionRates()}} adds
-are no model columns.
+are no model columns. It says more than \code{print()} does: \code{spread}, the
+distribution of each model's total over the sequences (its least,
+quartiles, median and largest, a data frame of the model columns and
+\code{min}, \code{q1}, \code{median}, \code{q3}, \code{max}), and \code{sequences}, each sequence's
+least total, the model that has it (the first on a tie) and how far the
+least-error model of the data set is from it (\code{sequence}, \code{model},
+\code{least}, \code{at.best}).
+
+Prints fit 80 columns (or \code{getOption("width")} when narrower): long
+sentences are wrapped and the components' headers abbreviated
+(\code{false.pos}, \code{false.neg}, \code{unidentified}); no option is changed.
 
 }}
 \section{Sequences that do not start at base 1}{
