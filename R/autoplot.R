@@ -116,6 +116,7 @@ NULL
 fortify.seamLossDataset <- function(model, data, what = c("models", "sequences", "rates"), ...) {
   call <- sys.call()
   what <- .one_of(what, "what", c("models", "sequences", "rates"), call = call)
+  model <- .plain_tables(model)
   if (what == "sequences") return(.dataset_sequences_long(model))
   a <- .dataset_axis(model$by.model)
   bm <- a$table
@@ -165,7 +166,7 @@ fortify.seamLossBenchmark <- function(model, data, what = c("best", "parameters"
                                       ...) {
   call <- sys.call()
   what <- .one_of(what, "what", c("best", "parameters", "time", "rates"), call = call)
-  x <- model
+  x <- .plain_tables(model)
   if (what == "time") return(.benchmark_times(x))
   if (what == "best") {
     b <- x$best
@@ -200,6 +201,7 @@ as.data.frame.seamLossBenchmark <- function(x, row.names = NULL, optional = FALS
 #' @rdname fortify.seamLoss
 #' @exportS3Method ggplot2::fortify
 fortify.seamLossPenaltyError <- function(model, data, ...) {
+  model <- .plain_tables(model)
   p <- .penalty_plot_intervals(model, .component_colours, TRUE, sys.call())
   e <- as.data.frame(model)[p$o, , drop = FALSE]
   least <- logical(length(p$o))
@@ -220,7 +222,7 @@ fortify.seamLossPenaltyError <- function(model, data, ...) {
 #' @rdname fortify.seamLoss
 #' @exportS3Method ggplot2::fortify
 fortify.seamLossCrossValidation <- function(model, data, ...) {
-  f <- model$by.fold
+  f <- .plain_tables(model$by.fold)
   mcols <- setdiff(names(f), c("fold", "n.train", "n.test", "min.penalty", "max.penalty",
                                "train.total", "penalty", .score_columns))
   method <- if (length(mcols)) .model_text(f, mcols) else rep("", nrow(f))
@@ -330,6 +332,7 @@ autoplot.seamLossDataset <- function(object, what = c("models", "sequences", "ra
   .need_ggplot(call)
   what <- .one_of(what, "what", c("models", "sequences", "rates"), call = call)
   gg <- asNamespace("ggplot2")
+  object <- .plain_tables(object)
   long <- fortify.seamLossDataset(object, what = what)
   a <- .dataset_axis(object$by.model)
   if (what == "rates")

@@ -67,7 +67,9 @@
 #' print says so: make a longer path (a larger `max.breaks` for
 #' [binarySegmentation()]) and choose again.
 #'
-#' @return A data frame, one row per interval of penalties, by method and
+#' @return A data frame (of the class of `costs`: a data.table or a tibble in,
+#'   the same out, with the class `seamLossPenaltyError` in front), one row
+#'   per interval of penalties, by method and
 #'   then by increasing penalty, covering `[0, Inf)` for each method end to
 #'   end: the `method` columns (if any), `min.penalty` and `max.penalty` (the
 #'   interval is `min.penalty <= lambda < max.penalty`), the sums over the
@@ -118,14 +120,14 @@
 #' penaltyError(costs, by.seq)
 penaltyError <- function(costs, scores, model = "model", method = NULL) {
   call <- sys.call()
-  r <- .penalty_rows(costs, scores, model, method, call = call)
+  r <- .penalty_rows(.plain_tables(costs), .plain_tables(scores), model, method, call = call)
   d <- .penalty_input(r$costs, r$scores, model, method, call = call)
   steps <- .error_steps(d$selection, d$values, d$exponents, d$group.method, nrow(d$methods),
                         call)
   out <- .penalty_table(d, steps)
   .warn_path_edge(out, names(d$methods), call)
   class(out) <- c("seamLossPenaltyError", "data.frame")
-  out
+  .like_input(out, costs)
 }
 
 #' Cross-validated error of the least-error penalty
@@ -225,7 +227,7 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "model",
                                    method = NULL) {
   call <- sys.call()
-  r <- .penalty_rows(costs, scores, model, method, call = call)
+  r <- .penalty_rows(.plain_tables(costs), .plain_tables(scores), model, method, call = call)
   d <- .penalty_input(r$costs, r$scores, model, method, call = call)
   seqs <- unique(d$seq)
   n.seq <- length(seqs)
@@ -302,8 +304,8 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     fold.frame$fold <- labels[fold.frame$fold]
   }
   .warn_path_edge(.penalty_table(d, all), names(d$methods), call)
-  structure(list(folds = fold.frame, by.fold = by.fold.frame, overall = overall.frame),
-            class = "seamLossCrossValidation")
+  .like_input(structure(list(folds = fold.frame, by.fold = by.fold.frame, overall = overall.frame),
+                       class = "seamLossCrossValidation"), costs)
 }
 
 # ---- the input ---------------------------------------------------------------

@@ -69,6 +69,7 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
                              col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
                              method.col = NULL, legend = TRUE, ...) {
   call <- sys.call()
+  errors <- .plain_tables(errors)
   p <- .penalty_plot_intervals(errors, col, legend, call)
   x <- .penalty_plot_x(p$lo, p$hi)
   if (is.null(method.col))

@@ -152,6 +152,7 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
 #' scores <- seamLossDataset(p$breaks, path$guesses, p$last.base)
 #' penaltyCrossValidation(path$costs, scores, folds = 4, seed = 1)
 print.seamLossCrossValidation <- function(x, ...) {
+  x <- .plain_tables(x)
   o <- x$overall
   f <- x$by.fold
   mcols <- setdiff(names(o), c("n.sequences", "penalty", .score_columns))

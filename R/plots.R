@@ -58,6 +58,7 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
                           legend = TRUE, log = FALSE, ...) {
   call <- sys.call()
   components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
+  scores <- .plain_tables(scores)
   if (inherits(scores, "seamLossDataset")) {
     a <- .dataset_axis(scores$by.model)
     scores <- scores$by.model
@@ -433,6 +434,7 @@ plot.seamLossDataset <- function(x, what = c("models", "sequences", "rates"), ma
   call <- sys.call()
   call[[1L]] <- as.name("plot")
   what <- .one_of(what, "what", c("models", "sequences", "rates"), call = call)
+  x <- .plain_tables(x)
   if (!nrow(x$by.model)) .abort("the data set has no models to plot", call = call)
   if (what == "models")
     return(if (is.null(main)) plotModelPath(x, ...) else plotModelPath(x, main = main, ...))

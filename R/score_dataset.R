@@ -64,8 +64,8 @@
 #'   naming the first few), `"no.guesses"` (score it as having no guesses,
 #'   quietly) or `"drop"` (leave it out: the model is summed over the
 #'   sequences that have rows for it).
-#' @return A list of class `seamLossDataset` with two data frames (plain
-#'   `data.frame`s, whatever the class of the input tables):
+#' @return A list of class `seamLossDataset` with two data frames (of the
+#'   class of `guesses`: a data.table or a tibble in, the same out):
 #'   \describe{
 #'     \item{by.sequence}{one row per scored sequence and model, sequence by
 #'       sequence in the order of `last.base`, and within a sequence the
@@ -229,8 +229,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                         class = "data.frame", row.names = .set_row_names(n.mod))
   # The sizes of the data set itself, which by.sequence does not show when
   # pairs are left out.
-  structure(list(by.sequence = by.sequence, by.model = by.model), class = "seamLossDataset",
-            n.sequences = n.seq, n.breaks = length(b$pos))
+  .like_input(structure(list(by.sequence = by.sequence, by.model = by.model),
+                       class = "seamLossDataset", n.sequences = n.seq, n.breaks = length(b$pos)),
+              guesses)
 }
 
 # The first element of the positions x (NA skipped) outside 1 to the last

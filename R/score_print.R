@@ -27,6 +27,7 @@
 #' @param ... Ignored.
 #' @export
 summary.seamLossDataset <- function(object, ...) {
+  object <- .plain_tables(object)
   bm <- object$by.model
   bs <- object$by.sequence
   # The columns of detectionRates(), where it has added them, are no model

@@ -29,7 +29,9 @@ one and \code{model} names other columns besides, else none. \code{character()}
 sets no method.}
 }
 \value{
-A data frame, one row per interval of penalties, by method and
+A data frame (of the class of \code{costs}: a data.table or a tibble in,
+the same out, with the class \code{seamLossPenaltyError} in front), one row
+per interval of penalties, by method and
 then by increasing penalty, covering \verb{[0, Inf)} for each method end to
 end: the \code{method} columns (if any), \code{min.penalty} and \code{max.penalty} (the
 interval is \verb{min.penalty <= lambda < max.penalty}), the sums over the

@@ -50,8 +50,8 @@ sequences that have rows for it).}
 \item{...}{Ignored.}
 }
 \value{
-A list of class \code{seamLossDataset} with two data frames (plain
-\code{data.frame}s, whatever the class of the input tables):
+A list of class \code{seamLossDataset} with two data frames (of the
+class of \code{guesses}: a data.table or a tibble in, the same out):
 \describe{
 \item{by.sequence}{one row per scored sequence and model, sequence by
 sequence in the order of \code{last.base}, and within a sequence the
