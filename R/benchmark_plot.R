@@ -80,8 +80,8 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
     labels <- sprintf("%s\n%s", b$method, .parameter_label(b$parameter))
     bp <- graphics::barplot(heights, names.arg = labels, col = col, border = NA,
                             ylim = c(0, top * 1.35), ylab = "error, summed over the sequences",
-                            main = if (is.null(main)) "Each method at its least-error parameter" else main,
-                            mgp = c(3, 1.6, 0), ...)
+                            main = "", mgp = c(3, 1.6, 0), ...)
+    .fit_title(if (is.null(main)) "Each method at its least-error parameter" else main)
     note <- ifelse(b$n.failed > 0L, sprintf("\n(%d failed)", b$n.failed), "")
     graphics::text(bp, b$total, paste0(format(b$total, digits = 4), note), pos = 3, cex = 0.85)
     graphics::legend("topright", c("false positive", "false negative", "imprecision",

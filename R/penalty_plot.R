@@ -90,7 +90,7 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   on.exit(graphics::par(old.par))
   do.call(graphics::plot, c(list(x$edge, ylim, type = "n", xaxs = "i", main = "", xlab = "",
                                  ylab = ylab, xaxt = "n"), dots))
-  graphics::title(main = main, line = 1.2 + 0.9 * n.legend)
+  .fit_title(main, line = 1.2 + 0.9 * n.legend)
   graphics::title(xlab = xlab, line = 2.4)
   .penalty_plot_axis(x)
   .penalty_plot_errors(errors, p, x, col, method.col)

@@ -361,7 +361,10 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   if (is.null(main) || !length(main) || all(!nzchar(main))) return(invisible())
   cex <- graphics::par("cex.main")
   lines <- strsplit(as.character(main), "\n", fixed = TRUE)[[1L]]
-  room <- graphics::par("din")[1L] * 0.95
+  # The title is centred over the plot: it has the plot's width and the
+  # narrower of the two side margins on either side.
+  room <- if (outer) graphics::par("din")[1L] * 0.95
+          else 0.95 * (graphics::par("pin")[1L] + 2 * min(graphics::par("mai")[c(2L, 4L)]))
   wide <- max(graphics::strwidth(lines, units = "inches", cex = cex, font = 2))
   if (wide > room) cex <- cex * room / wide
   graphics::title(main = main, cex.main = cex, line = line, outer = outer)
