@@ -242,7 +242,7 @@ as.data.frame.seamLossCrossValidation <- function(x, row.names = NULL, optional 
 # ---- autoplot ----------------------------------------------------------------
 
 .need_ggplot <- function(call) {
-  if (!requireNamespace("ggplot2", quietly = TRUE))
+  if (!.have("ggplot2"))
     .abort("autoplot() needs the package ggplot2, which is not installed: install.packages(\"ggplot2\") (Debian: apt-get install r-cran-ggplot2), or draw the same with plot()",
            class = "seamLoss_missing_package", call = call)
 }
@@ -491,7 +491,8 @@ autoplot.seamLossCrossValidation <- function(object, title = NULL, ...) {
   if (right - left >= 1) {
     at <- ceiling(left):floor(right)
     if (length(at) > 8L) at <- at[at %% ceiling(length(at) / 8) == 0]
-    lab <- vapply(10^at, format, "", scientific = abs(at) > 4, drop0trailing = TRUE)
+    lab <- mapply(function(v, sci) format(v, scientific = sci, drop0trailing = TRUE), 10^at,
+                  abs(at) > 4, USE.NAMES = FALSE)
   } else {
     ticks <- pretty(10^c(left, right))
     ticks <- ticks[ticks > 0]
