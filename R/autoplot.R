@@ -207,7 +207,9 @@ fortify.seamLossPenaltyError <- function(model, data, ...) {
   least <- logical(length(p$o))
   least[p$least] <- TRUE
   method.names <- .penalty_method_names(e)
-  keys <- c(as.list(e[method.names]),
+  # `method` holds the methods' text (a method column of that name, as it
+  # is); the other method columns come as they are.
+  keys <- c(as.list(e[setdiff(method.names, "method")]),
             list(method = factor(p$labels[p$m], unique(p$labels)), min.penalty = p$lo,
                  max.penalty = p$hi, least.error = least))
   .stack_long(e, keys)
@@ -228,7 +230,7 @@ fortify.seamLossCrossValidation <- function(model, data, ...) {
   method <- if (length(mcols)) .model_text(f, mcols) else rep("", nrow(f))
   method.id <- match(method, unique(method))
   pos <- stats::ave(seq_along(method.id), method.id, FUN = seq_along)
-  .stack_long(f, c(as.list(f[mcols]),
+  .stack_long(f, c(as.list(f[setdiff(mcols, "method")]),
                    list(method = factor(method, unique(method)), fold = f$fold,
                         x = as.double(pos), label = as.character(f$fold), penalty = f$penalty,
                         train.total = f$train.total)))
