@@ -49,8 +49,8 @@
 #'   factor of 20 of the least.
 #' @param ... Further graphical parameters for the plotting function
 #'   ([graphics::barplot()], [plotModelPath()] or [graphics::boxplot()]).
-#' @return Invisibly, what is drawn: the `best` table, the `by.parameter`
-#'   rows drawn, a data frame of the run times per method (with the clock's
+#' @return Invisibly, what is drawn: the `best` table, the rows of
+#'   `by.parameter` drawn, a data frame of the run times per method (with the clock's
 #'   `resolution` and the number of runs `below.resolution`), or the long
 #'   table of rates.
 #' @seealso [benchmarkSegmenters()].

@@ -87,11 +87,11 @@
 #'   direct sum in extended precision would be, and a sum that is exactly 0
 #'   is 0, however many intervals come before it.
 #'
-#'   The table has the class `seamLossPenaltyError` before `data.frame`
-#'   (it is a data frame for every other purpose); its `print()` shows the
-#'   least-error interval of each method first, then the first `n`
-#'   intervals, every component of the total in each, and how many are
-#'   left. `as.data.frame()` gives the plain table.
+#'   The table has the class `seamLossPenaltyError` before `data.frame` (it
+#'   is a data frame for every other purpose); its `print()` shows the
+#'   least-error interval of each method first, then the first `n` intervals,
+#'   every component of the total in each, and how many are left.
+#'   `as.data.frame()` gives the plain table.
 #'
 #'   The input is checked first: missing columns, a cost that is not a
 #'   finite number, a score below 0 (which no scorer gives), a

@@ -49,11 +49,11 @@ imprecisions is as close to the exact sum of the selected rows as a
 direct sum in extended precision would be, and a sum that is exactly 0
 is 0, however many intervals come before it.
 
-The table has the class \code{seamLossPenaltyError} before \code{data.frame}
-(it is a data frame for every other purpose); its \code{print()} shows the
-least-error interval of each method first, then the first \code{n}
-intervals, every component of the total in each, and how many are
-left. \code{as.data.frame()} gives the plain table.
+The table has the class \code{seamLossPenaltyError} before \code{data.frame} (it
+is a data frame for every other purpose); its \code{print()} shows the
+least-error interval of each method first, then the first \code{n} intervals,
+every component of the total in each, and how many are left.
+\code{as.data.frame()} gives the plain table.
 
 The input is checked first: missing columns, a cost that is not a
 finite number, a score below 0 (which no scorer gives), a

@@ -34,8 +34,8 @@ factor of 20 of the least.}
 (\code{\link[graphics:barplot]{graphics::barplot()}}, \code{\link[=plotModelPath]{plotModelPath()}} or \code{\link[graphics:boxplot]{graphics::boxplot()}}).}
 }
 \value{
-Invisibly, what is drawn: the \code{best} table, the \code{by.parameter}
-rows drawn, a data frame of the run times per method (with the clock's
+Invisibly, what is drawn: the \code{best} table, the rows of
+\code{by.parameter} drawn, a data frame of the run times per method (with the clock's
 \code{resolution} and the number of runs \code{below.resolution}), or the long
 table of rates.
 }

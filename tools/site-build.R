@@ -68,6 +68,22 @@ for (page in list.files(file.path(dest, "reference"), "[.]html$", full.names = T
             trimws(xml2::xml_text(errors[[1]])))
 }
 
+# Every file of reference/ is used by a page. pkgdown runs the examples with
+# a graphics device of its own open, whose default files (Rplot001.png, ...)
+# it leaves in reference/ when an example's plot has been captured
+# already; no page shows them, so they go. Any other file that no page uses
+# is a fault of the build.
+used <- unique(unlist(lapply(list.files(file.path(dest, "reference"), "[.]html$",
+                                        full.names = TRUE), function(page) {
+  html <- xml2::read_html(page)
+  c(xml2::xml_attr(xml2::xml_find_all(html, "//img[@src]"), "src"),
+    xml2::xml_attr(xml2::xml_find_all(html, "//a[@href]"), "href"))
+})))
+for (f in list.files(file.path(dest, "reference"), "^Rplot[0-9]+[.](png|pdf|svg)$"))
+  if (!f %in% used) unlink(file.path(dest, "reference", f))
+for (f in list.files(file.path(dest, "reference"), "[.](png|pdf|svg|jpe?g)$"))
+  if (!f %in% used) problem("reference/", f, " is used by no page of the site")
+
 # The README's links are written for the repository. On the site, the
 # vignette's source becomes its article, and a markdown file of the
 # repository (pkgdown has already turned x.md into x.html) becomes a page of
