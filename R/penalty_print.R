@@ -65,7 +65,8 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
   least <- which(x$least.error %in% TRUE)
   if (length(least)) {
     cat("Least error:\n")
-    .print_fitted(.penalty_rows_shown(plain, least, method.names), row.names = FALSE, digits = 4)
+    .print_by_method(.penalty_rows_shown(plain, least, method.names), method.names,
+                     row.names = FALSE, digits = 4)
     edge <- intersect(least, .path_edge_rows(plain))
     if (length(edge))
       .say("! The least error is at penalty 0, where every sequence selects its least-cost model: the path of models may be too short; a longer one (a larger 'max.breaks') may do better")
@@ -76,7 +77,8 @@ print.seamLossPenaltyError <- function(x, n = 10, ...) {
   if (all && identical(rows, least)) rows <- integer()
   if (length(rows)) {
     cat(if (all) "Every interval:\n" else sprintf("The first %d intervals:\n", length(rows)))
-    .print_fitted(.penalty_rows_shown(plain, rows, method.names), row.names = FALSE, digits = 4)
+    .print_by_method(.penalty_rows_shown(plain, rows, method.names), method.names,
+                     row.names = FALSE, digits = 4)
   }
   if (!all)
     .say("... and %d more intervals: print(x, n = Inf) shows them all", nrow(x) - length(rows))
@@ -162,11 +164,11 @@ print.seamLossCrossValidation <- function(x, ...) {
        if (n.folds == 1L) "" else "s", n.seq, if (n.seq == 1L) "" else "s",
        if (length(mcols)) sprintf(", %d method%s", nrow(o), if (nrow(o) == 1L) "" else "s") else "")
   .say("Error on the held-out sequences, every sequence held out once, and the penalty chosen on all of them, for new data:")
-  .print_fitted(.cv_rows_shown(o, mcols, c("n.sequences"), "penalty"), row.names = FALSE,
-                digits = 4)
+  .print_by_method(.cv_rows_shown(o, mcols, c("n.sequences"), "penalty"), mcols,
+                   row.names = FALSE, digits = 4)
   .say("Each fold: the penalty chosen on the other folds, and its error on the sequences held out:")
-  .print_fitted(.cv_rows_shown(f, mcols, c("fold", "n.test", "penalty"), character()),
-                row.names = FALSE, digits = 4)
+  .print_by_method(.cv_rows_shown(f, mcols, c("fold", "n.test", "penalty"), character()), mcols,
+                   row.names = FALSE, digits = 4)
   .say("Tables: $overall, $by.fold, $folds; plot(x) draws the folds")
   invisible(x)
 }

@@ -142,6 +142,26 @@ print.summary.seamLossDataset <- function(x, ...) {
   }
 }
 
+# A table printed to fit the print width: as it is when it fits; else, when
+# it has method columns, one block per method under a line naming it,
+# without those columns; else wrapped by print.data.frame().
+.print_by_method <- function(df, method.names, ...) {
+  wide <- function(d) {
+    old <- options(width = 10000L)
+    on.exit(options(old))
+    max(nchar(utils::capture.output(print(d, ...))))
+  }
+  method.names <- intersect(method.names, names(df))
+  if (!length(method.names) || !nrow(df) || wide(df) <= .print_width())
+    return(.print_fitted(df, ...))
+  label <- do.call(paste, c(lapply(df[method.names], as.character), sep = ", "))
+  rest <- df[setdiff(names(df), method.names)]
+  for (m in unique(label)) {
+    .say("%s %s:", paste(method.names, collapse = ", "), m)
+    .print_fitted(rest[label == m, , drop = FALSE], ...)
+  }
+}
+
 # Text cut to `n` characters, the cut marked by "...".
 .clip <- function(text, n) ifelse(nchar(text) > n, paste0(substr(text, 1L, n - 3L), "..."), text)
 
