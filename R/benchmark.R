@@ -34,6 +34,11 @@
 #' that are not numeric or hold one value, a least total of 0 (which no
 #' value can beat), and the lowest end of a built-in method's grid when it
 #' is 0, the lowest value the method takes.
+#' For the built-in binseg and PELT, whose penalty is scaled by a noise
+#' estimate, a lowest end reached where that estimate collapsed on some
+#' sequences (and the signal's standard deviation stood in for it; see
+#' [segmenter()]) is named in the warning as the likely cause, and the
+#' warning's field `collapsed` counts those sequences for each end.
 #'
 #' @section Random numbers and reproducibility:
 #' Every run (one sequence, one parameter value) starts from a random-number
@@ -237,7 +242,8 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
   out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks),
                          timeout = timeout))
-  .warn_grid_edges(out$grid.edge, call)
+  .warn_grid_edges(out$grid.edge, call, .grid_edge_collapsed(out$grid.edge, methods, sig),
+                   length(sig))
   out
 }
 
@@ -267,20 +273,12 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 # The signal of every sequence of the benchmark, in the order of last.base:
 # its rows sorted by position, the sequence column dropped, row names 1..n.
 .benchmark_signals <- function(signal, seqs, call, mend = FALSE) {
-  if (!is.data.frame(signal))
-    .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
-  .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
-  if (mend) signal <- .mend_signal(signal, call)
-  y <- signal[["signal"]]
-  if (!is.numeric(y) || is.object(y))
-    .abort("'signal' column 'signal' must be numeric, not %s", .describe(y), call = call)
-  # Every method sees the same data points: none of them is left to drop
-  # what another fails on.
-  .finite_signal(y, call)
-  pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call = call)
-  if (anyNA(pos))
-    .abort("'signal' column 'position' has NA in row %d", which(is.na(pos))[1L], call = call)
-  key <- .sequence_key(signal[["sequence"]], "'signal'", call = call)
+  .signal_table(signal, call)
+  sig <- .read_signal(signal, mend, call)
+  signal <- sig$table
+  pos <- sig$pos
+  key <- sig$key
+  rm(sig)
   s <- match(key, seqs$key)
   if (anyNA(s)) {
     i <- which(is.na(s))[1L]
@@ -553,8 +551,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                        parameter = parameter[row.set], sequence = seqs$sequence[row.seq],
                        n.breaks = tabulate(breaks$group, n.seq)[row.seq],
                        stringsAsFactors = FALSE)
-  for (j in c("n.guesses", "false.positive", "false.negative", "imprecision",
-              "guess.unidentified", "total")) {
+  for (j in setdiff(.score_columns, "n.breaks")) {
     v <- rep(if (j == "n.guesses") NA_integer_ else NA_real_, length(row.set))
     v[sc] <- scored[[j]]
     scores[[j]] <- v

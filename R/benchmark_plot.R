@@ -70,7 +70,7 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
   call[[1L]] <- as.name("plot")
   what <- .one_of(what, "what", c("best", "parameters", "time", "rates"), call = call)
   if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
-  components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
+  components <- .component_columns
   methods <- unique(x$by.parameter$method)
   if (what == "best") {
     b <- x$best

@@ -57,7 +57,7 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
                           col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
                           legend = TRUE, log = FALSE, ...) {
   call <- sys.call()
-  components <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
+  components <- .component_columns
   scores <- .plain_tables(scores)
   if (inherits(scores, "seamLossDataset")) {
     a <- .dataset_axis(scores$by.model)

@@ -106,9 +106,6 @@ detectionRates <- function(scores) {
   df
 }
 
-# The columns that detectionRates() adds, and the components of the total
-# that every printed score table shows, with the short names the prints
-# give them so that a table of them fits a line.
+# The columns that detectionRates() adds (the score columns are in
+# utils-columns.R).
 .rate_columns <- c("detected", "precision", "recall", "f1")
-.component_columns <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
-.component_labels <- c("false.pos", "false.neg", "imprecision", "unidentified")

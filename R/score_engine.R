@@ -304,13 +304,6 @@
 # more steps than adding up each such scoring on its own.
 .steps_max <- 64L
 
-# x split into n groups by their numbers 1..n in g, as a list indexed by
-# number with an empty vector for a group without elements. The factor is
-# put together directly: factor() would first turn every number into text.
-.split_by <- function(x, g, n) {
-  split(x, structure(g, levels = as.character(seq_len(n)), class = "factor"))
-}
-
 # The same, over parts of the sequences whose axis fits in a double.
 .score_engine_in_parts <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, per.part) {
   part.of.seq <- (seq_along(last.base) - 1L) %/% per.part + 1L
@@ -411,9 +404,6 @@
   names(out) <- names(parts[[1L]])
   out
 }
-
-.score_columns <- c("n.breaks", "n.guesses", "false.positive", "false.negative",
-                    "imprecision", "guess.unidentified", "total")
 
 # Binds the key columns (a list of equal-length vectors) to the score
 # columns of .score_engine(). The frame is put together directly: data.frame()

@@ -4,8 +4,6 @@
 # "Error in seamLossDataset(...)" whichever helper found it. Checks return
 # the value (converted, where they say so) and are silent on success.
 
-# The 32-bit range that R can hold in an integer: INT_MIN is NA_integer_.
-.int_max <- 2147483647
 
 .describe <- function(x) {
   if (is.null(x)) "NULL"
@@ -102,15 +100,6 @@
     .abort("%s must hold whole numbers within the 32-bit range, not %s", what,
            .id_text(x[which(bad)[1L]]), call = call)
   as.integer(x)
-}
-
-# A column of ids or labels: an atomic vector without NA. `what` names the
-# table as the message shows it ("'signal'").
-.atomic_column <- function(v, what, col, call) {
-  if (!is.atomic(v) || is.null(v))
-    .abort("%s column '%s' must be an atomic vector", what, col, call = call)
-  if (anyNA(v))
-    .abort("%s column '%s' has NA in row %d", what, col, which(is.na(v))[1L], call = call)
 }
 
 # Positions as an integer vector that keeps the attributes of x, so names

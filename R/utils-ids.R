@@ -18,6 +18,15 @@
   list(key = .id_text(u$values), at = u$at)
 }
 
+# A column of ids or labels: an atomic vector without NA. `what` names the
+# table as the message shows it ("'signal'").
+.atomic_column <- function(v, what, col, call) {
+  if (!is.atomic(v) || is.null(v))
+    .abort("%s column '%s' must be an atomic vector", what, col, call = call)
+  if (anyNA(v))
+    .abort("%s column '%s' has NA in row %d", what, col, which(is.na(v))[1L], call = call)
+}
+
 # unique(x) and match(x, unique(x)) together. A long column of few
 # distinct ids is first matched against the ids of a sample of its rows
 # (every k-th), whose hash table fits in the cache, where unique() would

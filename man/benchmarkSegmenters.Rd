@@ -168,6 +168,11 @@ the values the method is ranked on (see \code{best}). Not reported: grids
 that are not numeric or hold one value, a least total of 0 (which no
 value can beat), and the lowest end of a built-in method's grid when it
 is 0, the lowest value the method takes.
+For the built-in binseg and PELT, whose penalty is scaled by a noise
+estimate, a lowest end reached where that estimate collapsed on some
+sequences (and the signal's standard deviation stood in for it; see
+\code{\link[=segmenter]{segmenter()}}) is named in the warning as the likely cause, and the
+warning's field \code{collapsed} counts those sequences for each end.
 }
 
 \section{Random numbers and reproducibility}{

@@ -37,7 +37,9 @@ the data set; every sequence in \code{breaks} and \code{guesses} must appear in
 it, once.}
 
 \item{model}{The names of the columns of \code{guesses} that identify a model,
-a character vector of one or more names.}
+a character vector of one or more names. \code{NA} in a model column is a
+value like any other (a benchmark's method without a parameter has
+\code{parameter} \code{NA}), sorted after the others.}
 
 \item{missing}{What to do with a missing (sequence, model) pair:
 \code{"warning"} (score it as having no guesses, and warn), \code{"error"} (stop,

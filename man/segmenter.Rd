@@ -60,7 +60,17 @@ methods <- list(binseg = segmenter("binseg", parameters = c(1, 2, 4)),
 the penalised cost \code{rss / sigma^2 + m * log(n) * k}, where \code{rss} is
 the residual sum of squares of the model with \code{k} breaks, \code{n} the
 number of data points and \code{sigma} the noise estimate
-\code{mad(diff(signal)) / sqrt(2)} (the standard deviation when that is 0).
+\code{mad(diff(signal)) / sqrt(2)}, or the standard deviation of the
+signal where that estimate collapses: where it is 0; where ties
+(equal neighbours, as on flat stretches and signals that change in
+steps or are rounded) pull it below half of the same estimate over
+the differences that are not 0; or, on 50 data points or more, where
+it is below half of the estimate from points two apart,
+\code{mad(diff(signal, lag = 2)) / sqrt(2)} (a level that moves every few
+points, in steps or drifting).
+The standard deviation holds the steps as well as the noise, so it
+penalises more; a least error at an end of the grid on such signals
+is warned of as likely the collapse's doing.
 The parameter is the multiplier \code{m}; by default \code{c(0.5, 1, 2, 4, 8)}.
 The path is followed as far as any model can win: it stops once the
 penalty of one more break alone exceeds the least penalised cost

@@ -133,7 +133,6 @@ test_that("malformed tables give errors that name the sequence and the model", {
             "'guesses' has position 10 twice for sequence 'a', model '2' (rows 2 and 3)"),
     refusal(run(guesses = g.bad(3, position = 10.5)),
             "'guesses' column 'position' must hold whole numbers within the 32-bit range, not 10.5"),
-    refusal(run(guesses = g.bad(3, model = NA)), "'guesses' column 'model' has NA in row 3"),
     refusal(run(breaks = b.bad(3, position = 20L)),
             "'breaks' has position 20 for sequence 'b' (row 3), outside 1 to 19 (last.base 20)"),
     refusal(run(breaks = b.bad(2, position = 10L)),
@@ -475,6 +474,21 @@ test_that("sums are made in their documented order, to the last bit", {
   expect_false(identical(Reduce(`+`, t, 0), Reduce(`+`, rev(t), 0)))
   expect_identical(d$by.model$total, Reduce(`+`, t, 0))
   expect_identical(d$by.model$imprecision, Reduce(`+`, d$by.sequence$imprecision, 0))
+  # Many sequences of one model, whose imprecisions a sum() in any other
+  # order (or in more precision) would round otherwise.
+  set.seed(32)
+  s30 <- sprintf("q%02d", 30:1)
+  truth30 <- data.frame(sequence = rep(s30, each = 3), position = c(100, 300, 700))
+  g30 <- data.frame(sequence = rep(s30, each = 2), model = 1,
+                    position = c(replicate(30, sort(sample.int(999L, 2L)))))
+  d30 <- seamLossDataset(truth30, g30, setNames(rep(1000, 30), s30))
+  imp <- d30$by.sequence$imprecision
+  expect_identical(d30$by.sequence$sequence, s30)
+  expect_false(identical(Reduce(`+`, imp, 0), sum(imp)))
+  expect_false(identical(Reduce(`+`, imp, 0), Reduce(`+`, rev(imp), 0)))
+  expect_false(identical(Reduce(`+`, imp, 0), sum(sort(imp))))
+  expect_identical(d30$by.model$imprecision, Reduce(`+`, imp, 0))
+  expect_identical(d30$by.model$total, Reduce(`+`, d30$by.sequence$total, 0))
   signal <- data.frame(sequence = rep(s, each = 2), position = c(rbind(b - 1L, b + 1L)),
                        signal = 0, guess = rep(g, each = 2))
   bench <- benchmarkSegmenters(signal, truth, lb,

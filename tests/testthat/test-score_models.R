@@ -195,6 +195,24 @@ test_that("a long path, and sequences with many breaks, score as one model at a 
   }
 })
 
+test_that("a difference found in the sample check takes every total of its kind from the .C entry", {
+  # A planted difference: every total added up here is off, the entry's
+  # are the scorings' numbers. Whichever rows the sample holds, all the
+  # rows of the kind are taken from the entry, and no other row.
+  native <- function(r) r * 10
+  for (rows in list(1:20, c(2L, 5L, 9L, 11L, 12L, 17L, 30L, 31L, 40L, 41L, 44L, 50L), 7L)) {
+    total <- -as.double(seq_len(60))
+    got <- seamLoss:::.confirm_totals(total, rows, native)
+    want <- total
+    want[rows] <- rows * 10
+    expect_identical(got, want)
+  }
+  # Only the rows of one kind wrong, outside the sample: none is taken.
+  total <- as.double(1:20) * 10
+  total[c(2, 4)] <- 0
+  expect_identical(seamLoss:::.confirm_totals(total, c(1L, 20L), native), total)
+})
+
 test_that("the totals added up in R, without the .C entry's sample check, are seamLoss()'s", {
   # The data-set scoring compares a sample of its totals with the .C entry
   # and falls back to it on any difference, which would hide a fault in

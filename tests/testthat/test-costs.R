@@ -177,7 +177,6 @@ test_that("malformed input is refused with the table, row, sequence and model na
     refusal(segmentationCosts(g(1, sequence = "b"), sig), "position 1 for sequence 'b'.*before the first data point"),
     refusal(segmentationCosts(g(10, sequence = "c"), sig), "a guess for sequence 'c', model '1' \\(row 1\\), but 'signal' has no data for that sequence"),
     refusal(segmentationCosts(g(10.5), sig), "'guesses' column 'position' must hold whole numbers"),
-    refusal(segmentationCosts(g(10, model = NA), sig), "'guesses' column 'model' has NA in row 1"),
     refusal(segmentationCosts(mat, sig), "'guesses' column 'model' must be a vector"),
     refusal(segmentationCosts(g(10)[c("sequence", "position")], sig), "'guesses' must have the columns 'sequence', 'position', 'model'; missing: 'model'"),
     refusal(segmentationCosts(list(1), sig), "'guesses' must be a data frame"),
@@ -189,4 +188,26 @@ test_that("malformed input is refused with the table, row, sequence and model na
     refusal(segmentationCosts(g(10), sig, model = "cost"), "cannot use the column name 'cost'"),
     refusal(segmentationCosts(g(10), sig, model = character()), "'model' must name")),
     call = "segmentationCosts", fixed = FALSE)
+})
+
+test_that("a model's cost does not depend on the other models of its size in the table", {
+  # A model of 6 guesses and two models of 7 that both extend it: each of 7
+  # is summed in binary segmentation's order from the model of 6, whether
+  # or not the other is there. On this signal (found among random ones)
+  # the two orders differ in the last bit, so a model of 7 that lost its
+  # way to the model of 6 after its sibling was done would show.
+  y <- c(-0.000302, 0.000867, 7.53e+08, -0.148, -264, -6e+07, 171, -0.341, -0.000974, -744,
+         2.46e+08, -0.000202, 0.000672, -0.318, 0.000202, -3.95e+08, -0.319, -0.815, 0.882,
+         512000, 0.926, 0.912, 449, 0.000785)
+  sig <- data.frame(sequence = "s", position = 1:24, signal = y)
+  six <- c(2, 3, 5, 8, 12, 22)
+  model <- function(k, at) data.frame(sequence = "s", model = k, position = at)
+  both <- rbind(model(6, six), model(7, sort(c(six, 10))), model(7.5, sort(c(six, 17))))
+  alone <- rbind(model(6, six), model(7.5, sort(c(six, 17))))
+  got <- segmentationCosts(both, sig)
+  expect_identical(got$cost[got$model == 7.5], segmentationCosts(alone, sig)$cost[2L])
+  # The left-to-right sum of the model on its own differs: the pin holds.
+  lone <- segmentationCosts(model(7.5, sort(c(six, 17))), sig)$cost
+  expect_false(identical(got$cost[got$model == 7.5], lone))
+  expect_equal(got$cost[got$model == 7.5], lone)
 })
