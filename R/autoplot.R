@@ -249,7 +249,9 @@ as.data.frame.seamLossCrossValidation <- function(x, row.names = NULL, optional 
            class = "seamLoss_missing_package", call = call)
 }
 
-utils::globalVariables(c("x", "ymin", "ymax", "component", "total", "label", "least", "value",
+# The columns that the layers' aes() name, which R CMD check would take for
+# undefined variables.
+if (getRversion() >= "2.15.1") utils::globalVariables(c("x", "ymin", "ymax", "component", "total", "label", "least", "value",
                          "rate", "method", "seconds", "min.penalty", "max.penalty", "xmin",
                          "xmax", "least.error", "floor.seconds", "below.resolution"))
 
