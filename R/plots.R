@@ -392,6 +392,13 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   graphics::title(xlab = xlab, line = if (wide) 4 else 2.5)
 }
 
+# The plot() of each result of the package. Every one follows one pattern,
+# which a new result (the scores per annotator, say) takes too: a fortify()
+# method in autoplot.R giving its long table (.stack_long() of its score
+# table, keyed by what the axis shows), plot() drawing that table with
+# .plot_stacks() or plotModelPath(), and autoplot() with .gg_stacks(),
+# faceted by the column that splits it (method, sequence, annotator).
+
 #' Plot a data set's scores, a penalty table or a cross-validation
 #'
 #' `plot()` on a result of the package draws what one looks at first; the
