@@ -253,13 +253,14 @@ as.data.frame.seamLossCrossValidation <- function(x, row.names = NULL, optional 
 # undefined variables.
 if (getRversion() >= "2.15.1") utils::globalVariables(c("x", "ymin", "ymax", "component", "total", "label", "least", "value",
                          "rate", "method", "seconds", "min.penalty", "max.penalty", "xmin",
-                         "xmax", "least.error", "floor.seconds", "below.resolution"))
+                         "xmax", "least.error", "floor.seconds", "below.resolution",
+                         "total.text"))
 
 # The stacked components over evenly or numerically spaced positions, the
 # total as a line with points, and the least total circled; faceted by
 # `facet` when given, each panel with its own positions.
 .gg_stacks <- function(long, title, xlab, facet = NULL, labels = TRUE, width = 0.8,
-                       log = FALSE) {
+                       log = FALSE, path = TRUE) {
   gg <- asNamespace("ggplot2")
   half <- width / 2
   if (nrow(long)) {
@@ -274,12 +275,19 @@ if (getRversion() >= "2.15.1") utils::globalVariables(c("x", "ymin", "ymax", "co
   long$xmin <- long$x - half
   long$xmax <- long$x + half
   totals <- long[long$component == .component_names[1L], , drop = FALSE]
+  # Models of a path are joined by their total, the least circled; bars
+  # side by side (methods, folds, sequences) carry their total above them.
   p <- gg$ggplot(long) +
     gg$geom_rect(gg$aes(xmin = xmin, xmax = xmax, ymin = ymin, ymax = ymax, fill = component)) +
-    gg$geom_line(data = totals, gg$aes(x = x, y = total)) +
-    gg$geom_point(data = totals, gg$aes(x = x, y = total), size = 1.5) +
-    gg$geom_point(data = totals[totals$least, , drop = FALSE], gg$aes(x = x, y = total),
-                  shape = 1, size = 5, stroke = 1.2, colour = .least_mark) +
+    gg$geom_point(data = totals, gg$aes(x = x, y = total), size = 1.5)
+  p <- p + if (path)
+    list(gg$geom_line(data = totals, gg$aes(x = x, y = total)),
+         gg$geom_point(data = totals[totals$least, , drop = FALSE], gg$aes(x = x, y = total),
+                       shape = 1, size = 5, stroke = 1.2, colour = .least_mark))
+  else
+    gg$geom_text(data = transform(totals, total.text = vapply(total, format, "", digits = 3)),
+                 gg$aes(x = x, y = total, label = total.text), vjust = -0.6, size = 3)
+  p <- p +
     gg$scale_fill_manual(values = stats::setNames(.component_colours, .component_names),
                          name = NULL, drop = FALSE) +
     gg$labs(title = title, x = xlab, y = "error") +
@@ -346,7 +354,7 @@ autoplot.seamLossDataset <- function(object, what = c("models", "sequences", "ra
     return(.gg_stacks(long, if (is.null(title))
                               sprintf("Each sequence at %s = %s, the least error", a$name,
                                       long$model[1L]) else title,
-                      "sequence") + gg$theme(axis.text.x = gg$element_text(angle = 90, hjust = 1)))
+                      "sequence", path = FALSE) + gg$theme(axis.text.x = gg$element_text(angle = 90, hjust = 1)))
   .gg_stacks(long, if (is.null(title)) .dataset_title(object$by.model, a) else title, a$name,
              labels = !a$numeric)
 }
@@ -406,7 +414,7 @@ autoplot.seamLossBenchmark <- function(object, what = c("best", "parameters", "t
              gg$scale_x_continuous(breaks = unique(long$x), labels = NULL))
   if (what == "best")
     return(.gg_stacks(long, if (is.null(title)) "Each method at its least-error parameter"
-                            else title, NULL) +
+                            else title, NULL, path = FALSE) +
              gg$scale_x_continuous(breaks = long$x, labels = paste(long$method, long$label,
                                                                    sep = "\n")))
   if (is.null(log)) log <- .wants_log(long)
@@ -470,8 +478,11 @@ autoplot.seamLossCrossValidation <- function(object, title = NULL, ...) {
   .need_ggplot(call)
   long <- fortify.seamLossCrossValidation(object)
   several <- nlevels(long$method) > 1L
+  # Each fold labelled with the penalty its training folds chose, as plot()
+  # labels it.
+  long$label <- paste0(long$label, "\npenalty ", vapply(long$penalty, format, "", digits = 3))
   .gg_stacks(long, if (is.null(title)) .cv_title(object) else title, "fold",
-             facet = if (several) "method")
+             facet = if (several) "method", path = FALSE)
 }
 
 # "Held-out error of each fold: 12.3 in all, penalty 4.5 for new data".

@@ -361,7 +361,8 @@ test_that("autoplot() draws the same content as ggplot layers, faceted by method
   skip_if_not_installed("ggplot2")
   r <- plot_results()
   layer_data <- function(p, i) p$layers[[i]]$data
-  mapped <- function(layer, aes) rlang::as_label(layer$mapping[[aes]])
+  # The column a layer maps to an aesthetic (its quosure, a formula, names it).
+  mapped <- function(layer, aes) all.vars(layer$mapping[[aes]])
   p <- ggplot2::autoplot(r$ds)
   expect_s3_class(p, "ggplot")
   expect_identical(p$data[names(as.data.frame(r$ds))], as.data.frame(r$ds))
