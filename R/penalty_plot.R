@@ -258,7 +258,7 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
 # The legend, above the plot in the margin that was made for it: the
 # components for one method, else each method's least error.
 .penalty_plot_legend <- function(p, col, method.col) {
-  at <- list(x = "bottom", inset = c(0, 1), xpd = NA, bty = "n", cex = 0.8)
+  at <- list(x = "bottom", inset = c(0, 1), xpd = NA, bty = "n", cex = 0.9)
   n.methods <- p$n.methods
   if (n.methods == 1L) {
     do.call(graphics::legend, c(at, list(

@@ -168,3 +168,22 @@ test_that("a data.table or tibble in gives the same class out, with the numbers 
     expect_identical(with_null_device(plot(ds)), r$ds$by.model[which.min(r$ds$by.model$total), ])
   }
 })
+
+test_that("the demo, run from R without a folder, writes nothing and leaves the options as they were", {
+  skip_if(!nzchar(system.file("demo", "seamLoss.R", package = "seamLoss")),
+          "the installed package has no demo")
+  withr::local_envvar(SEAMLOSS_DEMO_WITHOUT = "DNAcopy,changepoint")
+  withr::local_options(width = 150L, seamLoss.demo.output = NULL)
+  before <- options()
+  files <- list.files(tempdir(), recursive = TRUE, all.files = TRUE)
+  # demo() runs in the global environment: what it leaves there goes.
+  globals <- ls(globalenv(), all.names = TRUE)
+  withr::defer(rm(list = setdiff(ls(globalenv(), all.names = TRUE), globals), envir = globalenv()))
+  out <- withr::with_dir(tempdir(), capture.output(
+    demo("seamLoss", package = "seamLoss", ask = FALSE, echo = FALSE)))
+  expect_identical(options(), before)
+  expect_identical(list.files(tempdir(), recursive = TRUE, all.files = TRUE), files)
+  expect_true(all(nchar(out) <= 80L), info = paste(out[nchar(out) > 80L], collapse = " | "))
+  expect_true(any(grepl("No files written: set options(seamLoss.demo.output", out, fixed = TRUE)))
+  expect_true(any(grepl("Least error per method:", out, fixed = TRUE)))
+})
