@@ -111,11 +111,10 @@ write_table(bench$scores, "benchmark-scores.csv")
 write_table(bench$by.parameter, "benchmark-by-parameter.csv")
 write_table(errors, "binseg-penalty-error.csv")
 
+# On screen, each new plot waits for <Return>, as demo(ask = TRUE) does;
+# the device's setting is put back at the end.
 on.screen <- interactive()
-if (on.screen) {
-  old.ask <- grDevices::devAskNewPage(TRUE)
-  on.exit(grDevices::devAskNewPage(old.ask), add = TRUE)
-}
+if (on.screen) old.ask <- grDevices::devAskNewPage(TRUE)
 figure <- function(name, width, height, draw) {
   if (on.screen) draw()
   if (!is.null(out)) {
@@ -150,6 +149,7 @@ figure("profiles.png", 1000, 420 * length(shown), function() {
     plotSequence(p$breaks, chosen, p$last.base, signal = p$signal, sequence = s)
 })
 
+if (on.screen) invisible(grDevices::devAskNewPage(old.ask))
 if (length(files)) {
   cat("\nWrote:\n", paste0("  ", files, "\n"), sep = "")
 } else {
