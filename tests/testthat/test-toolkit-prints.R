@@ -154,7 +154,9 @@ test_that("a data.table or tibble in gives the same class out, with the numbers 
       list(what = "seamLossDataset()$by.model", got = ds$by.model, want = r$ds$by.model),
       list(what = "penaltyError()", got = pe, want = as.data.frame(r$pe)),
       list(what = "penaltyCrossValidation()$by.fold", got = cv$by.fold, want = r$cv$by.fold),
-      list(what = "penaltyCrossValidation()$overall", got = cv$overall, want = r$cv$overall))
+      list(what = "penaltyCrossValidation()$overall", got = cv$overall, want = r$cv$overall),
+      list(what = "asGuesses()", got = asGuesses(kind$make(r$path$guesses)),
+           want = asGuesses(r$path$guesses)))
     for (case in cases) {
       info <- paste(case$what, kind$class[1L])
       expect_identical(setdiff(class(case$got), "seamLossPenaltyError"), kind$class, info = info)
