@@ -26,9 +26,10 @@ test_debian=(
   slurmctld slurmd slurm-client munge r-cran-future.batchtools
   r-cran-brew               # the job template brewed by the package tests
   # the Python package (python/): built by pip from the checkout, tested
-  # with pytest; pandas for its tables, venv for the README's install
+  # with pytest; pandas for its tables, venv for the README's install,
+  # matplotlib for its plots, mypy for its type hints
   python3-numpy python3-setuptools python3-pip python3-dev python3-pytest python3-pandas
-  python3-venv python3-matplotlib
+  python3-venv python3-matplotlib python3-mypy
 )
 case $what in
   demo) debian_packages=("${demo_debian[@]}") ;;

@@ -32,6 +32,11 @@ BAD = [
     ([2 ** 70], "breaks", V, "'breaks' must lie within the 32-bit range"),
     (np.array([5, 2 ** 40]), "guess", V, "'guess' must lie within the 32-bit range, -2147483648 to 2147483647: guess[1] is 1099511627776"),
     (np.array([2 ** 63], dtype=np.uint64), "guess", V, "'guess' must lie within the 32-bit range"),
+    # Unsigned 32-bit values above 2^31 - 1 are out of range, not negative.
+    (np.array([5, 4294967295], dtype=np.uint32), "guess", V,
+     "'guess' must lie within the 32-bit range, -2147483648 to 2147483647: guess[1] is 4294967295"),
+    (np.array([2147483648], dtype=np.uint32), "breaks", V,
+     "'breaks' must lie within the 32-bit range, -2147483648 to 2147483647: breaks[0] is 2147483648"),
     (np.array([3e9]), "guess", V, "'guess' must lie within the 32-bit range"),
     (np.zeros((2, 2)), "breaks", V, "'breaks' must be one-dimensional, not an array of shape (2, 2)"),
     (np.ma.masked_array([3, 5], mask=[False, True]), "guess", V,
@@ -58,6 +63,14 @@ BAD = [
     (2 ** 31, "last_base", V, "'last_base' must be a single whole number within the 32-bit range"),
     (np.int64(2 ** 40), "last_base", V, "'last_base' must be a single whole number within the 32-bit range"),
     (np.float64(1e10), "last_base", V, "'last_base' must be a single whole number within the 32-bit range"),
+    (np.uint32(4294967295), "last_base", V, "'last_base' must be a single whole number within the 32-bit range"),
+    (-5, "last_base", V, "'last_base' must be 1 or more (the index of the sequence's last base), not -5"),
+    (0, "last_base", V, "'last_base' must be 1 or more (the index of the sequence's last base), not 0"),
+    (np.int8(-1), "last_base", V, "'last_base' must be 1 or more"),
+    (-3.0, "last_base", V, "'last_base' must be 1 or more"),
+    # A masked scalar holds a value the caller left out.
+    (np.ma.masked_array(1000, mask=True), "last_base", V, "'last_base' is masked; give the last base itself"),
+    (np.ma.masked, "last_base", V, "'last_base' is masked"),
 ]
 
 # Position checks, in the order the scoring tests them: (breaks, guess,
@@ -78,13 +91,21 @@ FAILED = [
     ([10], [7, 5, 5, 99], 40, 2, "guess", (1, 2), 5, "duplicate guess"),
     ([10], [], 1, 3, "breaks", 0, 10,
      "break out of range: breaks[0] is 10; with last_base = 1 no position is valid"),
-    ([1], [1], -5, 1, "guess", 0, 1, "guess out of range"),
+    # A ruptures list, whose last element is the number of samples, is
+    # named as one.
+    ([100], [100, 300], 300, 1, "guess", 1, 300,
+     "guess out of range: guess[1] is 300; positions lie from 1 to last_base - 1 = 299; a "
+     "ruptures breakpoint list ends with the number of samples"),
+    ([100, 300], [120], 300, 3, "breaks", 1, 300, "break out of range: breaks[1] is 300; "
+     "positions lie from 1 to last_base - 1 = 299; a ruptures breakpoint list"),
 ]
 
 
 def call_with(arg, value):
-    args = {"breaks": OK_B, "guess": OK_G, "last_base": OK_L}
-    args[arg] = value
+    # Messages call the guesses 'guess', as R's conditions do; the keyword
+    # is 'guesses'.
+    args = {"breaks": OK_B, "guesses": OK_G, "last_base": OK_L}
+    args["guesses" if arg == "guess" else arg] = value
     return args
 
 
@@ -112,8 +133,26 @@ def test_failed_checks(fn, breaks, guess, last_base, status, arg, index, value, 
         assert str(err).startswith(message), str(err)
 
 
+def test_a_ruptures_like_value_inside_the_list_gets_no_hint():
+    # Only the last element equal to last_base reads as a ruptures list.
+    with pytest.raises(PositionError) as e:
+        seamloss.seam_loss([10], [40, 15], 40)
+    assert "ruptures" not in str(e.value)
+
+
 def test_arguments_by_keyword_and_their_mistakes():
-    assert seamloss.seam_loss(last_base=40, guess=[15, 12], breaks=[10, 30]) == 2.2
+    assert seamloss.seam_loss(last_base=40, guesses=[15, 12], breaks=[10, 30]) == 2.2
+    # The old keyword works, and says it is old.
+    for fn in (seamloss.seam_loss, seamloss.error_details):
+        with pytest.warns(DeprecationWarning, match=r"\(guess=\.\.\.\) is now .*\(guesses=\.\.\.\)"):
+            old = fn([10, 30], guess=[15, 12], last_base=40)
+        assert old == fn([10, 30], [15, 12], 40)
+    with pytest.raises(TypeError, match="got both 'guesses' and its old name 'guess'"):
+        seamloss.seam_loss([10], [1], 40, guess=[2])
+    with pytest.raises(TypeError, match="missing required argument 'last_base'"):
+        seamloss.error_details([10], [1])
+    with pytest.raises(TypeError, match="unexpected keyword argument 'guessed'"):
+        seamloss.seam_loss([10], guessed=[1], last_base=40)
     with pytest.raises(TypeError, match="missing required argument 'last_base'"):
         seamloss._core.seam_loss([1], [1])
     with pytest.raises(TypeError, match="unexpected keyword argument 'last.base'"):

@@ -15,7 +15,7 @@ import numpy as np
 import pytest
 
 import seamloss
-from cases import hand_cases, random_cases, random_dataset
+from cases import hand_cases, random_annotated_dataset, random_cases, random_dataset
 
 try:
     import pandas as pd
@@ -75,6 +75,21 @@ def r_results(tmp_path_factory):
         guesses.astype({"position": "Int64"}).to_csv(d / "guesses.csv", index=False)
         pd.DataFrame({"sequence": list(last), "last_base": list(last.values())}).to_csv(
             d / "last_base.csv", index=False)
+        # Sequences that start at their first bases.
+        fb_breaks, fb_guesses, fb_last = random_annotated_dataset(
+            8, n_seq=40, max_annotators=1, first_bases=True)[:3]
+        fb_breaks = fb_breaks.drop(columns="annotator").dropna().astype({"position": int})
+        fb_breaks.to_csv(d / "breaks_fb.csv", index=False)
+        fb_guesses.astype({"position": "Int64"}).to_csv(d / "guesses_fb.csv", index=False)
+        fb_last.to_csv(d / "last_base_fb.csv", index=False)
+        dataset = dataset + ((fb_breaks, fb_guesses, fb_last),)
+        # Several annotators per sequence (some who marked no break), from
+        # first bases.
+        ann = random_annotated_dataset(9, n_seq=40, first_bases=True)[:3]
+        ann[0].astype({"position": "Int64"}).to_csv(d / "breaks_ann.csv", index=False)
+        ann[1].astype({"position": "Int64"}).to_csv(d / "guesses_ann.csv", index=False)
+        ann[2].to_csv(d / "last_base_ann.csv", index=False)
+        dataset = dataset + (ann,)
     run = subprocess.run([rscript, "--vanilla", os.path.join(HERE, "r_side.R"), lib, str(d)],
                          capture_output=True, text=True, timeout=600)
     assert run.returncode == 0, run.stderr
@@ -116,16 +131,54 @@ def test_totals_components_and_failures_agree(r_results):
     assert n_ok > len(cases) // 2
 
 
-@pytest.mark.parametrize("missing", ["no_guesses", "drop"])
+def _same_table(ours, theirs, name):
+    """R's table (doubles in hexadecimal) equal to ours, column by column,
+    to the last bit; R's dots are underscores here."""
+    assert [c.replace(".", "_") for c in theirs.columns] == list(ours.columns), name
+    assert len(theirs) == len(ours), name
+    for rc, col in zip(theirs.columns, ours.columns):
+        mine = ours[col].tolist()
+        other = theirs[rc].tolist()
+        if ours[col].dtype == np.float64:
+            assert [v.hex() for v in mine] == [float.fromhex(v).hex() for v in other], (name, col)
+        elif ours[col].dtype == bool:
+            assert mine == [v in (True, "TRUE") for v in other], (name, col)
+        else:
+            assert [str(v) for v in mine] == [str(v) for v in other], (name, col)
+
+
+def test_several_annotators_agree_with_seamLossDataset(r_results):
+    _, _, dataset, d = r_results
+    if dataset is None:
+        pytest.skip("pandas is not installed")
+    if not os.path.exists(d / "by.annotator_ann.csv"):
+        pytest.skip("this version of the R package takes no annotator column")
+    breaks, guesses, last = dataset[4]
+    py = seamloss.score_many(breaks, guesses, last, model=["method", "param"],
+                             missing="no_guesses")
+    for name, ours in (("by.sequence", py.by_sequence), ("by.model", py.by_model),
+                       ("by.annotator", py.by_annotator)):
+        theirs = pd.read_csv(d / ("%s_ann.csv" % name), keep_default_na=False,
+                             dtype={"annotator": str, "sequence": str})
+        _same_table(ours, theirs, name)
+
+
+@pytest.mark.parametrize("missing", ["no_guesses", "drop", "first_base"])
 def test_score_many_agrees_with_seamLossDataset(r_results, missing):
     _, _, dataset, d = r_results
     if dataset is None:
         pytest.skip("pandas is not installed")
-    breaks, guesses, last = dataset
+    if missing == "first_base":
+        # Each sequence from its first base, scored as R scores it.
+        breaks, guesses, last = dataset[3]
+        missing, suffix = "no_guesses", "fb"
+    else:
+        breaks, guesses, last = dataset[0], dataset[1], dataset[2]
+        suffix = missing.replace("_", ".")
     py = seamloss.score_many(breaks, guesses, last, model=["method", "param"], missing=missing)
-    r_missing = missing.replace("_", ".")
+    assert py.by_annotator is None
     for name, ours in (("by.sequence", py.by_sequence), ("by.model", py.by_model)):
-        theirs = pd.read_csv(d / ("%s_%s.csv" % (name, r_missing)), keep_default_na=False)
+        theirs = pd.read_csv(d / ("%s_%s.csv" % (name, suffix)), keep_default_na=False)
         assert [c.replace(".", "_") for c in theirs.columns] == list(ours.columns)
         assert len(theirs) == len(ours)
         for rc, col in zip(theirs.columns, ours.columns):

@@ -43,3 +43,36 @@ for (missing in c("no.guesses", "drop")) {
     write.csv(x, file.path(dir, sprintf("%s_%s.csv", tab, missing)), row.names = FALSE)
   }
 }
+
+# The data set whose sequences start at their first bases.
+if (!file.exists(file.path(dir, "breaks_fb.csv"))) quit(save = "no")
+breaks <- read.csv(file.path(dir, "breaks_fb.csv"), colClasses = c("character", "integer"))
+guesses <- read.csv(file.path(dir, "guesses_fb.csv"),
+                    colClasses = c("character", "character", "integer", "integer"))
+lb <- read.csv(file.path(dir, "last_base_fb.csv"), colClasses = c("character", "integer", "integer"))
+names(lb) <- c("sequence", "last.base", "first.base")
+s <- seamLossDataset(breaks, guesses, lb, model = c("method", "param"), missing = "no.guesses")
+for (tab in c("by.sequence", "by.model")) {
+  x <- s[[tab]]
+  for (col in names(x)) if (is.double(x[[col]])) x[[col]] <- sprintf("%a", x[[col]])
+  write.csv(x, file.path(dir, sprintf("%s_fb.csv", tab)), row.names = FALSE)
+}
+
+# The data set with several annotators per sequence, where this version of
+# the R package takes an annotator column (its result then has
+# by.annotator); nothing is written where it does not.
+if (!file.exists(file.path(dir, "breaks_ann.csv"))) quit(save = "no")
+breaks <- read.csv(file.path(dir, "breaks_ann.csv"),
+                   colClasses = c("character", "character", "integer"))
+guesses <- read.csv(file.path(dir, "guesses_ann.csv"),
+                    colClasses = c("character", "character", "integer", "integer"))
+lb <- read.csv(file.path(dir, "last_base_ann.csv"), colClasses = c("character", "integer", "integer"))
+names(lb) <- c("sequence", "last.base", "first.base")
+s <- tryCatch(seamLossDataset(breaks, guesses, lb, model = c("method", "param"),
+                              missing = "no.guesses"), error = function(e) NULL)
+if (is.null(s) || is.null(s$by.annotator)) quit(save = "no")
+for (tab in c("by.sequence", "by.model", "by.annotator")) {
+  x <- s[[tab]]
+  for (col in names(x)) if (is.double(x[[col]])) x[[col]] <- sprintf("%a", x[[col]])
+  write.csv(x, file.path(dir, sprintf("%s_ann.csv", tab)), row.names = FALSE)
+}

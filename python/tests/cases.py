@@ -106,3 +106,44 @@ def random_dataset(seed, n_seq=30, methods=("a", "b", "c"), params=(1, 2)):
     breaks = pd.DataFrame(b_rows, columns=["sequence", "position"])
     guesses = pd.DataFrame(g_rows, columns=["sequence", "method", "param", "position"])
     return breaks, guesses, last, truth, models
+
+
+def random_annotated_dataset(seed, n_seq=25, max_annotators=4, first_bases=False):
+    """A data set whose truth has several annotators per sequence (some of
+    whom marked no break), optionally with first bases. Returns the tables
+    (breaks with an 'annotator' column, guesses, the last-base table), the
+    truths {sequence: [(annotator, breaks)]} in the order the annotators
+    first appear, the models {(sequence, method, param): guesses} and each
+    sequence's first base. Positions are in the user's coordinates."""
+    import pandas as pd
+    rng = random.Random(seed)
+    seqs = ["s%d" % i for i in range(n_seq)]
+    first = {s: (rng.choice([1, 1, 2, 1871, 5 * 10 ** 6]) if first_bases else 1) for s in seqs}
+    last = {s: first[s] - 1 + rng.choice([2, 5, 50, 1000]) for s in seqs}
+    b_rows, g_rows = [], []
+    truths, models = {}, {}
+    names = ["ann%d" % k for k in range(8)]
+    for s in seqs:
+        lo, top = first[s], last[s] - 1
+        span = range(lo, top + 1)
+        anns = rng.sample(names, rng.randint(1, max_annotators))
+        truths[s] = []
+        for a in anns:
+            b = rng.sample(span, min(rng.choice([0, 1, 2, 4]), len(span)))
+            truths[s].append((a, b))
+            b_rows += [(s, a, p) for p in b] or [(s, a, None)]
+        for m in ("a", "b"):
+            for k in (1, 2):
+                if rng.random() < 0.1:
+                    continue
+                g = rng.sample(span, min(rng.choice([0, 1, 3, 6]), len(span)))
+                models[s, m, k] = g
+                g_rows += [(s, m, k, p) for p in g] or [(s, m, k, None)]
+    # Rows of one sequence and annotator stay in order of first appearance
+    # when shuffled within the sequence's block only.
+    breaks = pd.DataFrame(b_rows, columns=["sequence", "annotator", "position"])
+    rng.shuffle(g_rows)
+    guesses = pd.DataFrame(g_rows, columns=["sequence", "method", "param", "position"])
+    lb = pd.DataFrame({"sequence": seqs, "last_base": [last[s] for s in seqs],
+                       "first_base": [first[s] for s in seqs]})
+    return breaks, guesses, lb, truths, models, first

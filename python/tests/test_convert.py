@@ -31,6 +31,9 @@ def test_ruptures_breakpoints():
     assert breaks.tolist() == TRUE_BREAKS and last_base == 9
     assert seamloss.seam_loss(TRUE_BREAKS, breaks, last_base) == 0.0
     assert seamloss.from_ruptures(bkps, n_samples=9)[0].tolist() == TRUE_BREAKS
+    # Whole floats are whole numbers here as everywhere.
+    assert seamloss.from_ruptures(bkps, n_samples=9.0)[0].tolist() == TRUE_BREAKS
+    assert seamloss.from_change_indices([3, 7], n_samples=np.float32(9)).tolist() == TRUE_BREAKS
     # One segment: no breaks.
     assert seamloss.from_ruptures([9])[0].tolist() == []
     # Mapped to the probes' bases: the break after sample 2 is base 30.
@@ -59,6 +62,28 @@ def test_off_by_one_is_a_worse_score_not_an_error():
 @pytest.mark.parametrize("call, cls, message", [
     (lambda: seamloss.from_ruptures([]), ArgumentValueError, "'bkps' is empty"),
     (lambda: seamloss.from_ruptures([7, 3, 9]), ArgumentValueError, "'bkps' must be segment ends"),
+    # The culprit is named, wherever it lies.
+    (lambda: seamloss.from_ruptures(list(range(1, 500)) + [498, 600]), ArgumentValueError,
+     "'bkps' must be segment ends from 1, strictly increasing, as ruptures gives them: "
+     "bkps[499] is 498, which comes after bkps[498] = 499"),
+    (lambda: seamloss.from_ruptures([3, 7, 7, 9]), ArgumentValueError,
+     "'bkps' must be segment ends from 1, strictly increasing, as ruptures gives them: "
+     "bkps[2] is 7, which repeats bkps[1] = 7"),
+    (lambda: seamloss.from_ruptures([0, 7, 9]), ArgumentValueError,
+     "'bkps' must be segment ends from 1, strictly increasing, as ruptures gives them: bkps[0] is 0"),
+    (lambda: seamloss.from_ruptures([3, 7, 9], n_samples=9.5), ArgumentValueError,
+     "'n_samples' must be a single whole number, not a fraction"),
+    (lambda: seamloss.from_ruptures([3, 7, 9], n_samples=0), ArgumentValueError,
+     "'n_samples' must be 1 or more (the number of samples), not 0"),
+    (lambda: seamloss.from_change_indices([3, 5, 3]), ArgumentValueError,
+     "'indices' gives 3 twice (indices[0] and indices[2]); a change is one break"),
+    (lambda: seamloss.from_ruptures([3, 7, 9], positions=[1, 2, 3, 4, 5, 5, 7, 8, 9]),
+     ArgumentValueError, "'positions' must be bases from 1, strictly increasing: positions[5] "
+     "is 5, after positions[4] = 5"),
+    (lambda: seamloss.guesses_table({"a": [3, 9], "b": [4, 10]}, sequence="s", ruptures=True),
+     ArgumentValueError, "models['s']['b'] ends with 10 samples but models['s']['a'] with 9"),
+    (lambda: seamloss.guesses_table({"a": [9, 3]}, sequence="s", ruptures=True),
+     ArgumentValueError, "'models['s']['a']' must be segment ends from 1, strictly increasing"),
     (lambda: seamloss.from_ruptures([3, 7, 9], n_samples=10), ArgumentValueError,
      "'bkps' ends with 9, not with the number of samples 10"),
     (lambda: seamloss.from_ruptures([3, 7.5, 9]), ArgumentValueError,
@@ -75,8 +100,8 @@ def test_off_by_one_is_a_worse_score_not_an_error():
      "'index_of' must be"),
     (lambda: seamloss.from_change_indices([True]), ArgumentTypeError,
      "'indices' must hold whole numbers, not booleans"),
-    (lambda: seamloss.from_change_indices([3], n_samples=9.0), ArgumentTypeError,
-     "'n_samples' must be a whole number"),
+    (lambda: seamloss.from_change_indices([3], n_samples="9"), ArgumentTypeError,
+     "'n_samples' must be a single whole number, not a str"),
     (lambda: seamloss.guesses_table([1, 2]), ArgumentTypeError, "'models' must be a dict"),
     (lambda: seamloss.guesses_table({"a": [1]}), ArgumentValueError, "'models' holds the models "
      "of one sequence: give its name as 'sequence'"),
@@ -96,3 +121,8 @@ def test_guesses_table_forms():
                                    "position": [10, 30, pd.NA]}
     study = seamloss.guesses_table({"chr1": {2: np.array([5, 1])}, "chr2": {2: None}})
     assert study.model.tolist() == [2, 2, 2] and study.position.isna().tolist() == [False, False, True]
+    # ruptures' lists: the number of samples is no guess; a list of it
+    # alone is a model without guesses.
+    rup = seamloss.guesses_table({"chr1": {"a": [3, 7, 9], "b": [9]}}, ruptures=True)
+    assert rup.to_dict("list") == {"sequence": ["chr1"] * 3, "model": ["a", "a", "b"],
+                                   "position": [3, 7, pd.NA]}
