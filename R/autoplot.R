@@ -151,7 +151,8 @@ as.data.frame.seamLossDataset <- function(x, row.names = NULL, optional = FALSE,
 # and F1, `rate` and `value`.
 .rates_long <- function(df, keys) {
   r <- .add_rates(df, "'x'", NULL)
-  rates <- c("precision", "recall", "f1")
+  # Precision, recall and the F1 column, whatever detectionRates() names it.
+  rates <- c("precision", "recall", setdiff(.rate_columns, c("detected", "precision", "recall"))[1L])
   n <- nrow(r)
   out <- lapply(keys, function(v) rep(v, times = length(rates)))
   out$rate <- factor(rep(c("precision", "recall", "F1"), each = n),
