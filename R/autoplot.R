@@ -394,7 +394,7 @@ autoplot.seamLossBenchmark <- function(object, what = c("best", "parameters", "t
   gg <- asNamespace("ggplot2")
   long <- fortify.seamLossBenchmark(object, what = what)
   if (what == "time") {
-    res <- .clock_resolution(object)
+    res <- .timed_resolution(object)
     long$floor.seconds <- pmax(long$seconds, res / 2)
     p <- gg$ggplot(long, gg$aes(x = method, y = floor.seconds)) +
       gg$geom_boxplot(data = long[!long$below.resolution, , drop = FALSE], outlier.size = 0.8) +

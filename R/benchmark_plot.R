@@ -133,7 +133,7 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
   if (what == "rates") return(invisible(.plot_benchmark_rates(x, methods, main, ...)))
   times <- summary(x)$times
   runs <- .benchmark_times(x)
-  res <- .clock_resolution(x)
+  res <- .timed_resolution(x)
   f <- factor(runs$method, methods)
   # A run timed 0 took less than the clock resolves: no value of the box,
   # but a point of its own below the resolution's line.
@@ -178,10 +178,10 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
 }
 
 # The resolution of the clock the runs were timed with: the one the
-# benchmark recorded, where it did (in `run`, or on the seconds), else the
+# benchmark recorded, where it did (`run$clock.resolution`), else the
 # least step between the distinct times it recorded (a millisecond clock
 # records multiples of 0.001), else a microsecond.
-.clock_resolution <- function(x) {
+.timed_resolution <- function(x) {
   recorded <- c(x$run$clock.resolution, x$run$resolution, attr(x$scores$seconds, "resolution"),
                 x$clock$resolution)
   recorded <- recorded[is.numeric(recorded) & is.finite(recorded) & recorded > 0]

@@ -399,7 +399,7 @@ test_that("autoplot() draws the same content as ggplot layers, faceted by method
   # Times, folds, rates.
   p <- ggplot2::autoplot(r$b, "time")
   rule <- Filter(function(l) inherits(l$geom, "GeomHline"), p$layers)
-  expect_identical(rule[[1L]]$data$yintercept, seamLoss:::.clock_resolution(r$b))
+  expect_identical(rule[[1L]]$data$yintercept, seamLoss:::.timed_resolution(r$b))
   p <- ggplot2::autoplot(r$cv)
   expect_identical(layer_data(p, 2L)$total, r$cv$by.fold$total)
   p <- ggplot2::autoplot(r$ds, "rates") + ggplot2::theme_minimal()
