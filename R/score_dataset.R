@@ -105,8 +105,8 @@
 #'   `seamLoss_error` that names the table, the row, the sequence and, for
 #'   guesses, the model: a sequence without a last base, a position that is
 #'   not a whole number, lies outside 1 to `last.base - 1` (class
-#'   `seamLoss_position_error`, as for [seamLoss()], with the row as `index`
-#'   and the fields `sequence` and `model`), or is given twice; a column
+#'   `seamLoss_position_error`, as for [seamLoss()], with the row as
+#'   `index` and the fields `sequence` and `model`), or is given twice; a column
 #'   that holds more than one value per row (a matrix or a data frame as a
 #'   column), as every function of the package that reads a table refuses
 #'   it.

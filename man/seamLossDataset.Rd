@@ -91,8 +91,8 @@ models. Malformed input stops the call with an error of class
 \code{seamLoss_error} that names the table, the row, the sequence and, for
 guesses, the model: a sequence without a last base, a position that is
 not a whole number, lies outside 1 to \code{last.base - 1} (class
-\code{seamLoss_position_error}, as for \code{\link[=seamLoss]{seamLoss()}}, with the row as \code{index}
-and the fields \code{sequence} and \code{model}), or is given twice; a column
+\code{seamLoss_position_error}, as for \code{\link[=seamLoss]{seamLoss()}}, with the row as
+\code{index} and the fields \code{sequence} and \code{model}), or is given twice; a column
 that holds more than one value per row (a matrix or a data frame as a
 column), as every function of the package that reads a table refuses
 it.
