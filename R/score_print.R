@@ -52,8 +52,10 @@ summary.seamLossDataset <- function(object, ...) {
   # Each model's totals over the sequences, and each sequence's least.
   spread <- bm[mcols]
   q <- matrix(NA_real_, nrow(bm), 5L, dimnames = list(NULL, c("min", "q1", "median", "q3", "max")))
+  # One pass over the rows, split by model, however many models there are.
+  by.k <- split(bs$total, factor(model.of, seq_len(nrow(bm))))
   for (k in seq_len(nrow(bm))) {
-    t <- bs$total[model.of %in% k]
+    t <- by.k[[k]]
     if (length(t)) q[k, ] <- stats::quantile(t, c(0, 0.25, 0.5, 0.75, 1), names = FALSE, type = 7)
   }
   spread[colnames(q)] <- as.data.frame(q)
