@@ -430,10 +430,28 @@ autoplot.seamLossBenchmark <- function(object, what = c("best", "parameters", "t
 
 #' @rdname autoplot.seamLossDataset
 #' @exportS3Method ggplot2::autoplot
-autoplot.seamLossPenaltyError <- function(object, title = NULL, ...) {
+autoplot.seamLossPenaltyError <- function(object, what = c("error", "rates"), title = NULL, ...) {
   call <- sys.call()
   .need_ggplot(call)
+  what <- .one_of(what, "what", c("error", "rates"), call = call)
   gg <- asNamespace("ggplot2")
+  if (what == "rates") {
+    long <- .penalty_rates_long(object, call)
+    x <- .penalty_plot_x(long$min.penalty, long$max.penalty)
+    long$xmin <- .penalty_to_x(long$min.penalty, x$edge)
+    long$xmax <- .penalty_to_x(long$max.penalty, x$edge)
+    ticks <- .penalty_ticks(x)
+    p <- gg$ggplot(long) +
+      gg$geom_segment(gg$aes(x = xmin, xend = xmax, y = value, yend = value, colour = rate),
+                      linewidth = 0.9) +
+      gg$scale_x_continuous(breaks = ticks$at, labels = ticks$label) +
+      gg$scale_y_continuous(limits = c(0, 1)) +
+      gg$labs(title = if (is.null(title)) "Detection rates of every penalty" else title,
+              x = "penalty (log scale)", y = "rate", colour = NULL) +
+      gg$theme(legend.position = "top")
+    if (nlevels(long$method) > 1L) p <- p + gg$facet_wrap("method")
+    return(p)
+  }
   long <- fortify.seamLossPenaltyError(object)
   x <- .penalty_plot_x(long$min.penalty, long$max.penalty)
   # 0 and Inf at the edges of the log scale, as plotPenaltyError() draws them.

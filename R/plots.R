@@ -412,8 +412,10 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
 #'     of least total, largest first, so that the sequences where it errs
 #'     stand out; `"rates"`: the precision, recall and F1 of each model (see
 #'     [detectionRates()]).}
-#'   \item{A penalty table ([penaltyError()])}{the error of every penalty, by
-#'     [plotPenaltyError()].}
+#'   \item{A penalty table ([penaltyError()])}{`"error"` (the default): the
+#'     error of every penalty, by [plotPenaltyError()]; `"rates"`: the
+#'     precision, recall and F1 of every penalty (see [detectionRates()]), on
+#'     the same log scale of penalties.}
 #'   \item{A cross-validation ([penaltyCrossValidation()])}{each fold's
 #'     error on its held-out sequences at the penalty its training set
 #'     chose, the components stacked, the penalty below each fold; one panel
@@ -422,7 +424,8 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
 #' A benchmark has a `plot()` of its own: [plot.seamLossBenchmark()].
 #'
 #' @param x The result to draw.
-#' @param what For a data set: `"models"`, `"sequences"` or `"rates"`.
+#' @param what For a data set: `"models"`, `"sequences"` or `"rates"`; for
+#'   a penalty table: `"error"` or `"rates"`.
 #' @param main Title; by default one that says what is drawn, with the least
 #'   error.
 #' @param ... Further graphical parameters for the plotting function
@@ -462,8 +465,55 @@ plot.seamLossDataset <- function(x, what = c("models", "sequences", "rates"), ma
 
 #' @rdname plot.seamLossDataset
 #' @export
-plot.seamLossPenaltyError <- function(x, main = "Error of every penalty", ...)
-  plotPenaltyError(x, main = main, ...)
+plot.seamLossPenaltyError <- function(x, what = c("error", "rates"), main = NULL, ...) {
+  call <- sys.call()
+  call[[1L]] <- as.name("plot")
+  what <- .one_of(what, "what", c("error", "rates"), call = call)
+  if (what == "error")
+    return(plotPenaltyError(x, main = if (is.null(main)) "Error of every penalty" else main, ...))
+  long <- .penalty_rates_long(x, call)
+  .plot_penalty_rates(long, if (is.null(main)) "Detection rates of every penalty" else main, ...)
+  invisible(long)
+}
+
+# The rates of every interval of a penalty table, long: the method, the
+# interval, and each rate's value.
+.penalty_rates_long <- function(x, call) {
+  x <- .plain_tables(x)
+  p <- .penalty_plot_intervals(x, .component_colours, TRUE, call)
+  e <- as.data.frame(x)[p$o, , drop = FALSE]
+  .rates_long(e, list(method = factor(p$labels[p$m], unique(p$labels)), min.penalty = p$lo,
+                      max.penalty = p$hi))
+}
+
+# Precision, recall and F1 as step lines over the penalties, on the log
+# scale of plotPenaltyError() (0 and Inf at its edges), one panel per method.
+.plot_penalty_rates <- function(long, main, ...) {
+  rate.col <- c(precision = "#1B9E77", recall = "#D95F02", F1 = "#7570B3")
+  x <- .penalty_plot_x(long$min.penalty, long$max.penalty)
+  methods <- levels(long$method)
+  n <- length(methods)
+  old <- graphics::par(mfrow = if (n <= 3L) c(1L, n) else c(ceiling(n / 3), 3L),
+                       oma = if (n > 1L) c(0, 0, 2, 0) else c(0, 0, 0, 0))
+  on.exit(graphics::par(old))
+  for (m in methods) {
+    graphics::plot(x$edge, c(0, 1.2), type = "n", xaxs = "i", xaxt = "n", yaxt = "n",
+                   main = if (n > 1L) m else "", xlab = "penalty (log scale)", ylab = "rate", ...)
+    if (n == 1L) .fit_title(main)
+    graphics::axis(2, at = seq(0, 1, 0.25))
+    .penalty_plot_axis(x)
+    for (r in names(rate.col)) {
+      d <- long[long$method == m & long$rate == r, , drop = FALSE]
+      xl <- .penalty_to_x(d$min.penalty, x$edge)
+      xr <- .penalty_to_x(d$max.penalty, x$edge)
+      graphics::lines(c(rbind(xl, xr)), rep(d$value, each = 2L), col = rate.col[[r]], lwd = 2)
+    }
+    if (m == methods[1L])
+      graphics::legend("top", names(rate.col), col = rate.col, lwd = 2, ncol = 3, bty = "n",
+                       cex = 0.9)
+  }
+  if (n > 1L) graphics::mtext(main, outer = TRUE, cex = 1.1, font = 2)
+}
 
 #' @rdname plot.seamLossDataset
 #' @export

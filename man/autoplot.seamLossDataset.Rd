@@ -22,7 +22,12 @@ autoplot.seamLossBenchmark(
   ...
 )
 
-autoplot.seamLossPenaltyError(object, title = NULL, ...)
+autoplot.seamLossPenaltyError(
+  object,
+  what = c("error", "rates"),
+  title = NULL,
+  ...
+)
 
 autoplot.seamLossCrossValidation(object, title = NULL, ...)
 }

@@ -8,14 +8,15 @@
 \usage{
 \method{plot}{seamLossDataset}(x, what = c("models", "sequences", "rates"), main = NULL, ...)
 
-\method{plot}{seamLossPenaltyError}(x, main = "Error of every penalty", ...)
+\method{plot}{seamLossPenaltyError}(x, what = c("error", "rates"), main = NULL, ...)
 
 \method{plot}{seamLossCrossValidation}(x, main = NULL, ...)
 }
 \arguments{
 \item{x}{The result to draw.}
 
-\item{what}{For a data set: \code{"models"}, \code{"sequences"} or \code{"rates"}.}
+\item{what}{For a data set: \code{"models"}, \code{"sequences"} or \code{"rates"}; for
+a penalty table: \code{"error"} or \code{"rates"}.}
 
 \item{main}{Title; by default one that says what is drawn, with the least
 error.}
@@ -40,8 +41,10 @@ default): the error of each model summed over the data set, by
 of least total, largest first, so that the sequences where it errs
 stand out; \code{"rates"}: the precision, recall and F1 of each model (see
 \code{\link[=detectionRates]{detectionRates()}}).}
-\item{A penalty table (\code{\link[=penaltyError]{penaltyError()}})}{the error of every penalty, by
-\code{\link[=plotPenaltyError]{plotPenaltyError()}}.}
+\item{A penalty table (\code{\link[=penaltyError]{penaltyError()}})}{\code{"error"} (the default): the
+error of every penalty, by \code{\link[=plotPenaltyError]{plotPenaltyError()}}; \code{"rates"}: the
+precision, recall and F1 of every penalty (see \code{\link[=detectionRates]{detectionRates()}}), on
+the same log scale of penalties.}
 \item{A cross-validation (\code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}})}{each fold's
 error on its held-out sequences at the penalty its training set
 chose, the components stacked, the penalty below each fold; one panel

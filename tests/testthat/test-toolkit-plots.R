@@ -251,6 +251,14 @@ test_that("plot() draws each result's components, totals, least error and every 
   expect_true(all(as.character(bm$model) %in% drawn_text(rec)))
   # A penalty table is drawn by plotPenaltyError(); a cross-validation fold by fold.
   expect_identical(recorded_plot(plot(r$pe))$value, r$pe[r$pe$least.error, ])
+  # Its rates as steps over the same intervals.
+  rec <- recorded_plot(plot(r$pe, "rates"))
+  rates <- detectionRates(r$pe)
+  expect_identical(rec$value$value[rec$value$rate == "recall"], rates$recall)
+  steps <- lapply(drawn(rec, "C_plotXY"), function(a) a[[1L]]$y)
+  for (j in c("precision", "recall", "f1"))
+    expect_true(any(vapply(steps, identical, NA, rep(rates[[j]], each = 2L))), info = j)
+  expect_true("Detection rates of every penalty" %in% drawn_text(rec))
   rec <- recorded_plot(plot(r$cv))
   folds <- r$cv$by.fold
   expect_identical(rec$value, as.data.frame(r$cv))
@@ -391,6 +399,9 @@ test_that("autoplot() draws the same content as ggplot layers, faceted by method
   expect_identical(c(least$min.penalty, least$max.penalty),
                    c(r$pe$min.penalty[r$pe$least.error], r$pe$max.penalty[r$pe$least.error]))
   expect_match(p$labels$caption, "^cut at ")
+  p <- ggplot2::autoplot(r$pe, "rates")
+  expect_identical(p$data$value[p$data$rate == "F1"], detectionRates(r$pe)$f1)
+  expect_identical(mapped(p$layers[[1L]], "colour"), "rate")
   # Several methods: a panel each, no stacks.
   two <- rbind(transform(r$path$costs, method = "a"), transform(r$path$costs, method = "b"))
   scores <- rbind(transform(r$ds$by.sequence, method = "a"), transform(r$ds$by.sequence, method = "b"))
