@@ -59,9 +59,10 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
   call <- sys.call()
   components <- .component_columns
   scores <- .plain_tables(scores)
+  returned <- NULL
   if (inherits(scores, "seamLossDataset")) {
     a <- .dataset_axis(scores$by.model)
-    scores <- scores$by.model
+    scores <- returned <- scores$by.model
     if (missing(x)) {
       x <- if (a$numeric) a$mcols else "model"
       if (!a$numeric) scores$model <- factor(a$label, unique(a$label))
@@ -149,7 +150,8 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
                      fill = c(col, NA), border = c(rep("black", 4L), NA),
                      lty = c(rep(NA, 4L), 1), lwd = c(rep(NA, 4L), 2),
                      bg = "white", cex = 0.9, y.intersp = 0.9)
-  invisible(scores[best, , drop = FALSE])
+  # A data set's row as its by.model holds it, whatever labels were drawn.
+  invisible(if (is.null(returned)) scores[best, , drop = FALSE] else returned[best, , drop = FALSE])
 }
 
 #' Plot one sequence with its true breaks and a guessed segmentation

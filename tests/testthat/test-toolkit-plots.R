@@ -267,6 +267,14 @@ test_that("plot() draws each result's components, totals, least error and every 
   expect_true(any(grepl(sprintf("total %s", format(r$cv$overall$total, digits = 4)),
                         drawn_text(rec), fixed = TRUE)))
   expect_refusal(plot(r$ds, "nope"), "'what' must be one of", call = "plot")
+  # Models of two columns: evenly spaced, labelled by both, the row returned
+  # as by.model holds it.
+  g <- r$path$guesses
+  g$method <- "binseg"
+  two <- seamLossDataset(r$p$breaks, g, r$p$last.base, model = c("method", "model"))
+  rec <- recorded_plot(plot(two))
+  expect_identical(rec$value, two$by.model[which.min(two$by.model$total), ])
+  expect_true(all(paste0("binseg, ", 0:6) %in% drawn_text(rec)))
 })
 
 test_that("the parameter panels share one axis, log-aware, with every value labelled", {
