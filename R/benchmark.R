@@ -95,7 +95,12 @@
 #'   first rows, so that every method runs on the same data points (no
 #'   method is left to drop values that another fails on); see `mend`.
 #' @param breaks The true breaks: a data frame with columns `sequence` and
-#'   `position`, as for [seamLossDataset()].
+#'   `position`, and optionally `annotator`, as for [seamLossDataset()]. With
+#'   annotators, every run is scored against each annotator of its sequence
+#'   (`by.annotator`), and `scores` holds the mean over the sequence's
+#'   annotators of `n.breaks`, each component and the total, formed as
+#'   [seamLossDataset()] forms them (section "Several annotators"); the sums
+#'   of `by.parameter` and the choice of `best` are made from those means.
 #' @param last.base The last base of every sequence, a data frame with
 #'   columns `sequence` and `last.base` (and optionally `first.base`) or a
 #'   numeric vector named by sequence, as for [seamLossDataset()]. The
@@ -153,6 +158,10 @@
 #'       a value is not preferred for failing where it would have erred);
 #'       ties go to the value given first. A method that failed everywhere
 #'       has no row.}
+#'     \item{by.annotator}{only with an `annotator` column in `breaks`: one
+#'       row per run that did not fail and annotator of its sequence,
+#'       `method`, `parameter`, `sequence`, `annotator` and the score
+#'       columns, each run scored against that annotator's breaks alone.}
 #'     \item{guesses}{the guesses of every run that did not fail, the long
 #'       table `method`, `parameter`, `sequence`, `position` (one row with
 #'       position `NA` for a run without guesses): for [plotSequence()].}
@@ -544,12 +553,13 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   if (is.null(g.pos)) g.pos <- integer()
   # Scored as shifted to start at 1; the guess table keeps the user's bases.
   if (isTRUE(seqs$shifted)) g.pos <- g.pos - rep.int(seqs$offset[row.seq[sc]], len[sc])
-  scored <- .score_engine(seqs$last.base, breaks$pos, breaks$group, g.pos,
-                          rep.int(seq_along(sc), len[sc]), row.seq[sc])
+  truths <- .score_truths(seqs$last.base, breaks, g.pos, rep.int(seq_along(sc), len[sc]),
+                         row.seq[sc])
+  scored <- truths$rows
 
   scores <- data.frame(method = names(methods)[set.method[row.set]],
                        parameter = parameter[row.set], sequence = seqs$sequence[row.seq],
-                       n.breaks = tabulate(breaks$group, n.seq)[row.seq],
+                       n.breaks = .sequence_breaks(breaks, n.seq)[row.seq],
                        stringsAsFactors = FALSE)
   for (j in setdiff(.score_columns, "n.breaks")) {
     v <- rep(if (j == "n.guesses") NA_integer_ else NA_real_, length(row.set))
@@ -594,10 +604,26 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
                             parameter = parameter[row.set[run]],
                             sequence = seqs$sequence[row.seq[run]],
                             position = guesses$position, stringsAsFactors = FALSE)
-  structure(list(scores = scores, by.parameter = by.parameter, best = best.table,
-                 guesses = guess.table,
-                 grid.edge = .grid_edges(by.parameter, methods, best.table)),
-            class = "seamLossBenchmark")
+  out <- list(scores = scores, by.parameter = by.parameter, best = best.table,
+              guesses = guess.table, grid.edge = .grid_edges(by.parameter, methods, best.table))
+  if (breaks$annotated) {
+    r <- sc[truths$ann.sc]
+    out$by.annotator <- .score_frame(
+      list(method = names(methods)[set.method[row.set[r]]], parameter = parameter[row.set[r]],
+           sequence = seqs$sequence[row.seq[r]],
+           annotator = breaks$annotators[breaks$truth.annotator[truths$ann.truth]]),
+      truths$by.annotator)
+  }
+  structure(out, class = "seamLossBenchmark")
+}
+
+# Each sequence's number of true breaks: with annotators, the mean over its
+# annotators, formed as the scores' means are (.annotator_means()).
+.sequence_breaks <- function(breaks, n.seq) {
+  if (!breaks$annotated) return(tabulate(breaks$group, n.seq))
+  k <- breaks$n.truths
+  .annotator_means(list(n.breaks = tabulate(breaks$group, length(breaks$truth.seq))),
+                   breaks$truth.seq, sequence(k), k, "n.breaks")$n.breaks
 }
 
 # The positions of runs as the rows of a guess table: one row per guess,

@@ -193,6 +193,11 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 #'
 #' @inheritSection seamLoss Positions
 #' @inheritParams seamLoss
+#' @param breaks The true breaks, or with several annotators a list of
+#'   them, one vector per annotator (named by annotator): the first
+#'   annotator's breaks are scored (the regions and the guesses' colours are
+#'   theirs), and every other annotator's breaks are drawn over them, each
+#'   in a line type and colour of its own, named in the legend.
 #' @param signal Optional: the signal, drawn as points (or as `type` says).
 #'   Without `positions`, one value per base from `first.base` to
 #'   `last.base`.
@@ -249,6 +254,18 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   } else if (!is.null(sequence) || !is.null(model)) {
     .abort("'sequence' and 'model' choose from whole tables; 'breaks' and 'guess' are the positions of one sequence already",
            call = call)
+  }
+  # Several annotators: the first one's breaks are scored and drawn as one
+  # truth is; every annotator's are drawn over them in a line of its own.
+  annotators <- NULL
+  if (is.list(breaks) && !is.data.frame(breaks) && !is.object(breaks)) {
+    if (!length(breaks))
+      .abort("'breaks' is an empty list; give one vector of breaks per annotator", call = call)
+    annotators <- breaks
+    if (is.null(names(annotators))) names(annotators) <- seq_along(annotators)
+    for (k in seq_along(annotators))
+      .with_call(errorDetails(annotators[[k]], integer(), last.base), call)
+    breaks <- annotators[[1L]]
   }
   # Scored as shifted to start at 1, drawn on the user's bases.
   one <- if (!shifted) list(breaks = breaks, guess = guess, last.base = last.base, offset = 0L)
@@ -318,6 +335,13 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
     graphics::points(bd$position + 0.5, rep(usr[3L], nrow(bd)), pch = 17, col = bcol,
                      cex = 1.2, xpd = NA)
   }
+  ann.col <- grDevices::hcl.colors(max(3L, length(annotators)), "Dark 3")
+  for (k in seq_along(annotators)[-1L]) {
+    p <- annotators[[k]]
+    if (length(p))
+      graphics::segments(p + 0.5, usr[3L], p + 0.5, line.top, lwd = 2, lty = k,
+                         col = ann.col[k])
+  }
   if (nrow(gd)) {
     gcol <- col[as.integer(gd$counts.as)]
     graphics::segments(gd$position + 0.5, usr[3L], gd$position + 0.5, line.top,
@@ -334,6 +358,12 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
       lty = c(NA, 1, 1, 2, 2, 2), lwd = c(NA, 4, 4, 1.5, 1.5, 1.5),
       fill = c(shades[2L], NA, NA, NA, NA, NA),
       col = c(NA, "black", "#E41A1C", unname(col)), stringsAsFactors = FALSE)
+    if (length(annotators) > 1L)
+      entries <- rbind(entries, data.frame(
+        label = paste("annotator", names(annotators), c("(scored)", rep("", length(annotators) - 1L))),
+        shown = TRUE, lty = seq_along(annotators), lwd = c(4, rep(2, length(annotators) - 1L)),
+        fill = NA,
+        col = c("black", ann.col[seq_along(annotators)[-1L]]), stringsAsFactors = FALSE))
     entries <- entries[entries$shown, ]
     if (nrow(entries))
       graphics::legend("top", entries$label, lty = entries$lty, lwd = entries$lwd, ncol = 3,
@@ -623,7 +653,17 @@ plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
   }
   label <- if (length(model))
     sprintf("%s, %s", sequence, .model_label(model)) else sequence
-  list(breaks = breaks$position[as.character(breaks$sequence) == sequence], guess = g,
+  # With an annotator column, each annotator's breaks, in the order the
+  # annotators first appear, as plotSequence() takes several.
+  here <- as.character(breaks$sequence) == sequence
+  truth <- if ("annotator" %in% names(breaks)) {
+    who <- as.character(breaks$annotator)
+    lapply(stats::setNames(nm = unique(who)), function(a) {
+      v <- breaks$position[here & who == a]
+      v[!is.na(v)]
+    })
+  } else breaks$position[here]
+  list(breaks = truth, guess = g,
        last.base = lb$last.base[at], first.base = fb, signal = sig, positions = pos,
        label = label)
 }

@@ -29,6 +29,14 @@
 #' are those of the summed counts, pooled over the sequences, not means of
 #' each sequence's rates.
 #'
+#' With several annotators (a result with `by.annotator`, see
+#' [seamLossDataset()]), `by.annotator` gets each annotator's rates, and the
+#' other tables, whose counts are means over each sequence's annotators, get
+#' the rates of those mean counts: `detected` is the mean number of breaks
+#' detected (a double where some mean is no whole number, held within 0 to
+#' `n.guesses`), and `recall` its share
+#' of the mean number of breaks.
+#'
 #' @param scores A data frame with columns `n.breaks`, `n.guesses` and
 #'   `false.negative` (whole numbers, as every score table of the package
 #'   has them: [seamLossModels()], the tables of [seamLossDataset()],
@@ -51,9 +59,12 @@
 detectionRates <- function(scores) {
   call <- sys.call()
   if (is.data.frame(scores)) return(.add_rates(scores, "'scores'", call))
+  # Beside a table of annotators, the counts of the others are their means.
+  means <- is.list(scores) && is.data.frame(scores[["by.annotator"]])
   if (inherits(scores, "seamLossBenchmark")) {
-    for (j in intersect(c("scores", "by.parameter", "best"), names(scores)))
-      scores[[j]] <- .add_rates(scores[[j]], sprintf("'scores' element '%s'", j), call)
+    for (j in intersect(c("scores", "by.parameter", "best", "by.annotator"), names(scores)))
+      scores[[j]] <- .add_rates(scores[[j]], sprintf("'scores' element '%s'", j), call,
+                                whole = !means || j == "by.annotator")
     return(scores)
   }
   if (!is.list(scores) || !length(scores))
@@ -63,7 +74,8 @@ detectionRates <- function(scores) {
       .abort("'scores' element %s is not a data frame; give a score table or a list of them",
              .element_name(scores, i), call = call)
     scores[[i]] <- .add_rates(scores[[i]], sprintf("'scores' element %s",
-                                                   .element_name(scores, i)), call)
+                                                   .element_name(scores, i)), call,
+                              whole = !means || identical(names(scores)[i], "by.annotator"))
   }
   scores
 }
@@ -73,7 +85,7 @@ detectionRates <- function(scores) {
   if (is.null(nm) || is.na(nm) || !nzchar(nm)) as.character(i) else sprintf("'%s'", nm)
 }
 
-.add_rates <- function(df, what, call) {
+.add_rates <- function(df, what, call, whole = TRUE) {
   .need_columns(df, substring(what, 2L, nchar(what) - 1L),
                 c("n.breaks", "n.guesses", "false.negative"), call = call)
   # The failed runs of a benchmark have no scores: their rates are NA.
@@ -83,8 +95,10 @@ detectionRates <- function(scores) {
   get <- function(j) {
     v <- df[[j]]
     if (!is.numeric(v) || is.object(v) || anyNA(v[!failed]) ||
-        any(!is.finite(v[!failed]) | v[!failed] < 0 | v[!failed] != trunc(v[!failed])))
-      .abort("%s column '%s' must hold whole numbers of 0 or more%s", what, j,
+        any(!is.finite(v[!failed]) | v[!failed] < 0 |
+            (whole & v[!failed] != trunc(v[!failed]))))
+      .abort(if (whole) "%s column '%s' must hold whole numbers of 0 or more%s"
+             else "%s column '%s' must hold finite numbers of 0 or more%s", what, j,
              if (any(failed)) " where the run did not fail" else "", call = call)
     v <- as.double(v)
     v[failed] <- NA
@@ -94,11 +108,17 @@ detectionRates <- function(scores) {
   g <- get("n.guesses")
   fn <- get("false.negative")
   detected <- b - fn
+  # Means of counts may fall an ulp outside what their terms allow.
+  if (!whole) {
+    frac <- which(detected != trunc(detected))
+    detected[frac] <- pmin(pmax(detected[frac], 0), g[frac])
+  }
   bad <- which(!failed & (detected < 0 | detected > g))
   if (length(bad))
     .abort("%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
            what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]]), call = call)
-  df$detected <- if (all(detected <= .Machine$integer.max, na.rm = TRUE)) as.integer(detected)
+  df$detected <- if (all(detected <= .Machine$integer.max & detected == trunc(detected), na.rm = TRUE))
+                   as.integer(detected)
                  else detected
   df$precision <- ifelse(g > 0, detected / g, 1)
   df$recall <- ifelse(b > 0, detected / b, 1)

@@ -7,7 +7,8 @@
 #   last bases  .last_base_table() (with first.base: .with_first_base())
 #   positions   .checked_positions() for breaks and guesses, after
 #               .dataset_tables() has checked the tables' shape and columns;
-#               the truth of a data set, .dataset_truth()
+#               the true breaks with their optional annotator column,
+#               .read_breaks(); the truth of a data set, .dataset_truth()
 #   models      .model_names(), .read_models(), .sorted_models()
 #   signals     .signal_table(), .read_signal()
 #
@@ -27,7 +28,9 @@
 .dataset_truth <- function(breaks, last.base, call) {
   .need_tables(c(breaks = base::missing(breaks), last.base = base::missing(last.base)), call)
   seqs <- .dataset_tables(breaks, last.base, call)
-  list(seqs = seqs, breaks = .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call))
+  b <- .read_breaks(breaks, seqs, call)
+  .need_annotators(b, seqs, seq_len(seqs$nrow), call)
+  list(seqs = seqs, breaks = b)
 }
 
 # The tables of a data set, what each holds, as a missing one is asked for.
@@ -122,6 +125,66 @@
   if (is.factor(sequence)) sequence <- as.character(sequence)
   .with_first_base(list(sequence = sequence, key = key, last.base = lb, nrow = length(key)),
                    last.base, call)
+}
+
+# ---- the true breaks, with their annotators -----------------------------------
+
+# The true breaks of a data set, checked by .checked_positions(). Without an
+# `annotator` column each sequence has one truth: `pos`, sorted by sequence
+# and position, and `group`, each break's sequence. With one, a truth is a
+# (sequence, annotator) pair: rows are checked within their pair (a
+# position twice for one annotator is refused, the same position for two is
+# not), a row with position NA declares an annotator who marked no break on
+# its sequence, and `group` is each break's truth, the truths sorted by
+# sequence and, within one, in the order its annotators first appear for it
+# in the table. Also given: `annotated`, and with the column
+# `truth.seq` and `truth.annotator` (each truth's sequence and annotator),
+# `annotators` (one value per annotator, as the column holds it; a factor
+# as text) and `n.truths` (each sequence's number of annotators).
+.read_breaks <- function(breaks, seqs, call) {
+  if (!"annotator" %in% names(breaks)) {
+    b <- .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call)
+    b$annotated <- FALSE
+    return(b)
+  }
+  a <- breaks[["annotator"]]
+  .check_column(a, "breaks", "annotator", call)
+  .atomic_column(a, "'breaks'", "annotator", call = call)
+  u <- .distinct_first(a)
+  # Annotators told apart by value, as sequences are, and named by their
+  # text.
+  key <- .id_text(u$values)
+  values <- u$values
+  if (is.factor(values)) values <- as.character(values)
+  attr(values, "names") <- NULL
+  label <- function(k) sprintf("annotator '%s'", key[k])
+  n.ann <- length(key)
+  b <- .checked_positions(breaks, "breaks", seqs, u$at, label, n.ann, call)
+  # The truths come sorted by sequence and annotator number; within a
+  # sequence they are put in the order its annotators first appear for it
+  # (the order their scores are added in), and the breaks with them, still
+  # sorted by position within each truth (radix order is stable).
+  s <- match(.sequence_key(breaks[["sequence"]], "'breaks'", call = call), seqs$key)
+  first.row <- match((as.double(b$pair.seq) - 1) * n.ann + b$pair.model,
+                     (as.double(s) - 1) * n.ann + u$at)
+  o <- order(b$pair.seq, first.row, method = "radix")
+  renumber <- integer(length(o))
+  renumber[o] <- seq_along(o)
+  group <- renumber[b$group]
+  po <- order(group, method = "radix")
+  list(pos = b$pos[po], group = group[po], annotated = TRUE, truth.seq = b$pair.seq[o],
+       truth.annotator = b$pair.model[o], annotators = values, annotator.key = key,
+       n.truths = tabulate(b$pair.seq, seqs$nrow))
+}
+
+# With an annotator column, every sequence that is scored (`scored`, by
+# number) needs at least one annotator: refused otherwise, naming the first.
+.need_annotators <- function(b, seqs, scored, call) {
+  if (!b$annotated) return(invisible())
+  none <- scored[b$n.truths[scored] == 0L]
+  if (length(none))
+    .abort("'breaks' has no row for sequence '%s', which is scored: with an 'annotator' column, give each of its annotators at least one row (a row with position NA for an annotator who marked no break on it)",
+           seqs$key[none[1L]], class = "seamLoss_annotator_error", call = call)
 }
 
 # ---- positions: breaks and guesses --------------------------------------------

@@ -46,8 +46,37 @@
 #' off; with the years given from 1 it would be 8/1897. Shifting a sequence
 #' (its positions, `first.base` and `last.base` alike) changes no score.
 #'
+#' @section Several annotators:
+#' Where several people marked the breaks of each sequence, give `breaks` a
+#' column `annotator` (ids as for sequences: numbers, text or a factor,
+#' without `NA`). Each (sequence, annotator) is a truth of its own: a
+#' position may appear once per annotator, and a row with position `NA`
+#' declares an annotator who marked no break on that sequence. Every scored
+#' sequence needs at least one annotator row (else an error of class
+#' `seamLoss_annotator_error`), and `NA` as an annotator is refused with
+#' its row named.
+#'
+#' Every (sequence, model) is scored against each annotator of its sequence:
+#' the result gains `by.annotator`, one row per sequence, model and
+#' annotator (columns `sequence`, the `model` columns, `annotator`, the
+#' score columns and `missing`). `by.sequence` then holds, for each
+#' (sequence, model), the mean over that sequence's annotators of every
+#' score column (`n.breaks`, each component and `total`; `n.guesses` is the
+#' same against every annotator and stays the pair's own, an integer): the
+#' values of its annotators added in the order the annotators first appear
+#' for that sequence in `breaks` (the order of its rows in `by.annotator`),
+#' one IEEE double addition at a time from the first annotator's value,
+#' then divided by the number of annotators. From those means on, everything is as with one truth:
+#' `by.model` sums them over the sequences, and `summary()`, the best
+#' model, [penaltyError()] and [penaltyCrossValidation()] take them. So each
+#' sequence weighs the same however many annotators it has, and with one
+#' annotator per sequence (or without the column) every number is what it
+#' is without annotators, bit for bit (`x / 1` is `x`; the counts stay
+#' integers). With several, `n.breaks` of `by.sequence` is a double.
+#'
 #' @param breaks A data frame of the true breaks, with columns `sequence` and
-#'   `position`, one row per break. A sequence without breaks has no rows.
+#'   `position`, one row per break, and optionally `annotator` (see "Several
+#'   annotators"). Without annotators a sequence without breaks has no rows.
 #' @param guesses A data frame of the guesses, with columns `sequence`,
 #'   `position` and the columns named by `model`, one row per guessed break
 #'   (or `NA` position, see Details).
@@ -93,6 +122,8 @@
 #'   `last.base`, one double addition at a time from 0, as
 #'   `Reduce("+", x, 0)` adds them. Sums of fractions in another order (say
 #'   over the sequences from the last) may differ in the last bit.
+#'   With an `annotator` column in `breaks`, a third data frame,
+#'   `by.annotator` (see "Several annotators").
 #'   `print()` shows the sizes, the model with least error and how many
 #'   sequences each model is best for; `summary()` returns those numbers.
 #'
@@ -156,7 +187,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     .abort("%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts, or set missing = \"drop\"",
            n.seq, n.mod, as.double(n.seq) * n.mod, .int_max, call = call)
 
-  b <- .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call = call)
+  b <- .read_breaks(breaks, seqs, call = call)
+  if (b$annotated && "annotator" %in% model)
+    .abort("'model' cannot use the column name 'annotator', which the result uses for the annotators of 'breaks'",
+           call = call)
   g <- .checked_positions(guesses, "guesses", seqs, m$index, model.label, n.mod, call = call)
   rm(m)
 
@@ -181,8 +215,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     sc.seq <- rep(seq_len(n.seq), each = n.mod)
     g.sc <- present[g$group]
   }
-  rows <- .score_engine(seqs$last.base, b$pos, b$group, g$pos, g.sc, sc.seq)
+  .need_annotators(b, seqs, unique(sc.seq), call)
+  scored <- .score_truths(seqs$last.base, b, g$pos, g.sc, sc.seq)
   rm(g, g.sc)
+  rows <- scored$rows
 
   by.sequence <- .score_frame(c(list(sequence = seqs$sequence[sc.seq]),
                                 lapply(models, `[`, sc.model)), rows)
@@ -198,11 +234,19 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                                        n.missing = n.missing),
                           sums),
                         class = "data.frame", row.names = .set_row_names(n.mod))
+  out <- list(by.sequence = by.sequence, by.model = by.model)
+  if (b$annotated) {
+    a <- scored$ann.sc
+    out$by.annotator <- .score_frame(
+      c(list(sequence = seqs$sequence[sc.seq[a]]), lapply(models, `[`, sc.model[a]),
+        list(annotator = b$annotators[b$truth.annotator[scored$ann.truth]])),
+      scored$by.annotator)
+    out$by.annotator$missing <- sc.missing[a]
+  }
   # The sizes of the data set itself, which by.sequence does not show when
   # pairs are left out.
-  .like_input(structure(list(by.sequence = by.sequence, by.model = by.model),
-                       class = "seamLossDataset", n.sequences = n.seq, n.breaks = length(b$pos)),
-              guesses)
+  .like_input(structure(out, class = "seamLossDataset", n.sequences = n.seq,
+                       n.breaks = length(b$pos)), guesses)
 }
 
 # The pairs (sequence, model) that have no row in the guesses, by their

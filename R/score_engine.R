@@ -430,3 +430,53 @@
   }
   out
 }
+
+# The scorings of a data set against its true breaks `b` (.read_breaks()),
+# with the engine's inputs for the scorings (g.pos, g.sc, sc.seq). Without
+# annotators a sequence is one truth, and `rows` are the engine's. With
+# them, each scoring is scored against every truth of its sequence
+# (`by.annotator`, one row per annotator's scoring: scoring `ann.sc`, truth
+# `ann.truth`, the scorings in order and within one its truths in the order
+# of its annotators), and `rows` holds each scoring's mean over them.
+.score_truths <- function(last.base, b, g.pos, g.sc, sc.seq) {
+  if (!b$annotated) return(list(rows = .score_engine(last.base, b$pos, b$group, g.pos, g.sc, sc.seq)))
+  n.sc <- length(sc.seq)
+  k <- b$n.truths[sc.seq]
+  first.truth <- cumsum(c(1L, b$n.truths))[sc.seq]
+  ann.sc <- rep.int(seq_len(n.sc), k)
+  within <- sequence(k)
+  ann.truth <- first.truth[ann.sc] + within - 1L
+  # Each scoring's guesses, once per truth it is scored against; they stay
+  # sorted by scoring and position.
+  ng <- tabulate(g.sc, n.sc)
+  g.before <- cumsum(c(0L, ng))[seq_len(n.sc)]
+  ng.a <- ng[ann.sc]
+  take <- rep.int(g.before[ann.sc], ng.a) + sequence(ng.a)
+  rows <- .score_engine(last.base[b$truth.seq], b$pos, b$group, g.pos[take],
+                        rep.int(seq_along(ann.sc), ng.a), ann.truth)
+  list(rows = .annotator_means(rows, ann.sc, within, k), by.annotator = rows, ann.sc = ann.sc,
+       ann.truth = ann.truth)
+}
+
+# Each scoring's mean over its truths of every score column: the values of
+# its truths added in their order, one IEEE double addition at a time from
+# the first truth's value, then divided by their number k. With one truth
+# per scoring that is each value itself (x / 1 is x), and the columns keep
+# their types. A scoring's guesses are the same against every truth, so
+# its n.guesses is its own, an integer.
+.annotator_means <- function(rows, ann.sc, within, k, columns = .score_columns) {
+  if (all(k == 1L)) return(rows[columns])
+  first <- which(within == 1L)
+  steps <- seq_len(max(c(1L, k)))[-1L]
+  means <- lapply(rows[columns], function(v) {
+    v <- as.double(v)
+    acc <- v[first]
+    for (j in steps) {
+      at <- which(within == j)
+      acc[ann.sc[at]] <- acc[ann.sc[at]] + v[at]
+    }
+    acc / k
+  })
+  if ("n.guesses" %in% columns) means$n.guesses <- rows$n.guesses[first]
+  means
+}

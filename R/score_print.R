@@ -172,7 +172,8 @@ print.summary.seamLossDataset <- function(x, ...) {
 print.seamLossDataset <- function(x, ...) {
   .print_dataset_head(summary(x))
   .say("summary(x) adds each model's spread over the sequences; plot(x) draws the models")
-  .say("Tables: $by.sequence (%d rows), $by.model (%d rows)", nrow(x$by.sequence),
-       nrow(x$by.model))
+  .say("Tables: $by.sequence (%d rows), $by.model (%d rows)%s", nrow(x$by.sequence),
+       nrow(x$by.model),
+       if (is.null(x$by.annotator)) "" else sprintf(", $by.annotator (%d rows)", nrow(x$by.annotator)))
   invisible(x)
 }

@@ -35,7 +35,12 @@ first rows, so that every method runs on the same data points (no
 method is left to drop values that another fails on); see \code{mend}.}
 
 \item{breaks}{The true breaks: a data frame with columns \code{sequence} and
-\code{position}, as for \code{\link[=seamLossDataset]{seamLossDataset()}}.}
+\code{position}, and optionally \code{annotator}, as for \code{\link[=seamLossDataset]{seamLossDataset()}}. With
+annotators, every run is scored against each annotator of its sequence
+(\code{by.annotator}), and \code{scores} holds the mean over the sequence's
+annotators of \code{n.breaks}, each component and the total, formed as
+\code{\link[=seamLossDataset]{seamLossDataset()}} forms them (section "Several annotators"); the sums
+of \code{by.parameter} and the choice of \code{best} are made from those means.}
 
 \item{last.base}{The last base of every sequence, a data frame with
 columns \code{sequence} and \code{last.base} (and optionally \code{first.base}) or a
@@ -105,6 +110,10 @@ parameter value, among the values with the fewest failures (so that
 a value is not preferred for failing where it would have erred);
 ties go to the value given first. A method that failed everywhere
 has no row.}
+\item{by.annotator}{only with an \code{annotator} column in \code{breaks}: one
+row per run that did not fail and annotator of its sequence,
+\code{method}, \code{parameter}, \code{sequence}, \code{annotator} and the score
+columns, each run scored against that annotator's breaks alone.}
 \item{guesses}{the guesses of every run that did not fail, the long
 table \code{method}, \code{parameter}, \code{sequence}, \code{position} (one row with
 position \code{NA} for a run without guesses): for \code{\link[=plotSequence]{plotSequence()}}.}

@@ -48,6 +48,14 @@ precision and recall, and 1 when there are neither guesses nor breaks.
 On a table of sums (\code{by.model}, the rows of \code{\link[=penaltyError]{penaltyError()}}) the rates
 are those of the summed counts, pooled over the sequences, not means of
 each sequence's rates.
+
+With several annotators (a result with \code{by.annotator}, see
+\code{\link[=seamLossDataset]{seamLossDataset()}}), \code{by.annotator} gets each annotator's rates, and the
+other tables, whose counts are means over each sequence's annotators, get
+the rates of those mean counts: \code{detected} is the mean number of breaks
+detected (a double where some mean is no whole number, held within 0 to
+\code{n.guesses}), and \code{recall} its share
+of the mean number of breaks.
 }
 \examples{
 scores <- seamLossModels(breaks = c(48, 125), last.base = 200,

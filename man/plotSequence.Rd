@@ -21,8 +21,11 @@ plotSequence(
 )
 }
 \arguments{
-\item{breaks}{The true break positions: integers, or whole-number doubles,
-in any order. \code{NULL} or a vector of length 0 means no breaks.}
+\item{breaks}{The true breaks, or with several annotators a list of
+them, one vector per annotator (named by annotator): the first
+annotator's breaks are scored (the regions and the guesses' colours are
+theirs), and every other annotator's breaks are drawn over them, each
+in a line type and colour of its own, named in the legend.}
 
 \item{guess}{The guessed break positions, in the same form as \code{breaks}.
 \code{NULL} means no guesses.}

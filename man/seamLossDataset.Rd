@@ -23,7 +23,8 @@ seamLossDataset(
 }
 \arguments{
 \item{breaks}{A data frame of the true breaks, with columns \code{sequence} and
-\code{position}, one row per break. A sequence without breaks has no rows.}
+\code{position}, one row per break, and optionally \code{annotator} (see "Several
+annotators"). Without annotators a sequence without breaks has no rows.}
 
 \item{guesses}{A data frame of the guesses, with columns \code{sequence},
 \code{position} and the columns named by \code{model}, one row per guessed break
@@ -79,6 +80,8 @@ sum (see \code{\link[=seamLoss]{seamLoss()}}); each column of \code{by.model} ad
 \code{last.base}, one double addition at a time from 0, as
 \code{Reduce("+", x, 0)} adds them. Sums of fractions in another order (say
 over the sequences from the last) may differ in the last bit.
+With an \code{annotator} column in \code{breaks}, a third data frame,
+\code{by.annotator} (see "Several annotators").
 \code{print()} shows the sizes, the model with least error and how many
 sequences each model is best for; \code{summary()} returns those numbers.
 
@@ -170,6 +173,36 @@ other region, distances above a break and every count stay as they are.
 For Nile's break at 1898 (\code{first.base} 1871), a guess at 1890 is 8/27
 off; with the years given from 1 it would be 8/1897. Shifting a sequence
 (its positions, \code{first.base} and \code{last.base} alike) changes no score.
+}
+
+\section{Several annotators}{
+
+Where several people marked the breaks of each sequence, give \code{breaks} a
+column \code{annotator} (ids as for sequences: numbers, text or a factor,
+without \code{NA}). Each (sequence, annotator) is a truth of its own: a
+position may appear once per annotator, and a row with position \code{NA}
+declares an annotator who marked no break on that sequence. Every scored
+sequence needs at least one annotator row (else an error of class
+\code{seamLoss_annotator_error}), and \code{NA} as an annotator is refused with
+its row named.
+
+Every (sequence, model) is scored against each annotator of its sequence:
+the result gains \code{by.annotator}, one row per sequence, model and
+annotator (columns \code{sequence}, the \code{model} columns, \code{annotator}, the
+score columns and \code{missing}). \code{by.sequence} then holds, for each
+(sequence, model), the mean over that sequence's annotators of every
+score column (\code{n.breaks}, each component and \code{total}; \code{n.guesses} is the
+same against every annotator and stays the pair's own, an integer): the
+values of its annotators added in the order the annotators first appear
+for that sequence in \code{breaks} (the order of its rows in \code{by.annotator}),
+one IEEE double addition at a time from the first annotator's value,
+then divided by the number of annotators. From those means on, everything is as with one truth:
+\code{by.model} sums them over the sequences, and \code{summary()}, the best
+model, \code{\link[=penaltyError]{penaltyError()}} and \code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}} take them. So each
+sequence weighs the same however many annotators it has, and with one
+annotator per sequence (or without the column) every number is what it
+is without annotators, bit for bit (\code{x / 1} is \code{x}; the counts stay
+integers). With several, \code{n.breaks} of \code{by.sequence} is a double.
 }
 
 \section{Positions}{

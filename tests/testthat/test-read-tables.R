@@ -170,7 +170,24 @@ test_that("the true breaks and last bases are read alike by the scorer and the b
     list(breaks = b, last.base = transform(lb, first.base = 9),
          message = "'last.base' column 'first.base' of sequence 's' must be a whole number from 1 to its last base 7, not 9"),
     list(breaks = b, last.base = rbind(lb, lb),
-         message = "'last.base' lists sequence 's' more than once (rows 1 and 2)"))
+         message = "'last.base' lists sequence 's' more than once (rows 1 and 2)"),
+    # The annotator column: ids as the sequences' are, checked within each
+    # annotator, and an annotator for every scored sequence.
+    list(breaks = data.frame(sequence = "s", position = c(3, 4), annotator = c("x", NA)),
+         last.base = lb, message = "'breaks' column 'annotator' has NA in row 2"),
+    list(breaks = transform(b, annotator = I(list("x"))), last.base = lb,
+         message = "'breaks' column 'annotator' must be an atomic vector"),
+    list(breaks = local({ x <- b; x$annotator <- matrix(1:2, 1); x }), last.base = lb,
+         message = "'breaks' column 'annotator' must be a vector with one value per row, not a matrix of 2 columns"),
+    list(breaks = data.frame(sequence = "s", position = c(3, 3), annotator = factor("x")),
+         last.base = lb,
+         message = "'breaks' has position 3 twice for sequence 's', annotator 'x' (rows 1 and 2)"),
+    list(breaks = data.frame(sequence = "s", position = c(NA, 7), annotator = c(1, 2)),
+         last.base = lb,
+         message = "'breaks' has position 7 for sequence 's', annotator '2' (row 2), outside 1 to 6 (last.base 7)"),
+    list(breaks = data.frame(sequence = character(), position = numeric(), annotator = character()),
+         last.base = lb,
+         message = "'breaks' has no row for sequence 's', which is scored: with an 'annotator' column, give each of its annotators at least one row (a row with position NA for an annotator who marked no break on it)"))
   for (f in names(entries)) {
     rows <- lapply(cases, function(k)
       list(code = bquote(entries[[.(f)]](.(k$breaks), .(k$last.base))), message = k$message,
