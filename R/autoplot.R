@@ -88,8 +88,9 @@
 #' @param data Ignored (ggplot2's argument).
 #' @param what Which table: for a data set `"models"` (the `by.model` sums,
 #'   the default), `"sequences"` (each sequence at the model of least total
-#'   error) or `"rates"` (precision, recall and F1 of each model, see
-#'   [detectionRates()]); for a benchmark `"best"`, `"parameters"`,
+#'   error), `"rates"` (precision, recall and F1 of each model, see
+#'   [detectionRates()]) or `"annotators"` (with several annotators, each
+#'   one's error of each model, summed over the sequences, with `annotator`); for a benchmark `"best"`, `"parameters"`,
 #'   `"time"` or `"rates"`, as [plot()][plot.seamLossBenchmark] draws them.
 #' @param row.names,optional Ignored (as.data.frame()'s arguments).
 #' @param ... Ignored.
@@ -113,11 +114,13 @@ NULL
 
 #' @rdname fortify.seamLoss
 #' @exportS3Method ggplot2::fortify
-fortify.seamLossDataset <- function(model, data, what = c("models", "sequences", "rates"), ...) {
+fortify.seamLossDataset <- function(model, data,
+                                    what = c("models", "sequences", "rates", "annotators"), ...) {
   call <- sys.call()
-  what <- .one_of(what, "what", c("models", "sequences", "rates"), call = call)
+  what <- .one_of(what, "what", c("models", "sequences", "rates", "annotators"), call = call)
   model <- .plain_tables(model)
   if (what == "sequences") return(.dataset_sequences_long(model))
+  if (what == "annotators") return(.dataset_annotators_long(model, call))
   a <- .dataset_axis(model$by.model)
   bm <- a$table
   keys <- c(as.list(bm[a$mcols]), list(x = a$x, label = a$label, least = a$least))
@@ -128,8 +131,41 @@ fortify.seamLossDataset <- function(model, data, what = c("models", "sequences",
 #' @rdname fortify.seamLoss
 #' @export
 as.data.frame.seamLossDataset <- function(x, row.names = NULL, optional = FALSE,
-                                          what = c("models", "sequences", "rates"), ...)
+                                          what = c("models", "sequences", "rates", "annotators"),
+                                          ...)
   fortify.seamLossDataset(x, what = what)
+
+# Each annotator's error of each model, summed over the sequences (as
+# by.model sums the means over the annotators): the stacks of every
+# (annotator, model), the models at the positions of the data set's plot,
+# the least of each annotator marked.
+.dataset_annotators_long <- function(ds, call) {
+  ba <- ds$by.annotator
+  if (is.null(ba))
+    .abort("the data set has no scores per annotator: its true breaks had no 'annotator' column",
+           call = call)
+  a <- .dataset_axis(ds$by.model)
+  bm <- a$table
+  ids <- .combination_id(lapply(a$mcols, function(m) c(bm[[m]], ba[[m]])))
+  k <- match(ids[nrow(bm) + seq_len(nrow(ba))], ids[seq_len(nrow(bm))])
+  who <- as.character(ba$annotator)
+  annotators <- unique(who)
+  group <- (match(who, annotators) - 1L) * nrow(bm) + k
+  n <- length(annotators) * nrow(bm)
+  sums <- lapply(c(.component_columns, "total"), function(j)
+    as.vector(tapply(ba[[j]], factor(group, seq_len(n)), sum)))
+  wide <- .long_frame(stats::setNames(sums, c(.component_columns, "total")))
+  at <- rep(seq_len(nrow(bm)), length(annotators))
+  ann <- factor(rep(annotators, each = nrow(bm)), annotators)
+  least <- logical(n)
+  for (i in seq_along(annotators)) {
+    r <- (i - 1L) * nrow(bm) + order(a$x)
+    least[r[which.min(wide$total[r])]] <- TRUE
+  }
+  keys <- c(lapply(bm[a$mcols], `[`, at),
+            list(annotator = ann, x = a$x[at], label = a$label[at], least = least))
+  .stack_long(wide, keys)
+}
 
 # Each sequence at the model of least total error over the data set.
 .dataset_sequences_long <- function(ds) {
@@ -339,11 +375,11 @@ NULL
 
 #' @rdname autoplot.seamLossDataset
 #' @exportS3Method ggplot2::autoplot
-autoplot.seamLossDataset <- function(object, what = c("models", "sequences", "rates"),
+autoplot.seamLossDataset <- function(object, what = c("models", "sequences", "rates", "annotators"),
                                      title = NULL, ...) {
   call <- sys.call()
   .need_ggplot(call)
-  what <- .one_of(what, "what", c("models", "sequences", "rates"), call = call)
+  what <- .one_of(what, "what", c("models", "sequences", "rates", "annotators"), call = call)
   gg <- asNamespace("ggplot2")
   object <- .plain_tables(object)
   long <- fortify.seamLossDataset(object, what = what)
@@ -351,6 +387,9 @@ autoplot.seamLossDataset <- function(object, what = c("models", "sequences", "ra
   if (what == "rates")
     return(.gg_rates(long, if (is.null(title)) "Detection rates of each model" else title, a$name,
                      labels = !a$numeric))
+  if (what == "annotators")
+    return(.gg_stacks(long, if (is.null(title)) "Error of each model against each annotator"
+                            else title, a$name, facet = "annotator"))
   if (what == "sequences")
     return(.gg_stacks(long, if (is.null(title))
                               sprintf("Each sequence at %s = %s, the least error", a$name,

@@ -443,7 +443,9 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
 #'     [plotModelPath()]; `"sequences"`: each sequence's error at the model
 #'     of least total, largest first, so that the sequences where it errs
 #'     stand out; `"rates"`: the precision, recall and F1 of each model (see
-#'     [detectionRates()]).}
+#'     [detectionRates()]); `"annotators"`, with several annotators: each
+#'     annotator's total of each model summed over the sequences, a line
+#'     each, beside their mean (the `by.model` total).}
 #'   \item{A penalty table ([penaltyError()])}{`"error"` (the default): the
 #'     error of every penalty, by [plotPenaltyError()]; `"rates"`: the
 #'     precision, recall and F1 of every penalty (see [detectionRates()]), on
@@ -456,7 +458,8 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
 #' A benchmark has a `plot()` of its own: [plot.seamLossBenchmark()].
 #'
 #' @param x The result to draw.
-#' @param what For a data set: `"models"`, `"sequences"` or `"rates"`; for
+#' @param what For a data set: `"models"`, `"sequences"`, `"rates"` or
+#'   `"annotators"`; for
 #'   a penalty table: `"error"` or `"rates"`.
 #' @param main Title; by default one that says what is drawn, with the least
 #'   error.
@@ -475,10 +478,11 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
 #' plot(ds, "rates")
 #' plot(penaltyError(path$costs, ds))
 #' plot(penaltyCrossValidation(path$costs, ds, folds = 4))
-plot.seamLossDataset <- function(x, what = c("models", "sequences", "rates"), main = NULL, ...) {
+plot.seamLossDataset <- function(x, what = c("models", "sequences", "rates", "annotators"),
+                                 main = NULL, ...) {
   call <- sys.call()
   call[[1L]] <- as.name("plot")
-  what <- .one_of(what, "what", c("models", "sequences", "rates"), call = call)
+  what <- .one_of(what, "what", c("models", "sequences", "rates", "annotators"), call = call)
   x <- .plain_tables(x)
   if (!nrow(x$by.model)) .abort("the data set has no models to plot", call = call)
   if (what == "models")
@@ -487,6 +491,12 @@ plot.seamLossDataset <- function(x, what = c("models", "sequences", "rates"), ma
   if (what == "rates") {
     long <- fortify.seamLossDataset(x, what = "rates")
     .plot_rates(long, if (is.null(main)) "Detection rates of each model" else main, a$name, ...)
+    return(invisible(long))
+  }
+  if (what == "annotators") {
+    long <- .dataset_annotators_long(x, call)
+    .plot_annotators(long, x$by.model, a,
+                     if (is.null(main)) "Error of each model against each annotator" else main, ...)
     return(invisible(long))
   }
   long <- fortify.seamLossDataset(x, what = "sequences")
@@ -567,6 +577,33 @@ plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
   }
   if (n > 1L) graphics::mtext(title, outer = TRUE, cex = 1.1, font = 2)
   invisible(long)
+}
+
+# Each annotator's total of each model as a line of its own, the mean over
+# the annotators (by.model's total) broad and black over them, each
+# annotator's least marked.
+.plot_annotators <- function(long, bm, a, main, ...) {
+  t <- long[long$component == .component_names[1L], , drop = FALSE]
+  annotators <- levels(t$annotator)
+  ann.col <- grDevices::hcl.colors(max(3L, length(annotators)), "Dark 3")
+  o <- order(a$x)
+  top <- max(t$total, bm$total, 1)
+  graphics::plot(range(a$x) + c(-0.5, 0.5), c(0, top * 1.3), type = "n", main = "",
+                 xlab = if (a$numeric) a$name else "", ylab = "error",
+                 xaxt = if (a$numeric) "s" else "n", ...)
+  .fit_title(main)
+  if (!a$numeric) .every_label(a$x[o], a$label[o], a$name)
+  for (i in seq_along(annotators)) {
+    d <- t[t$annotator == annotators[i], , drop = FALSE]
+    d <- d[order(d$x), , drop = FALSE]
+    graphics::lines(d$x, d$total, col = ann.col[i], lwd = 1.5, lty = i)
+    graphics::points(d$x[d$least], d$total[d$least], pch = 1, cex = 2, lwd = 2, col = ann.col[i])
+  }
+  graphics::lines(a$x[o], bm$total[o], lwd = 3)
+  graphics::legend("top", c(paste("annotator", annotators), "mean over the annotators"),
+                   col = c(ann.col[seq_along(annotators)], "black"),
+                   lty = c(seq_along(annotators), 1), lwd = c(rep(1.5, length(annotators)), 3),
+                   ncol = 2L, bty = "n", cex = 0.9)
 }
 
 # Stacked bars of a long table (.stack_long()) at its positions `x`, each

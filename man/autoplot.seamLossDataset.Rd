@@ -9,7 +9,7 @@
 \usage{
 autoplot.seamLossDataset(
   object,
-  what = c("models", "sequences", "rates"),
+  what = c("models", "sequences", "rates", "annotators"),
   title = NULL,
   ...
 )

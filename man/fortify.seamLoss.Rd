@@ -14,7 +14,7 @@
 fortify.seamLossDataset(
   model,
   data,
-  what = c("models", "sequences", "rates"),
+  what = c("models", "sequences", "rates", "annotators"),
   ...
 )
 
@@ -22,7 +22,7 @@ fortify.seamLossDataset(
   x,
   row.names = NULL,
   optional = FALSE,
-  what = c("models", "sequences", "rates"),
+  what = c("models", "sequences", "rates", "annotators"),
   ...
 )
 
@@ -55,8 +55,9 @@ fortify.seamLossCrossValidation(model, data, ...)
 
 \item{what}{Which table: for a data set \code{"models"} (the \code{by.model} sums,
 the default), \code{"sequences"} (each sequence at the model of least total
-error) or \code{"rates"} (precision, recall and F1 of each model, see
-\code{\link[=detectionRates]{detectionRates()}}); for a benchmark \code{"best"}, \code{"parameters"},
+error), \code{"rates"} (precision, recall and F1 of each model, see
+\code{\link[=detectionRates]{detectionRates()}}) or \code{"annotators"} (with several annotators, each
+one's error of each model, summed over the sequences, with \code{annotator}); for a benchmark \code{"best"}, \code{"parameters"},
 \code{"time"} or \code{"rates"}, as \link[=plot.seamLossBenchmark]{plot()} draws them.}
 
 \item{...}{Ignored.}

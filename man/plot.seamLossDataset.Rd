@@ -6,7 +6,12 @@
 \alias{plot.seamLossCrossValidation}
 \title{Plot a data set's scores, a penalty table or a cross-validation}
 \usage{
-\method{plot}{seamLossDataset}(x, what = c("models", "sequences", "rates"), main = NULL, ...)
+\method{plot}{seamLossDataset}(
+  x,
+  what = c("models", "sequences", "rates", "annotators"),
+  main = NULL,
+  ...
+)
 
 \method{plot}{seamLossPenaltyError}(x, what = c("error", "rates"), main = NULL, ...)
 
@@ -15,7 +20,8 @@
 \arguments{
 \item{x}{The result to draw.}
 
-\item{what}{For a data set: \code{"models"}, \code{"sequences"} or \code{"rates"}; for
+\item{what}{For a data set: \code{"models"}, \code{"sequences"}, \code{"rates"} or
+\code{"annotators"}; for
 a penalty table: \code{"error"} or \code{"rates"}.}
 
 \item{main}{Title; by default one that says what is drawn, with the least
@@ -40,7 +46,9 @@ default): the error of each model summed over the data set, by
 \code{\link[=plotModelPath]{plotModelPath()}}; \code{"sequences"}: each sequence's error at the model
 of least total, largest first, so that the sequences where it errs
 stand out; \code{"rates"}: the precision, recall and F1 of each model (see
-\code{\link[=detectionRates]{detectionRates()}}).}
+\code{\link[=detectionRates]{detectionRates()}}); \code{"annotators"}, with several annotators: each
+annotator's total of each model summed over the sequences, a line
+each, beside their mean (the \code{by.model} total).}
 \item{A penalty table (\code{\link[=penaltyError]{penaltyError()}})}{\code{"error"} (the default): the
 error of every penalty, by \code{\link[=plotPenaltyError]{plotPenaltyError()}}; \code{"rates"}: the
 precision, recall and F1 of every penalty (see \code{\link[=detectionRates]{detectionRates()}}), on

@@ -32,6 +32,6 @@ drawn_text <- function(rec) {
   axis <- unlist(lapply(drawn(rec, "C_axis"), function(a) as.character(a[[3L]])))
   title <- unlist(lapply(drawn(rec, "C_title"), function(a) as.character(unlist(a[1:4]))))
   mtext <- unlist(lapply(drawn(rec, "C_mtext"), function(a) as.character(a[[1L]])))
-  text <- unlist(lapply(drawn(rec, "C_text"), function(a) as.character(a[[3L]])))
+  text <- unlist(lapply(drawn(rec, "C_text"), function(a) as.character(a[[2L]])))
   c(axis, title, mtext, text)
 }

@@ -428,3 +428,46 @@ test_that("autoplot() draws the same content as ggplot layers, faceted by method
   expect_refusal(ggplot2::autoplot(r$ds), "autoplot() needs the package ggplot2",
                  class = c("seamLoss_missing_package", "seamLoss_error"))
 })
+
+test_that("the scores per annotator: each annotator's sums of each model, beside their mean", {
+  r <- plot_results()
+  p <- r$p
+  # Two annotators, the second's breaks three bases later; every sequence
+  # has a row for each.
+  truth <- merge(data.frame(sequence = p$last.base$sequence), p$breaks, all.x = TRUE)
+  two <- rbind(transform(truth, annotator = "A"),
+               transform(truth, annotator = "B", position = position + 3L))
+  ds <- seamLossDataset(two, r$path$guesses, p$last.base)
+  long <- as.data.frame(ds, what = "annotators")
+  totals <- long[long$component == "false positive", ]
+  ba <- ds$by.annotator
+  for (a in c("A", "B")) for (m in unique(ba$model)) {
+    want <- sum(ba$total[ba$annotator == a & ba$model == m])
+    expect_equal(totals$total[totals$annotator == a & totals$model == m], want,
+                 info = paste(a, m))
+  }
+  least <- totals[totals$least, ]
+  expect_identical(as.character(least$annotator), c("A", "B"))
+  for (a in c("A", "B")) {
+    t <- totals[totals$annotator == a, ]
+    expect_identical(least$model[least$annotator == a], t$model[which.min(t$total)])
+  }
+  rec <- recorded_plot(plot(ds, "annotators"))
+  ys <- lapply(drawn(rec, "C_plotXY"), function(a) a[[1L]]$y)
+  # The mean over the annotators, by.model's total, is one of the lines.
+  expect_true(any(vapply(ys, identical, NA, ds$by.model$total)))
+  expect_true(all(c("annotator A", "annotator B", "mean over the annotators") %in% drawn_text(rec)))
+  if (requireNamespace("ggplot2", quietly = TRUE)) {
+    g <- ggplot2::autoplot(ds, "annotators")
+    expect_identical(names(g$facet$params$facets), "annotator")
+    expect_identical(g$data[names(long)], long)
+  }
+  expect_refusal(plot(r$ds, "annotators"),
+                 "the data set has no scores per annotator: its true breaks had no 'annotator' column",
+                 call = "plot")
+  # plotSequence() of the tables draws both annotators' breaks.
+  rec <- recorded_plot(plotSequence(two, r$path$guesses, p$last.base, sequence = "sample1.chr1"))
+  at <- unlist(lapply(drawn(rec, "C_segments"), `[[`, 1L))
+  first <- p$breaks$position[p$breaks$sequence == "sample1.chr1"]
+  expect_true(all((c(first, first + 3L) + 0.5) %in% at))
+})
