@@ -70,6 +70,7 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
   call[[1L]] <- as.name("plot")
   what <- .one_of(what, "what", c("best", "parameters", "time", "rates"), call = call)
   if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
+  if (!is.null(log)) .check_flag(log, "log", call)
   components <- .component_columns
   methods <- unique(x$by.parameter$method)
   if (what == "best") {
@@ -100,7 +101,6 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
     ok <- x$by.parameter[x$by.parameter$n.sequences > 0L, , drop = FALSE]
     if (is.null(log)) log <- nrow(ok) > 0L && .wants_log(list(total = ok$total,
                                                               least = .least_of_each(ok)))
-    .check_flag(log, "log", call)
     top <- max(ok$total, 1)
     for (i in seq_len(n)) {
       d <- x$by.parameter[x$by.parameter$method == methods[i] & x$by.parameter$n.sequences > 0L, ,
