@@ -596,3 +596,14 @@ autoplot.seamLossCrossValidation <- function(object, title = NULL, ...) {
   n <- if (length(cols)) length(cols[[1L]]) else 0L
   structure(cols, class = "data.frame", row.names = .set_row_names(n))
 }
+
+#' @rdname autoplot.seamLossDataset
+#' @exportS3Method ggplot2::autoplot
+autoplot.seamLossRates <- function(object, title = NULL, ...) {
+  call <- sys.call()
+  .need_ggplot(call)
+  if (inherits(object, "seamLossPenaltyError"))
+    return(autoplot.seamLossPenaltyError(object, what = "rates", title = title))
+  long <- .rates_table_long(object, call)
+  .gg_rates(long, if (is.null(title)) "Detection rates" else title, attr(long, "xlab"))
+}

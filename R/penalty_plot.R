@@ -125,7 +125,8 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   }
   if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
   .check_flag(legend, "legend", call)
-  known <- c("min.penalty", "max.penalty", .score_columns, "least.error", .rate_columns)
+  # (f1 is the rates' F1 under the name it once had.)
+  known <- c("min.penalty", "max.penalty", .score_columns, "least.error", .rate_columns, "f1")
   method.names <- setdiff(names(errors), known)
   method.id <- if (length(method.names)) .combination_id(errors[method.names])
                else rep.int(1L, nrow(errors))

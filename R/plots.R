@@ -455,6 +455,10 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
 #'     chose, the components stacked, the penalty below each fold; one panel
 #'     per method.}
 #' }
+#' A table of rates (of class `seamLossRates`, from [detectionRates()]) is
+#' drawn as its precision, recall and F1, row by row, each row labelled by
+#' what it scores (its model, sequence or method); a penalty table with its
+#' rates as the rates of every penalty.
 #' A benchmark has a `plot()` of its own: [plot.seamLossBenchmark()].
 #'
 #' @param x The result to draw.
@@ -703,4 +707,33 @@ plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
   list(breaks = truth, guess = g,
        last.base = lb$last.base[at], first.base = fb, signal = sig, positions = pos,
        label = label)
+}
+
+#' @rdname plot.seamLossDataset
+#' @export
+plot.seamLossRates <- function(x, main = NULL, ...) {
+  call <- sys.call()
+  call[[1L]] <- as.name("plot")
+  # A penalty table with its rates: the rates of every penalty.
+  if (inherits(x, "seamLossPenaltyError"))
+    return(plot.seamLossPenaltyError(x, what = "rates", main = main, ...))
+  long <- .rates_table_long(x, call)
+  .plot_rates(long, if (is.null(main)) "Detection rates" else main, attr(long, "xlab"), ...)
+  invisible(long)
+}
+
+# The rates of a score table that detectionRates() gave, long, one position
+# per row in the order of the rows, labelled by the columns that name what
+# the row scores (the model, the sequence, the method and parameter).
+.rates_table_long <- function(x, call) {
+  x <- .plain_tables(x)
+  df <- as.data.frame(x)
+  if (!nrow(df)) .abort("'x' has no rows to plot", call = call)
+  named <- setdiff(names(df), c(.score_columns, .rate_columns, "f1", "missing", "n.sequences",
+                                "n.missing", "n.failed", "error", "seconds", "least.error"))
+  named <- named[vapply(df[named], is.atomic, NA)]
+  label <- if (length(named)) .model_text(df, named) else as.character(seq_len(nrow(df)))
+  out <- .rates_long(df, list(x = as.double(seq_len(nrow(df))), label = label))
+  attr(out, "xlab") <- if (length(named)) paste(named, collapse = ", ") else "row"
+  out
 }

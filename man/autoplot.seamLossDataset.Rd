@@ -5,6 +5,7 @@
 \alias{autoplot.seamLossBenchmark}
 \alias{autoplot.seamLossPenaltyError}
 \alias{autoplot.seamLossCrossValidation}
+\alias{autoplot.seamLossRates}
 \title{ggplot2 versions of the package's plots}
 \usage{
 autoplot.seamLossDataset(
@@ -30,6 +31,8 @@ autoplot.seamLossPenaltyError(
 )
 
 autoplot.seamLossCrossValidation(object, title = NULL, ...)
+
+autoplot.seamLossRates(object, title = NULL, ...)
 }
 \arguments{
 \item{object}{A result of \code{\link[=seamLossDataset]{seamLossDataset()}}, \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}},

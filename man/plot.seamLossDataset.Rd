@@ -4,6 +4,7 @@
 \alias{plot.seamLossDataset}
 \alias{plot.seamLossPenaltyError}
 \alias{plot.seamLossCrossValidation}
+\alias{plot.seamLossRates}
 \title{Plot a data set's scores, a penalty table or a cross-validation}
 \usage{
 \method{plot}{seamLossDataset}(
@@ -16,6 +17,8 @@
 \method{plot}{seamLossPenaltyError}(x, what = c("error", "rates"), main = NULL, ...)
 
 \method{plot}{seamLossCrossValidation}(x, main = NULL, ...)
+
+\method{plot}{seamLossRates}(x, main = NULL, ...)
 }
 \arguments{
 \item{x}{The result to draw.}
@@ -58,6 +61,10 @@ error on its held-out sequences at the penalty its training set
 chose, the components stacked, the penalty below each fold; one panel
 per method.}
 }
+A table of rates (of class \code{seamLossRates}, from \code{\link[=detectionRates]{detectionRates()}}) is
+drawn as its precision, recall and F1, row by row, each row labelled by
+what it scores (its model, sequence or method); a penalty table with its
+rates as the rates of every penalty.
 A benchmark has a \code{plot()} of its own: \code{\link[=plot.seamLossBenchmark]{plot.seamLossBenchmark()}}.
 }
 \examples{

@@ -471,3 +471,25 @@ test_that("the scores per annotator: each annotator's sums of each model, beside
   first <- p$breaks$position[p$breaks$sequence == "sample1.chr1"]
   expect_true(all((c(first, first + 3L) + 0.5) %in% at))
 })
+
+test_that("plot() of a table of rates draws precision, recall and F1 of each row, labelled", {
+  s <- seamLossModels(breaks = c(48, 125), last.base = 200,
+                      guesses = list(NULL, 50, c(50, 120), c(50, 60, 120), 180))
+  r <- detectionRates(s)
+  # The class detectionRates() gives its tables, where it gives one.
+  if (!inherits(r, "seamLossRates")) class(r) <- c("seamLossRates", class(r))
+  rec <- recorded_plot(plot(r))
+  long <- rec$value
+  expect_identical(long$value[long$rate == "recall"], r$recall)
+  expect_identical(long$value[long$rate == "precision"], r$precision)
+  expect_true(all(c(s$model, "Detection rates") %in% drawn_text(rec)))
+  steps <- lapply(drawn(rec, "C_plotXY"), function(a) a[[1L]]$y)
+  expect_true(any(vapply(steps, identical, NA, long$value[long$rate == "F1"])))
+  # A penalty table with its rates: the rates of every penalty.
+  pe <- plot_results()$pe
+  rated <- detectionRates(pe)
+  if (!inherits(rated, "seamLossRates")) class(rated) <- c("seamLossRates", class(rated))
+  expect_identical(recorded_plot(plot(rated))$value, recorded_plot(plot(pe, "rates"))$value)
+  if (requireNamespace("ggplot2", quietly = TRUE))
+    expect_identical(ggplot2::autoplot(r)$data[names(long)], long, ignore_attr = TRUE)
+})
