@@ -11,7 +11,8 @@
 # the points a segment of a mean model holds. A collapsed scale
 # makes every penalty far too small, and every parameter overfits. So where
 # the estimate is 0, or ties or frequent steps show it collapsed (see
-# .noise_collapse()), the standard deviation of the signal stands in for it:
+# .noise_collapse(); a drift moves both of its estimates alike and is not
+# seen), the standard deviation of the signal stands in for it:
 # too large where there are steps, but never 0 and never below what a model
 # without breaks leaves. Returns the scale and, in `collapsed`, why the
 # difference estimate was set aside (NA when it was not).

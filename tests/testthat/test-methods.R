@@ -23,6 +23,9 @@ noise_signals <- local({
     # Levels in noise, as the built-ins are made for: kept.
     levels = list(y = rep(c(0, 2, -1, 1), each = 40) + noise[1:160], why = NA_character_),
     noise = list(y = noise, why = NA_character_),
+    # A drift: neighbours are far closer than the spread of the signal,
+    # but both estimates move alike, so the collapse is not seen.
+    drift = list(y = cumsum(noise[1:200]), why = NA_character_),
     # A rare tie among continuous values changes nothing.
     one.tie = list(y = c(noise[1:50], noise[50], noise[51:100]), why = NA_character_),
     # Too short for differences: the standard deviation, or 1.
