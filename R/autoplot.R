@@ -88,7 +88,7 @@
 #' @param data Ignored (ggplot2's argument).
 #' @param what Which table: for a data set `"models"` (the `by.model` sums,
 #'   the default), `"sequences"` (each sequence at the model of least total
-#'   error), `"rates"` (precision, recall and F1 of each model, see
+#'   error), `"rates"` (precision, recall and region F1 of each model, see
 #'   [detectionRates()]) or `"annotators"` (with several annotators, each
 #'   one's error of each model, summed over the sequences, with `annotator`); for a benchmark `"best"`, `"parameters"`,
 #'   `"time"` or `"rates"`, as [plot()][plot.seamLossBenchmark] draws them.
@@ -191,8 +191,8 @@ as.data.frame.seamLossDataset <- function(x, row.names = NULL, optional = FALSE,
   rates <- c("precision", "recall", setdiff(.rate_columns, c("detected", "precision", "recall"))[1L])
   n <- nrow(r)
   out <- lapply(keys, function(v) rep(v, times = length(rates)))
-  out$rate <- factor(rep(c("precision", "recall", "F1"), each = n),
-                     levels = c("precision", "recall", "F1"))
+  out$rate <- factor(rep(c("precision", "recall", "region F1"), each = n),
+                     levels = c("precision", "recall", "region F1"))
   out$value <- unlist(lapply(rates, function(j) r[[j]]), use.names = FALSE)
   .long_frame(out)
 }

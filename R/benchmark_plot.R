@@ -32,7 +32,7 @@
 #'     open triangle below the dotted line of the clock's resolution, which
 #'     the subtitle states (the resolution the benchmark recorded, or else
 #'     the least step between its recorded times).}
-#'   \item{`"rates"`}{precision, recall and F1 (see [detectionRates()])
+#'   \item{`"rates"`}{precision, recall and region F1 (see [detectionRates()])
 #'     against the parameter, one panel per method.}
 #' }
 #'
@@ -210,7 +210,7 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
 # Precision, recall and F1 as lines over the positions of a long table of
 # rates (.rates_long()), every position labelled.
 .plot_rates <- function(d, main, xlab, legend = TRUE, ...) {
-  rate.col <- c(precision = "#1B9E77", recall = "#D95F02", F1 = "#7570B3")
+  rate.col <- c(precision = "#1B9E77", recall = "#D95F02", `region F1` = "#7570B3")
   key <- unique(d[c("x", "label")])
   if (!nrow(key)) {
     graphics::plot.new()

@@ -442,13 +442,13 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
 #'     default): the error of each model summed over the data set, by
 #'     [plotModelPath()]; `"sequences"`: each sequence's error at the model
 #'     of least total, largest first, so that the sequences where it errs
-#'     stand out; `"rates"`: the precision, recall and F1 of each model (see
+#'     stand out; `"rates"`: the precision, recall and region F1 of each model (see
 #'     [detectionRates()]); `"annotators"`, with several annotators: each
 #'     annotator's total of each model summed over the sequences, a line
 #'     each, beside their mean (the `by.model` total).}
 #'   \item{A penalty table ([penaltyError()])}{`"error"` (the default): the
 #'     error of every penalty, by [plotPenaltyError()]; `"rates"`: the
-#'     precision, recall and F1 of every penalty (see [detectionRates()]), on
+#'     precision, recall and region F1 of every penalty (see [detectionRates()]), on
 #'     the same log scale of penalties.}
 #'   \item{A cross-validation ([penaltyCrossValidation()])}{each fold's
 #'     error on its held-out sequences at the penalty its training set
@@ -456,7 +456,7 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
 #'     per method.}
 #' }
 #' A table of rates (of class `seamLossRates`, from [detectionRates()]) is
-#' drawn as its precision, recall and F1, row by row, each row labelled by
+#' drawn as its precision, recall and region F1, row by row, each row labelled by
 #' what it scores (its model, sequence or method); a penalty table with its
 #' rates as the rates of every penalty.
 #' A benchmark has a `plot()` of its own: [plot.seamLossBenchmark()].
@@ -535,7 +535,7 @@ plot.seamLossPenaltyError <- function(x, what = c("error", "rates"), main = NULL
 # Precision, recall and F1 as step lines over the penalties, on the log
 # scale of plotPenaltyError() (0 and Inf at its edges), one panel per method.
 .plot_penalty_rates <- function(long, main, ...) {
-  rate.col <- c(precision = "#1B9E77", recall = "#D95F02", F1 = "#7570B3")
+  rate.col <- c(precision = "#1B9E77", recall = "#D95F02", `region F1` = "#7570B3")
   x <- .penalty_plot_x(long$min.penalty, long$max.penalty)
   methods <- levels(long$method)
   n <- length(methods)

@@ -1,12 +1,20 @@
-# Detection rates of score tables: the breaks detected, precision, recall and
-# F1, from the counts that every score table holds.
+# Region detection rates of score tables: the breaks detected, precision,
+# recall and F1 of region detections, from the counts that every score
+# table holds. The F1 is named region.f1, apart from the F1 with a margin
+# of marginScores(); the tables it gives still answer to the old name f1,
+# with a deprecation warning.
 
-#' Precision, recall and F1 beside the error
+#' Precision, recall and F1 of region detections beside the error
 #'
 #' Gives a score table with the rates that follow from the metric's matching
 #' of guesses to breaks added: how many true breaks are detected, and the
 #' precision, recall and F1 of the guesses. They are companions of the total
-#' error, not another error: they count detections and ignore imprecision.
+#' error, not another error: they count *region detections* (a guess
+#' anywhere in a break's region detects it, however far off) and ignore
+#' imprecision. They are not the F1 with a margin that change-point
+#' benchmarks publish, which [marginScores()] gives: on TCPD's `businv`
+#' (breaks 119, 203, 213 of 300; guesses 171 and 248) the region F1 is 0.8
+#' and the F1 with margin 5 is 0.37, the guesses lying 32 and 35 bases off.
 #' ```r
 #' detectionRates(seamLossDataset(breaks, guesses, last.base))$by.model
 #' ```
@@ -22,9 +30,13 @@
 #'     detect a break, and 1 when there are no guesses (none is wrong);
 #'   \item `recall = detected / n.breaks`, the share of breaks detected, and
 #'     1 when there are no breaks (none is missed);
-#'   \item `f1 = 2 * detected / (n.guesses + n.breaks)`, the harmonic mean of
-#'     precision and recall, and 1 when there are neither guesses nor breaks.
+#'   \item `region.f1 = 2 * detected / (n.guesses + n.breaks)`, the
+#'     harmonic mean of precision and recall, and 1 when there are neither
+#'     guesses nor breaks.
 #' }
+#' The column `region.f1` was called `f1` before: `x$f1` and `x[["f1"]]` on
+#' a table that `detectionRates()` gives still return it, with a warning of
+#' class `seamLoss_deprecated`; write `region.f1`.
 #' On a table of sums (`by.model`, the rows of [penaltyError()]) the rates
 #' are those of the summed counts, pooled over the sequences, not means of
 #' each sequence's rates.
@@ -46,8 +58,9 @@
 #'   `by.parameter` with `n.sequences` 0) has no scores, and its rates are
 #'   `NA`.
 #' @return `scores` with the columns `detected`, `precision`, `recall` and
-#'   `f1` added at the end (replaced, if it had them); a list has each data
-#'   frame in it so extended.
+#'   `region.f1` added at the end (replaced, if it had them), and the class
+#'   `seamLossRates` before its own (which answers to the old name `f1`); a
+#'   list has each data frame in it so extended.
 #' @export
 #' @examples
 #' scores <- seamLossModels(breaks = c(48, 125), last.base = 200,
@@ -122,10 +135,50 @@ detectionRates <- function(scores) {
                  else detected
   df$precision <- ifelse(g > 0, detected / g, 1)
   df$recall <- ifelse(b > 0, detected / b, 1)
-  df$f1 <- ifelse(g + b > 0, 2 * detected / (g + b), 1)
+  df$region.f1 <- ifelse(g + b > 0, 2 * detected / (g + b), 1)
+  if (!inherits(df, "seamLossRates")) class(df) <- c("seamLossRates", class(df))
   df
+}
+
+# The old name of region.f1, on the tables detectionRates() gives: it still
+# reads the column, with a warning that names the new one.
+.deprecated_f1 <- function(x, name) {
+  is.character(name) && length(name) == 1L && identical(name, "f1") &&
+    !"f1" %in% names(x) && "region.f1" %in% names(x)
+}
+
+.warn_f1 <- function()
+  .warn("the column 'f1' of detectionRates() is now 'region.f1' (the F1 of region detections, not the F1 with a margin of marginScores()); 'f1' is deprecated: write 'region.f1'",
+        class = c("seamLoss_deprecated", "deprecatedWarning"))
+
+#' @export
+`$.seamLossRates` <- function(x, name) {
+  if (.deprecated_f1(x, name)) {
+    .warn_f1()
+    return(.subset2(x, "region.f1"))
+  }
+  NextMethod()
+}
+
+# A part of such a table without the column region.f1 has no old name to
+# answer to, and is a table of its own class again.
+#' @export
+`[.seamLossRates` <- function(x, ...) {
+  out <- NextMethod()
+  if (is.data.frame(out) && !"region.f1" %in% names(out))
+    class(out) <- setdiff(class(out), "seamLossRates")
+  out
+}
+
+#' @export
+`[[.seamLossRates` <- function(x, i, ...) {
+  if (!...length() && .deprecated_f1(x, i)) {
+    .warn_f1()
+    return(.subset2(x, "region.f1"))
+  }
+  NextMethod()
 }
 
 # The columns that detectionRates() adds (the score columns are in
 # utils-columns.R).
-.rate_columns <- c("detected", "precision", "recall", "f1")
+.rate_columns <- c("detected", "precision", "recall", "region.f1")

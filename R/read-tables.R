@@ -290,16 +290,15 @@
 }
 
 # Each row's sequence, as its number among the last bases; a row whose
-# sequence has no last base is refused. Each distinct id is written out and
-# looked up once.
+# sequence has no last base is refused.
 .position_sequences <- function(df, arg, seqs, model.index, model.label, call) {
-  ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call = call)
-  s <- match(ids$key, seqs$key)[ids$at]
+  x <- df[["sequence"]]
+  s <- .match_sequence_ids(x, seqs$key, sprintf("'%s'", arg), call = call)
   unknown <- which(is.na(s))
   if (length(unknown)) {
     i <- unknown[1L]
     .abort("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
-           arg, arg, .position_where(ids$key[ids$at[i]], model.index, model.label, i), i,
+           arg, arg, .position_where(.id_text(x[i]), model.index, model.label, i), i,
            call = call)
   }
   s
@@ -420,6 +419,16 @@
 # models' values (`models`, by column), their number `n`, each row's model
 # (`index`) and a labeller for messages (`label`, by model number).
 .sorted_models <- function(mcols) {
+  one <- if (length(mcols) == 1L) .sorted_values(mcols[[1L]]) else NULL
+  if (is.null(one)) return(.sorted_combinations(mcols))
+  models <- list(one$values)
+  names(models) <- names(mcols)
+  list(models = models, n = length(one$values), index = one$index,
+       label = .model_labeller(models))
+}
+
+# The same for any model columns, by their combinations of values.
+.sorted_combinations <- function(mcols) {
   # The first row of each model, by any numbering: the models are sorted by
   # their values next.
   model.id <- .combination_id(mcols, numbered = FALSE)
@@ -435,6 +444,28 @@
   list(models = models, n = n.mod, index = index, label = .model_labeller(models))
 }
 
+# The models of one model column of numbers, text or logical values: its
+# distinct values in radix order (`values`, the first of values that match()
+# takes for one, as 0 and -0) and each row's place among them (`index`).
+# Integers of a narrow range are counted in a table indexed by value, whose
+# order is theirs; other values are sorted once distinct and matched. NULL
+# for a column of another kind, which is numbered by combination.
+.sorted_values <- function(v) {
+  n <- length(v)
+  if (!n || is.object(v) || !(is.integer(v) || is.double(v) || is.character(v) || is.logical(v)))
+    return(NULL)
+  if (is.integer(v)) {
+    r <- range(v)
+    if (!anyNA(r) && r[1L] > -.int_max && r[2L] - as.double(r[1L]) < max(4 * n, 65536)) {
+      code <- v - (r[1L] - 1L)
+      present <- tabulate(code, r[2L] - r[1L] + 1L) > 0L
+      return(list(values = which(present) + (r[1L] - 1L), index = cumsum(present)[code]))
+    }
+  }
+  u <- sort(unique(v), method = "radix", na.last = TRUE)
+  list(values = u, index = match(v, u))
+}
+
 # Model m as messages name it, from the sorted models. Made apart from
 # .sorted_models() so that the labeller holds the models alone, not each
 # row's model.
@@ -448,6 +479,13 @@
   if (!is.data.frame(signal))
     .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
   .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
+  # A multivariate series (readTCPD() gives one a column 'dimension') is
+  # not for the univariate methods.
+  dim <- signal[["dimension"]]
+  if (!is.null(dim) && length(unique(dim)) > 1L)
+    .abort("'signal' has a column 'dimension' with %d dimensions (a multivariate series): this method is univariate; give it the rows of one dimension, e.g. signal[signal$dimension == 1, ]",
+           length(unique(dim)), call = call)
+  invisible(signal)
 }
 
 # A signal table, its shape checked (.signal_table()), read alike by every

@@ -55,7 +55,7 @@ fortify.seamLossCrossValidation(model, data, ...)
 
 \item{what}{Which table: for a data set \code{"models"} (the \code{by.model} sums,
 the default), \code{"sequences"} (each sequence at the model of least total
-error), \code{"rates"} (precision, recall and F1 of each model, see
+error), \code{"rates"} (precision, recall and region F1 of each model, see
 \code{\link[=detectionRates]{detectionRates()}}) or \code{"annotators"} (with several annotators, each
 one's error of each model, summed over the sequences, with \code{annotator}); for a benchmark \code{"best"}, \code{"parameters"},
 \code{"time"} or \code{"rates"}, as \link[=plot.seamLossBenchmark]{plot()} draws them.}

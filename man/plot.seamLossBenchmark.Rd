@@ -73,7 +73,7 @@ than the clock resolves: it is no point of the box, but drawn as an
 open triangle below the dotted line of the clock's resolution, which
 the subtitle states (the resolution the benchmark recorded, or else
 the least step between its recorded times).}
-\item{\code{"rates"}}{precision, recall and F1 (see \code{\link[=detectionRates]{detectionRates()}})
+\item{\code{"rates"}}{precision, recall and region F1 (see \code{\link[=detectionRates]{detectionRates()}})
 against the parameter, one panel per method.}
 }
 }

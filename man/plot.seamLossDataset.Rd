@@ -48,13 +48,13 @@ same plots as ggplot objects come from
 default): the error of each model summed over the data set, by
 \code{\link[=plotModelPath]{plotModelPath()}}; \code{"sequences"}: each sequence's error at the model
 of least total, largest first, so that the sequences where it errs
-stand out; \code{"rates"}: the precision, recall and F1 of each model (see
+stand out; \code{"rates"}: the precision, recall and region F1 of each model (see
 \code{\link[=detectionRates]{detectionRates()}}); \code{"annotators"}, with several annotators: each
 annotator's total of each model summed over the sequences, a line
 each, beside their mean (the \code{by.model} total).}
 \item{A penalty table (\code{\link[=penaltyError]{penaltyError()}})}{\code{"error"} (the default): the
 error of every penalty, by \code{\link[=plotPenaltyError]{plotPenaltyError()}}; \code{"rates"}: the
-precision, recall and F1 of every penalty (see \code{\link[=detectionRates]{detectionRates()}}), on
+precision, recall and region F1 of every penalty (see \code{\link[=detectionRates]{detectionRates()}}), on
 the same log scale of penalties.}
 \item{A cross-validation (\code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}})}{each fold's
 error on its held-out sequences at the penalty its training set
@@ -62,7 +62,7 @@ chose, the components stacked, the penalty below each fold; one panel
 per method.}
 }
 A table of rates (of class \code{seamLossRates}, from \code{\link[=detectionRates]{detectionRates()}}) is
-drawn as its precision, recall and F1, row by row, each row labelled by
+drawn as its precision, recall and region F1, row by row, each row labelled by
 what it scores (its model, sequence or method); a penalty table with its
 rates as the rates of every penalty.
 A benchmark has a \code{plot()} of its own: \code{\link[=plot.seamLossBenchmark]{plot.seamLossBenchmark()}}.

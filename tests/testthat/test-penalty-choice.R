@@ -220,7 +220,7 @@ test_that("detectionRates() of a benchmark marks the failed runs with NA rates",
   expect_identical(r$guesses, b$guesses)
   failed <- !is.na(b$scores$error)
   expect_identical(sum(failed), 3L)
-  for (j in c("detected", "precision", "recall", "f1"))
+  for (j in c("detected", "precision", "recall", "region.f1"))
     expect_true(all(is.na(r$scores[[j]][failed])), info = j)
   expect_identical(r$scores[!failed, ], detectionRates(b$scores[!failed, ]))
   expect_identical(detectionRates(b$scores), r$scores)

@@ -381,12 +381,29 @@ test_that("rates: detections, precision, recall and F1 on hand-worked rows", {
   s <- data.frame(n.breaks = c(2L, 2L, 0L, 0L, 3L, 4L), n.guesses = c(0L, 3L, 0L, 2L, 3L, 2L),
                   false.negative = c(2, 0, 0, 0, 1, 2), other = 1:6)
   r <- detectionRates(s)
-  expect_identical(names(r), c(names(s), "detected", "precision", "recall", "f1"))
+  expect_identical(names(r), c(names(s), "detected", "precision", "recall", "region.f1"))
   expect_identical(r$detected, c(0L, 2L, 0L, 0L, 2L, 2L))
   expect_identical(r$precision, c(1, 2 / 3, 1, 0, 2 / 3, 1))
   expect_identical(r$recall, c(0, 1, 1, 1, 2 / 3, 1 / 2))
-  expect_identical(r$f1, c(0, 0.8, 1, 0, 2 / 3, 2 / 3))
+  expect_identical(r$region.f1, c(0, 0.8, 1, 0, 2 / 3, 2 / 3))
   expect_identical(detectionRates(r), r)
+  # The old name of region.f1 still reads it, with a deprecation warning;
+  # a table's own column f1 is its own.
+  for (old in list(function(x) x$f1, function(x) x[["f1"]])) {
+    v <- NULL
+    expect_warning(v <- old(r), "'f1' is deprecated: write 'region.f1'",
+                   class = "seamLoss_deprecated")
+    expect_identical(v, r$region.f1)
+  }
+  own <- detectionRates(cbind(s, f1 = 9))
+  expect_no_warning(v <- own$f1)
+  expect_identical(v, rep(9, 6))
+  expect_no_warning(v <- r$f2)
+  expect_null(v)
+  # A part without region.f1 is a plain table again; rows keep the class.
+  expect_identical(class(r[1:2, c("n.breaks", "detected")]), "data.frame")
+  expect_s3_class(r[2:3, ], "seamLossRates")
+  expect_identical(r[2, "region.f1"], 0.8)
   # On every table of the package; on a list, each table.
   p <- simulatedProfiles
   ds <- seamLossDataset(p$breaks, binarySegmentation(p$signal, 3), p$last.base)
@@ -396,7 +413,7 @@ test_that("rates: detections, precision, recall and F1 on hand-worked rows", {
   expect_identical(bm$detected, as.integer(bm$n.breaks - bm$false.negative))
   expect_identical(bm$precision, ifelse(bm$n.guesses > 0, bm$detected / bm$n.guesses, 1))
   bs <- both$by.sequence
-  expect_true(all(bs$detected <= bs$n.guesses & bs$f1 >= 0 & bs$f1 <= 1))
+  expect_true(all(bs$detected <= bs$n.guesses & bs$region.f1 >= 0 & bs$region.f1 <= 1))
   # The detections of a model match breakDetails(): one per break whose
   # region holds a guess.
   g <- binarySegmentation(p$signal, 3)

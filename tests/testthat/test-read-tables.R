@@ -195,3 +195,35 @@ test_that("the true breaks and last bases are read alike by the scorer and the b
     expect_refusals(rows, call = f)
   }
 })
+
+# The models of one model column are sorted by value (a table indexed by
+# value for narrow integers): the same models, numbers and labels as
+# numbering them by combination, on every kind of column.
+test_that("the models of one column sorted by value are the models numbered by combination", {
+  ns <- asNamespace("seamLoss")
+  set.seed(5)
+  pick <- function(v, n = 300) v[sample.int(length(v), n, replace = TRUE)]
+  cases <- list(
+    narrow.integers = pick(c(0L, 3L, 1L, 20L, -4L)),
+    one.integer = rep(7L, 5),
+    wide.integers = pick(c(0L, 3L, 1e9L, -1e9L)),
+    extreme.integers = pick(c(-.Machine$integer.max, .Machine$integer.max, 0L)),
+    integers.with.na = pick(c(1L, NA, 4L)),
+    doubles = pick(c(0.1 + 0.2, 0.3, -1, 1e300, Inf, -Inf)),
+    signed.zeros = c(-0, 0, 1, 0, -0),
+    doubles.with.na = pick(c(NA, NaN, 2.5, 1)),
+    whole.doubles = pick(c(0, 5, 2, 20)),
+    text = pick(c("b", "a", "B", "10", "9", "\u00e9")),
+    text.with.na = pick(c("x", NA, "y")),
+    logical = pick(c(TRUE, FALSE, NA)),
+    named = setNames(pick(3:1, 6), letters[1:6]))
+  for (name in names(cases)) {
+    mcols <- list(model = cases[[name]])
+    got <- ns$.sorted_models(mcols)
+    want <- ns$.sorted_combinations(mcols)
+    expect_true(identical(got[c("models", "n", "index")], want[c("models", "n", "index")],
+                          num.eq = FALSE), info = name)
+    expect_identical(vapply(seq_len(got$n), got$label, ""), vapply(seq_len(want$n), want$label, ""),
+                     info = name)
+  }
+})

@@ -247,7 +247,7 @@ test_that("plot() draws each result's components, totals, least error and every 
   # The rates, one line each, every model labelled.
   rec <- recorded_plot(plot(r$ds, "rates"))
   ys <- lapply(drawn(rec, "C_plotXY"), `[[`, 1L)
-  expect_true(any(vapply(ys, function(xy) identical(xy$y, detectionRates(bm)$f1), NA)))
+  expect_true(any(vapply(ys, function(xy) identical(xy$y, detectionRates(bm)$region.f1), NA)))
   expect_true(all(as.character(bm$model) %in% drawn_text(rec)))
   # A penalty table is drawn by plotPenaltyError(); a cross-validation fold by fold.
   expect_identical(recorded_plot(plot(r$pe))$value, r$pe[r$pe$least.error, ])
@@ -256,7 +256,7 @@ test_that("plot() draws each result's components, totals, least error and every 
   rates <- detectionRates(r$pe)
   expect_identical(rec$value$value[rec$value$rate == "recall"], rates$recall)
   steps <- lapply(drawn(rec, "C_plotXY"), function(a) a[[1L]]$y)
-  for (j in c("precision", "recall", "f1"))
+  for (j in c("precision", "recall", "region.f1"))
     expect_true(any(vapply(steps, identical, NA, rep(rates[[j]], each = 2L))), info = j)
   expect_true("Detection rates of every penalty" %in% drawn_text(rec))
   rec <- recorded_plot(plot(r$cv))
@@ -408,7 +408,7 @@ test_that("autoplot() draws the same content as ggplot layers, faceted by method
                    c(r$pe$min.penalty[r$pe$least.error], r$pe$max.penalty[r$pe$least.error]))
   expect_match(p$labels$caption, "^cut at ")
   p <- ggplot2::autoplot(r$pe, "rates")
-  expect_identical(p$data$value[p$data$rate == "F1"], detectionRates(r$pe)$f1)
+  expect_identical(p$data$value[p$data$rate == "region F1"], detectionRates(r$pe)$region.f1)
   expect_identical(mapped(p$layers[[1L]], "colour"), "rate")
   # Several methods: a panel each, no stacks.
   two <- rbind(transform(r$path$costs, method = "a"), transform(r$path$costs, method = "b"))
@@ -422,7 +422,7 @@ test_that("autoplot() draws the same content as ggplot layers, faceted by method
   p <- ggplot2::autoplot(r$cv)
   expect_identical(layer_data(p, 2L)$total, r$cv$by.fold$total)
   p <- ggplot2::autoplot(r$ds, "rates") + ggplot2::theme_minimal()
-  expect_identical(sort(unique(as.character(p$data$rate))), c("F1", "precision", "recall"))
+  expect_identical(sort(unique(as.character(p$data$rate))), c("precision", "recall", "region F1"))
   # Without ggplot2, autoplot() says so.
   local_internal(.have = function(pkg) FALSE)
   expect_refusal(ggplot2::autoplot(r$ds), "autoplot() needs the package ggplot2",
@@ -476,19 +476,18 @@ test_that("plot() of a table of rates draws precision, recall and F1 of each row
   s <- seamLossModels(breaks = c(48, 125), last.base = 200,
                       guesses = list(NULL, 50, c(50, 120), c(50, 60, 120), 180))
   r <- detectionRates(s)
-  # The class detectionRates() gives its tables, where it gives one.
-  if (!inherits(r, "seamLossRates")) class(r) <- c("seamLossRates", class(r))
+  expect_s3_class(r, "seamLossRates")
   rec <- recorded_plot(plot(r))
   long <- rec$value
   expect_identical(long$value[long$rate == "recall"], r$recall)
   expect_identical(long$value[long$rate == "precision"], r$precision)
+  expect_identical(long$value[long$rate == "region F1"], r$region.f1)
   expect_true(all(c(s$model, "Detection rates") %in% drawn_text(rec)))
   steps <- lapply(drawn(rec, "C_plotXY"), function(a) a[[1L]]$y)
-  expect_true(any(vapply(steps, identical, NA, long$value[long$rate == "F1"])))
+  expect_true(any(vapply(steps, identical, NA, long$value[long$rate == "region F1"])))
   # A penalty table with its rates: the rates of every penalty.
   pe <- plot_results()$pe
   rated <- detectionRates(pe)
-  if (!inherits(rated, "seamLossRates")) class(rated) <- c("seamLossRates", class(rated))
   expect_identical(recorded_plot(plot(rated))$value, recorded_plot(plot(pe, "rates"))$value)
   if (requireNamespace("ggplot2", quietly = TRUE))
     expect_identical(ggplot2::autoplot(r)$data[names(long)], long, ignore_attr = TRUE)

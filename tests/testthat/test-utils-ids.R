@@ -67,3 +67,38 @@ test_that("the first row of each id is found block by block as in one pass", {
     expect_identical(seamLoss:::.first_rows(id), want)
   }
 })
+
+# A position table's sequence ids are matched against the last bases' keys
+# directly where they are text or a factor: the same places as matching
+# their written keys, on every kind of id column.
+test_that("sequence ids matched directly are those matched by their written keys", {
+  ns <- asNamespace("seamLoss")
+  key <- c("s2", "10", "s1", "100000", "0.1", "TRUE", "1e-20")
+  set.seed(4)
+  pick <- function(v, n = 200) v[sample.int(length(v), n, replace = TRUE)]
+  cases <- list(
+    text = pick(c(key, "unknown")),
+    text.named = setNames(pick(key, 5), letters[1:5]),
+    factor = factor(pick(key)),
+    factor.unused.levels = factor(pick(key[1:3]), levels = c("zz", rev(key))),
+    factor.unknown = factor(pick(c(key, "zz"))),
+    integer = pick(c(10L, 100000L, 7L)),
+    double = pick(c(10, 1e5, 0.1, -0, 1e-20, 2^60)),
+    logical = pick(c(TRUE, FALSE)),
+    empty.text = character(),
+    empty.factor = factor(character()))
+  for (name in names(cases)) {
+    x <- cases[[name]]
+    expect_identical(ns$.match_sequence_ids(x, key, "'guesses'", NULL),
+                     match(ns$.sequence_key(x, "'guesses'", NULL), key), info = name)
+  }
+  # The row named for an unknown id, on either road, reads the same.
+  for (ids in list(c("s1", "s9", "s1"), factor(c("s1", "s9", "s1")), c(1, 9, 1))) {
+    one <- ids[1L]
+    expect_refusal(seamLossDataset(data.frame(sequence = one, position = 2L),
+                                   data.frame(sequence = ids, model = 1L, position = 3L),
+                                   data.frame(sequence = one, last.base = 10L)),
+                   sprintf("'guesses' has guesses for sequence '%s', model '1' (row 2), which has no last base",
+                           ids[2L]), info = class(ids))
+  }
+})
