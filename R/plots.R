@@ -263,8 +263,11 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
       .abort("'breaks' is an empty list; give one vector of breaks per annotator", call = call)
     annotators <- breaks
     if (is.null(names(annotators))) names(annotators) <- seq_along(annotators)
-    for (k in seq_along(annotators))
-      .with_call(errorDetails(annotators[[k]], integer(), last.base), call)
+    for (k in seq_along(annotators)) {
+      # Checked on the sequence's own bases, from first.base.
+      shifted <- .shift_one(annotators[[k]], integer(), last.base, first.base, call)
+      .with_call(errorDetails(shifted$breaks, integer(), shifted$last.base), call)
+    }
     breaks <- annotators[[1L]]
   }
   # Scored as shifted to start at 1, drawn on the user's bases.

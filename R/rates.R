@@ -110,9 +110,14 @@ detectionRates <- function(scores) {
     if (!is.numeric(v) || is.object(v) || anyNA(v[!failed]) ||
         any(!is.finite(v[!failed]) | v[!failed] < 0 |
             (whole & v[!failed] != trunc(v[!failed]))))
-      .abort(if (whole) "%s column '%s' must hold whole numbers of 0 or more%s"
-             else "%s column '%s' must hold finite numbers of 0 or more%s", what, j,
-             if (any(failed)) " where the run did not fail" else "", call = call)
+      .abort(if (whole) "%s column '%s' must hold whole numbers of 0 or more%s%s"
+             else "%s column '%s' must hold finite numbers of 0 or more%s%s", what, j,
+             if (any(failed)) " where the run did not fail" else "",
+             # Fractions alone are what a table of means over annotators holds.
+             if (whole && is.numeric(v) && !is.object(v) && !anyNA(v[!failed]) &&
+                 all(is.finite(v[!failed]) & v[!failed] >= 0))
+               "; fractions such as these are means over several annotators: give detectionRates() the whole result (with its 'by.annotator'), which rates those means"
+             else "", call = call)
     v <- as.double(v)
     v[failed] <- NA
     v

@@ -139,8 +139,14 @@ def random_annotated_dataset(seed, n_seq=25, max_annotators=4, first_bases=False
                 g = rng.sample(span, min(rng.choice([0, 1, 3, 6]), len(span)))
                 models[s, m, k] = g
                 g_rows += [(s, m, k, p) for p in g] or [(s, m, k, None)]
-    # Rows of one sequence and annotator stay in order of first appearance
-    # when shuffled within the sequence's block only.
+    # The rows come shuffled, those of a sequence's annotators interleaved:
+    # its annotators' order is the order they first appear for it.
+    rng.shuffle(b_rows)
+    order = {}
+    for s, a, _ in b_rows:
+        order.setdefault((s, a), len(order))
+    for s in seqs:
+        truths[s].sort(key=lambda t: order[s, t[0]])
     breaks = pd.DataFrame(b_rows, columns=["sequence", "annotator", "position"])
     rng.shuffle(g_rows)
     guesses = pd.DataFrame(g_rows, columns=["sequence", "method", "param", "position"])

@@ -98,6 +98,16 @@ def test_missing_pairs_warn_stop_score_or_drop():
     assert len(dropped.by_sequence) == 3
     assert dropped.by_model.n_sequences.tolist() == [2, 1]
     assert dropped.by_model.n_missing.tolist() == [0, 1]
+    # With annotators, a sequence none of whose pairs is scored needs none
+    # (as in R); scored, it does.
+    ann = breaks.assign(annotator="p")
+    only_x = guesses[guesses.sequence == "x"]
+    assert seamloss.score_many(ann, only_x, {"x": 10, "y": 10, "z": 10},
+                               missing="drop").by_sequence.equals(
+        seamloss.score_many(breaks, only_x, last, missing="drop").by_sequence)
+    with pytest.raises(ArgumentValueError, match="'breaks' has no row for sequence 'z', which "
+                       "is scored"):
+        seamloss.score_many(ann, only_x, {"x": 10, "y": 10, "z": 10}, missing="no_guesses")
     with pytest.raises(ArgumentValueError, match="1 \\(sequence, model\\) pair has no row"):
         seamloss.score_many(breaks, guesses, last, missing="error")
 
@@ -179,6 +189,12 @@ def table_errors():
          "'breaks' column 'annotator' has a missing value in row 1"),
         (dict(breaks=b.iloc[[0]].assign(annotator=["p"])), ArgumentValueError,
          "'breaks' has no row for sequence 'y', which is scored: with an 'annotator' column"),
+        (dict(breaks=b.assign(annotator=[["p"], "q"])), ArgumentTypeError,
+         "'breaks' column 'annotator' must hold one id (a number or text) per row, not a list "
+         "(row 0)"),
+        (dict(breaks=b.assign(sequence=["x", ("y", ["z"])])), ArgumentTypeError,
+         "'breaks' column 'sequence' must hold one id (a number or text) per row, not a tuple "
+         "(row 1)"),
         (dict(breaks=pd.DataFrame({"sequence": ["x", "x", "y"], "annotator": ["p", "p", "q"],
                                    "position": [5, 5, 5]})), PositionError,
          "'breaks' has position 5 twice for sequence 'x', annotator 'p' (rows 0 and 1)"),
@@ -361,10 +377,29 @@ def test_one_annotator_is_todays_score():
         a, b = getattr(plain, table), getattr(one, table)
         assert list(a.columns) == list(b.columns)
         for c in a.columns:
-            if a[c].dtype.kind == "f" or c == "n_breaks":
+            assert a[c].dtype == b[c].dtype, c   # n_breaks stays an integer
+            if a[c].dtype.kind == "f":
                 assert [float(v).hex() for v in a[c]] == [float(v).hex() for v in b[c]], c
             else:
                 assert a[c].tolist() == b[c].tolist(), c
+
+
+def test_annotator_ids_of_their_own_on_every_sequence():
+    # 50,000 sequences, each marked by two annotators of ids no other
+    # sequence uses (100,000 ids), alike: the mean of two equal scores is the
+    # score. The truths are numbered per sequence, never laid out as every
+    # sequence by every id (which would take 40 GB).
+    n = 50000
+    seqs = np.arange(n)
+    plain = pd.DataFrame({"sequence": seqs, "position": 10 + seqs % 80})
+    two = pd.concat([plain.assign(annotator=["%d/a" % k for k in seqs]),
+                     plain.assign(annotator=["%d/b" % k for k in seqs])], ignore_index=True)
+    g = pd.DataFrame({"sequence": seqs, "model": 1, "position": 12 + seqs % 83})
+    want = seamloss.score_many(plain, g, 100).by_sequence
+    got = seamloss.score_many(two, g, 100)
+    assert len(got.by_annotator) == 2 * n
+    for c in want.columns:
+        assert got.by_sequence[c].tolist() == want[c].tolist(), c
 
 
 def test_column_names_one_last_base_and_ruptures_lists():
@@ -391,6 +426,10 @@ def test_column_names_one_last_base_and_ruptures_lists():
     alone = seamloss.score_many(rb, rg.assign(position=[[20], [3, 8, 20]]), None)
     assert alone.by_sequence.n_guesses.tolist() == [0, 2]
     assert alone.by_sequence.missing.tolist() == [False, False]
+    # and in the breaks, a sequence without breaks, as no rows are.
+    none = seamloss.score_many(rb.assign(position=[[5, 12, 20], [20]]), rg, None)
+    assert none.by_sequence.equals(seamloss.score_many(
+        b[b.sequence == "x"], g, {"x": 20, "y": 20}).by_sequence)
     # Lists of one sequence that disagree on its length are refused.
     with pytest.raises(ArgumentValueError, match="the ruptures lists of sequence 'x' end with "
                        "different numbers of samples: 20 \\(breaks, row 0\\) and 19"):

@@ -195,6 +195,13 @@ test_that("penalty selection and detection rates take the means over annotators"
   expect_equal(bs$detected, bs$n.breaks - bs$false.negative)
   expect_true(all(bs$detected >= 0 & bs$detected <= bs$n.guesses))
   expect_equal(r$by.model$recall, with(r$by.model, ifelse(n.breaks > 0, detected / n.breaks, 1)))
+  # A table of means given alone is refused with the way to rate it.
+  three <- seamLossDataset(data.frame(sequence = "a", position = c(12, 40, NA),
+                                      annotator = c("p", "q", "r")),
+                           data.frame(sequence = "a", position = c(10, 50), model = 1), c(a = 100))
+  expect_refusal(detectionRates(three$by.sequence),
+                 "'scores' column 'n.breaks' must hold whole numbers of 0 or more; fractions such as these are means over several annotators: give detectionRates() the whole result (with its 'by.annotator'), which rates those means",
+                 call = "detectionRates")
 })
 
 test_that("plotSequence() draws each annotator's breaks", {
@@ -212,4 +219,7 @@ test_that("plotSequence() draws each annotator's breaks", {
   # Every annotator's breaks are checked as breaks.
   expect_refusal(with_null_device(plotSequence(list(a = 40, b = 150), 38, 100)), "breaks[1] is 150",
                  call = "plotSequence")
+  # on the sequence's own bases, from its first base.
+  expect_refusal(with_null_device(plotSequence(list(a = 60, b = 30), 65, 100, first.base = 50)),
+                 "breaks[1] is 30; positions lie from first.base = 50", call = "plotSequence")
 })

@@ -88,6 +88,32 @@ def _id_text(values):
     return out
 
 
+def _hashable(v: Any) -> bool:
+    try:
+        hash(v)
+    except TypeError:
+        return False
+    return True
+
+
+def _factorize_ids(pd: Any, values: Any, what: str, name: str,
+                   row_of: Optional[np.ndarray] = None) -> Any:
+    """pandas.factorize() of an id column, whose cells must be single values:
+    a list or other unhashable cell is refused with its row named."""
+    try:
+        return pd.factorize(values)
+    except TypeError:
+        cells = values.to_numpy(dtype=object) if hasattr(values, "to_numpy") else values
+        i = next((i for i, v in enumerate(cells) if not _hashable(v)), None)
+        if i is None:   # not a fault of the cells
+            raise
+        raise ArgumentTypeError("%s column '%s' must hold one id (a number or text) per row, "
+                                "not a %s (row %d)" % (
+                                    what, name, type(cells[i]).__name__,
+                                    i if row_of is None else int(row_of[i])),
+                                what.strip("'")) from None
+
+
 def _keys(pd: Any, column: Any, what: str, name: str = "sequence") -> np.ndarray:
     """The text key of every row of an id column."""
     values = column.to_numpy(dtype=object) if hasattr(column, "to_numpy") else np.asarray(
@@ -96,7 +122,7 @@ def _keys(pd: Any, column: Any, what: str, name: str = "sequence") -> np.ndarray
     if isna.any():
         raise _error("%s column '%s' has a missing value in row %d" % (
             what, name, int(np.flatnonzero(isna)[0])), what.strip("'"))
-    codes, uniques = pd.factorize(values)
+    codes, uniques = _factorize_ids(pd, values, what, name)
     text = np.array(_id_text(uniques), dtype=object)
     return text[codes] if len(codes) else np.array([], dtype=object)
 
@@ -543,15 +569,16 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
     score column of ``by_sequence`` (``n_breaks`` included, then a float) is
     the mean over the sequence's annotators (their sum in that order,
     divided by their number), and ``by_model`` and ``best()`` add those
-    means as they add one truth's scores. Every sequence needs at least one
-    annotator row. With one annotator per sequence every score equals the
-    one-truth score.
+    means as they add one truth's scores. Every sequence that is scored
+    needs at least one annotator row. With one annotator per sequence every
+    score equals the one-truth score, and keeps its type.
 
     *ruptures lists*: a position column whose cells are lists (or arrays)
     holds one ruptures breakpoint list per row, as ``predict()`` gives it:
     every element but the last is a break (a segment's end), the last the
     number of samples, which must be the sequence's number of bases, and a
-    list of that one element is a model (or an annotator) without breaks.
+    list of that one element is a model, a sequence's truth or an annotator
+    without breaks.
 
     Examples
     --------
@@ -618,6 +645,12 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
     if b_rows is not None:
         off = _check_list_ends(pd, seqs, "breaks", breaks, b_ns, b_rows, seq_col)
         breaks = breaks.assign(**{pos_col: breaks[pos_col].to_numpy() + off})
+        if not has_annotator:
+            # A list of its number of samples alone is a truth without
+            # breaks: no row (its missing position declares an annotator
+            # only where there are annotators).
+            keep = ~(np.isnan(breaks[pos_col].to_numpy(dtype=np.float64)) & ~np.isnan(b_ns))
+            breaks, b_rows = breaks[keep].reset_index(drop=True), b_rows[keep]
     if g_rows is not None:
         off = _check_list_ends(pd, seqs, "guesses", guesses, g_ns, g_rows, seq_col)
         guesses = guesses.assign(**{pos_col: guesses[pos_col].to_numpy() + off})
@@ -669,7 +702,7 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
         b_pos, b_group, _ = _checked_positions(pd, breaks, "breaks", seqs, truth["codes"],
                                                truth["label"], truth["n_codes"], seq_col, pos_col,
                                                b_rows, annotated=True)
-        b_group = truth["to_truth"][b_group]
+        b_group = truth["pair_truths"][np.searchsorted(truth["pair_keys"], b_group)]
         o = np.lexsort((b_pos, b_group))
         b_pos, b_group = b_pos[o], b_group[o]
     g_pos, g_group, g_all = _checked_positions(pd, guesses, "guesses", seqs, model_index,
@@ -701,6 +734,8 @@ def score_many(breaks: "pandas.DataFrame", guesses: "pandas.DataFrame",
     scored = np.flatnonzero(~pair_missing) if missing == "drop" else np.arange(n_pairs)
     sc_seq = (scored // max(n_mod, 1)).astype(np.int32)
     sc_model = pair_model[scored] if n_pairs else np.zeros(0, np.int64)
+    if truth is not None:
+        _need_annotators(truth, seqs, sc_seq, annotator)
     # Scoring r owns the guesses of its pair; guesses of dropped pairs do not
     # exist (those pairs have no rows).
     sc_of_group = np.full(n_pairs, -1, dtype=np.int64)
@@ -755,7 +790,8 @@ def _annotators(pd: Any, breaks: Any, seqs: Dict[str, Any], annotator: str, seq_
                                  "breaks")
     key = _keys(pd, breaks[seq_col], "'breaks'", seq_col)
     s = np.array([seqs["index"].get(k, -1) for k in key], dtype=np.int64)
-    a_codes, a_values = pd.factorize(col)   # by exact value, in order of appearance
+    # By exact value, in order of appearance.
+    a_codes, a_values = _factorize_ids(pd, col, "'breaks'", annotator, b_rows)
     n_seq = seqs["n"]
     firsts: List[List[int]] = [[] for _ in range(n_seq)]
     number: Dict[Any, int] = {}
@@ -766,23 +802,34 @@ def _annotators(pd: Any, breaks: Any, seqs: Dict[str, Any], annotator: str, seq_
         if pair not in number:
             number[pair] = len(firsts[pair[0]])
             firsts[pair[0]].append(pair[1])
-    lacking = [k for k in range(n_seq) if not firsts[k]]
+    n_codes = max(len(a_values), 1)
+    # The truths, one per (sequence, annotator) that has rows: by sequence,
+    # and within one in the order its annotators first appear for it.
+    n_ann = np.array([len(f) for f in firsts], dtype=np.int64)
+    first_truth = (np.cumsum(n_ann) - n_ann).astype(np.int64)
+    # Checked with the annotator's own code (so that messages name it), then
+    # numbered as truths: pair keys (sequence * n_codes + code), sorted, and
+    # each one's truth; no table of every sequence by every annotator.
+    keys = np.array([k * n_codes + code for (k, code) in number], dtype=np.int64)
+    truths = np.array([first_truth[k] + a for (k, _), a in number.items()], dtype=np.int64)
+    o = np.argsort(keys, kind="stable")
+    return {"firsts": firsts, "codes": a_codes.astype(np.int64), "n_codes": n_codes,
+            "n_ann": n_ann, "first_truth": first_truth, "pair_keys": keys[o],
+            "pair_truths": truths[o], "values": a_values,
+            "label": lambda k: "annotator '%s'" % _id_text([a_values[k]])[0]}
+
+
+def _need_annotators(truth: Dict[str, Any], seqs: Dict[str, Any], sc_seq: np.ndarray,
+                     annotator: str) -> None:
+    """Every sequence that is scored has at least one annotator (a sequence
+    whose pairs are all dropped needs none, as in R)."""
+    firsts = truth["firsts"]
+    lacking = [int(k) for k in np.unique(sc_seq) if not firsts[k]]
     if lacking:
         raise ArgumentValueError(
             "'breaks' has no row for sequence '%s', which is scored: with an '%s' column every "
             "sequence needs its annotators (a row whose position is missing declares an "
             "annotator who marked no break)" % (seqs["key"][lacking[0]], annotator), "breaks")
-    n_per = max([len(f) for f in firsts] + [1])
-    n_codes = max(len(a_values), 1)
-    # Checked with the annotator's own code (so that messages name it), then
-    # numbered within the sequence.
-    to_truth = np.zeros(n_seq * n_codes, dtype=np.int64)
-    for k in range(n_seq):
-        for a, code in enumerate(firsts[k]):
-            to_truth[k * n_codes + code] = k * n_per + a
-    return {"firsts": firsts, "codes": a_codes.astype(np.int64), "n_codes": n_codes,
-            "n_per": n_per, "to_truth": to_truth, "values": a_values,
-            "label": lambda k: "annotator '%s'" % _id_text([a_values[k]])[0]}
 
 
 def _score_annotators(pd: Any, truth: Dict[str, Any], seqs: Dict[str, Any], b_pos: np.ndarray,
@@ -794,15 +841,14 @@ def _score_annotators(pd: Any, truth: Dict[str, Any], seqs: Dict[str, Any], b_po
     annotator table, and per pair the mean over its annotators of every
     score column (their sum in the annotators' order, divided by their
     number)."""
-    n_per = truth["n_per"]
     firsts = truth["firsts"]
-    n_truth = seqs["n"] * n_per
-    n_ann = np.array([len(f) for f in firsts], dtype=np.int64)
+    n_ann = truth["n_ann"]
+    n_truth = int(n_ann.sum())
     # The scorings: pair r against annotator a, for a < n_ann of its sequence.
     reps = n_ann[sc_seq] if len(sc_seq) else np.zeros(0, np.int64)
     sc_pair = np.repeat(np.arange(len(scored)), reps)
     sc_ann = np.arange(len(sc_pair)) - np.repeat(np.cumsum(reps) - reps, reps)
-    sc_truth = (sc_seq[sc_pair].astype(np.int64) * n_per + sc_ann).astype(np.int32)
+    sc_truth = (truth["first_truth"][sc_seq[sc_pair]] + sc_ann).astype(np.int32)
     # Each scoring's guesses: its pair's, laid out again.
     g_start = _starts(g_sc, len(scored))
     lens = np.diff(g_start)[sc_pair] if len(sc_pair) else np.zeros(0, np.int64)
@@ -811,7 +857,7 @@ def _score_annotators(pd: Any, truth: Dict[str, Any], seqs: Dict[str, Any], b_po
     take = np.arange(out_start[-1]) - np.repeat(out_start[:-1] - begin, lens)
     g_laid = np.ascontiguousarray(g_pos[take] if len(take) else np.zeros(0, np.int32),
                                   dtype=np.int32)
-    truth_last = np.repeat(seqs["last_base"], n_per).astype(np.int32)
+    truth_last = np.repeat(seqs["last_base"], n_ann).astype(np.int32)
     b_start = _starts(b_group, n_truth)
     fp, fn, im, gu, total = _core.score_batch(
         np.ascontiguousarray(b_pos, dtype=np.int32), b_start, g_laid, out_start,
@@ -827,6 +873,10 @@ def _score_annotators(pd: Any, truth: Dict[str, Any], seqs: Dict[str, Any], b_po
         **{m: _values(pd, model_values[m], sc_model[sc_pair]) for m in model},
         annotator: _values(pd, ann_values, ann_of),
         **each, "missing": pair_missing[scored][sc_pair]})
+    if bool(np.all(n_ann[sc_seq] == 1)):
+        # One annotator for every pair: its scores are the pair's, types
+        # and all (n_breaks stays an integer), as without the column.
+        return each, by_annotator
     counts = n_ann[sc_seq].astype(np.float64)
     means = {}
     for col in SCORE_COLUMNS:
