@@ -265,8 +265,8 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
     if (is.null(names(annotators))) names(annotators) <- seq_along(annotators)
     for (k in seq_along(annotators)) {
       # Checked on the sequence's own bases, from first.base.
-      shifted <- .shift_one(annotators[[k]], integer(), last.base, first.base, call)
-      .with_call(errorDetails(shifted$breaks, integer(), shifted$last.base), call)
+      checked <- .shift_one(annotators[[k]], integer(), last.base, first.base, call)
+      .with_call(errorDetails(checked$breaks, integer(), checked$last.base), call)
     }
     breaks <- annotators[[1L]]
   }
