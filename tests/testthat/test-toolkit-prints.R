@@ -101,6 +101,25 @@ test_that("a data set's summary says more than its print: each model's spread an
   expect_true(all(s$sequences$sequence %in% trimws(substr(summarised, 1, 14))))
 })
 
+test_that("a data set's first line counts the breaks as one truth's, or as several annotators' marks", {
+  guesses <- data.frame(sequence = "s", model = 1:2, position = c(12, 40))
+  cases <- list(
+    list(breaks = data.frame(sequence = "s", position = c(12, 40)),
+         first = "seamLoss scores of 1 sequence x 2 models, 2 true breaks", k = NULL),
+    list(breaks = data.frame(sequence = "s", annotator = "A", position = c(12, 40)),
+         first = "seamLoss scores of 1 sequence x 2 models, 2 true breaks", k = 1L),
+    list(breaks = data.frame(sequence = "s", annotator = c("A", "B", "C"), position = c(12, 40, NA)),
+         first = "seamLoss scores of 1 sequence x 2 models, 2 breaks marked by 3 annotators", k = 3L),
+    list(breaks = data.frame(sequence = "s", annotator = c("A", "B"), position = c(12, NA)),
+         first = "seamLoss scores of 1 sequence x 2 models, 1 break marked by 2 annotators", k = 2L))
+  for (case in cases) {
+    ds <- seamLossDataset(case$breaks, guesses, c(s = 100))
+    expect_identical(summary(ds)$n.annotators, case$k, info = case$first)
+    for (out in list(capture.output(print(ds)), capture.output(print(summary(ds)))))
+      expect_identical(out[1L], case$first)
+  }
+})
+
 test_that("a selection of a penalty table's rows says so; the whole table says it covers every penalty", {
   r <- print_results()
   pe <- r$pe
