@@ -672,8 +672,11 @@ plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
 # plotSequence(): the positions of its breaks and of the model's guesses,
 # its last (and first) base, its signal, and a label naming both.
 .sequence_of_tables <- function(breaks, guess, last.base, signal, sequence, model, call) {
+  breaks <- .plain_tables(breaks)
+  last.base <- .plain_tables(last.base)
+  signal <- .plain_tables(signal)
   if (inherits(guess, "seamLossBenchmark")) {
-    b <- guess
+    b <- .plain_tables(guess)
     if (is.null(model)) {
       if (!nrow(b$best)) .abort("every run of the benchmark failed; there is nothing to plot", call = call)
       model <- list(method = b$best$method[1L], parameter = b$best$parameter[1L])
