@@ -18,10 +18,11 @@
 #'   `min`, `q1`, `median`, `q3`, `max`), and `sequences`, each sequence's
 #'   least total, the model that has it (the first on a tie) and how far the
 #'   least-error model of the data set is from it (`sequence`, `model`,
-#'   `least`, `at.best`). With an `annotator` column in the true breaks,
-#'   `n.annotators` is the number of annotators (each counted once, with
-#'   breaks on a sequence or not) and `n.breaks` every annotator's marks;
-#'   with several, the print says "N breaks marked by K annotators".
+#'   `least`, `at.best`). When some sequences were marked by several
+#'   annotators, `n.annotators` is the number of annotators (each counted
+#'   once, with breaks on a sequence or not; else `NULL`) and `n.breaks`
+#'   counts every annotator's marks: the print says "N breaks marked by K
+#'   annotators".
 #'
 #'   Prints fit 80 columns (or `getOption("width")` when narrower): long
 #'   sentences are wrapped and the components' headers abbreviated
@@ -76,9 +77,19 @@ summary.seamLossDataset <- function(object, ...) {
                  n.missing = sum(bm$n.missing), best = best, models = models,
                  path.edge = .dataset_path_edge(bm, mcols, best), spread = spread,
                  sequences = sequences,
-                 n.annotators = if (!is.null(object$by.annotator))
-                   length(unique(object$by.annotator$annotator))),
+                 n.annotators = .several_annotators(object$by.annotator)),
             class = "summary.seamLossDataset")
+}
+
+# The number of annotators of a data set whose sequences some annotators
+# marked together; NULL when each sequence has one annotator's breaks (or
+# there is no annotator column), whose breaks are then one truth.
+.several_annotators <- function(ba) {
+  if (is.null(ba) || !nrow(ba)) return(NULL)
+  pairs <- unique(data.frame(sequence = .id_text(ba$sequence), annotator = .id_text(ba$annotator),
+                             stringsAsFactors = FALSE))
+  if (!anyDuplicated(pairs$sequence)) return(NULL)
+  length(unique(pairs$annotator))
 }
 
 # The width prints fill: 80 columns, or the console's when narrower.

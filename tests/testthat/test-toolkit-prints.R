@@ -102,18 +102,22 @@ test_that("a data set's summary says more than its print: each model's spread an
 })
 
 test_that("a data set's first line counts the breaks as one truth's, or as several annotators' marks", {
-  guesses <- data.frame(sequence = "s", model = 1:2, position = c(12, 40))
+  guesses <- data.frame(sequence = rep(c("s", "t"), each = 2L), model = 1:2, position = c(12, 40))
   cases <- list(
     list(breaks = data.frame(sequence = "s", position = c(12, 40)),
          first = "seamLoss scores of 1 sequence x 2 models, 2 true breaks", k = NULL),
     list(breaks = data.frame(sequence = "s", annotator = "A", position = c(12, 40)),
-         first = "seamLoss scores of 1 sequence x 2 models, 2 true breaks", k = 1L),
+         first = "seamLoss scores of 1 sequence x 2 models, 2 true breaks", k = NULL),
     list(breaks = data.frame(sequence = "s", annotator = c("A", "B", "C"), position = c(12, 40, NA)),
          first = "seamLoss scores of 1 sequence x 2 models, 2 breaks marked by 3 annotators", k = 3L),
     list(breaks = data.frame(sequence = "s", annotator = c("A", "B"), position = c(12, NA)),
-         first = "seamLoss scores of 1 sequence x 2 models, 1 break marked by 2 annotators", k = 2L))
+         first = "seamLoss scores of 1 sequence x 2 models, 1 break marked by 2 annotators", k = 2L),
+    # An annotator to each sequence: their breaks are one truth.
+    list(breaks = data.frame(sequence = c("s", "t"), annotator = c("A", "B"), position = c(12, 40)),
+         first = "seamLoss scores of 2 sequences x 2 models, 2 true breaks", k = NULL))
   for (case in cases) {
-    ds <- seamLossDataset(case$breaks, guesses, c(s = 100))
+    seqs <- unique(case$breaks$sequence)
+    ds <- seamLossDataset(case$breaks, guesses[guesses$sequence %in% seqs, ], c(s = 100, t = 100)[seqs])
     expect_identical(summary(ds)$n.annotators, case$k, info = case$first)
     for (out in list(capture.output(print(ds)), capture.output(print(summary(ds)))))
       expect_identical(out[1L], case$first)
