@@ -337,23 +337,6 @@
   .run_tasks(p$tasks, p$methods, p$progress, p$timeout)
 }
 
-# Runs tasks one after another; a task that stops outside its methods'
-# runs fails whole, and the others go on. After each task, what its runs
-# changed of the process beyond the run's own checks is put back.
-.run_tasks <- function(tasks, methods, progress, timeout) {
-  guard <- .run_guard()
-  on.exit(guard$close())
-  lapply(tasks, function(task) {
-    res <- tryCatch(
-      .benchmark_task(task, methods, progress, timeout, guard),
-      error = function(e) .failed_task(.n_runs(task, methods),
-                                       sprintf("the task stopped outside its method: %s",
-                                               .condition_text(e))))
-    guard$after_task()
-    res
-  })
-}
-
 # The runs of a task: one per parameter value of its method, or those of
 # `runs` alone (a lost future's run sent again).
 .n_runs <- function(task, methods)
@@ -429,57 +412,82 @@
 
 # ---- one run, and what it may leave behind ----------------------------------
 
-# One task: one method on one sequence over all its parameter values (or
-# those of task$runs). Each run starts from its own substream of the
-# sequence's stream, and the random-number state of the process is put
-# back afterwards; each runs under the time limit, and what it changed of
-# the process (sinks, options, working directory) is put back after it by
-# `guard` (.run_guard()). Returns, by run, the positions (NULL where it
-# failed), the seconds, the error and the warnings (NULL or the messages).
+# The tasks of a chunk, one after another; each is one method on one
+# sequence over all its parameter values (or those of task$runs). Each run
+# starts from its own substream of the sequence's stream, and the
+# random-number state of the process is put back after each task; each run
+# goes under the time limit, and what it changed of the process (sinks,
+# options, working directory) is put back after it by `guard`
+# (.run_guard()), and after each task what its runs may change beyond that.
+# Returns, by task and run, the positions (NULL where it failed), the
+# seconds, the error and the warnings (NULL or the messages). A task that
+# stops outside its method's runs fails whole, and the others go on.
 #
-# The runs go in one loop under one set of handlers, entered again after a
-# run that fails: an error (the method's, the time limit's, or one in
-# reading its result, such as a result too large to check), a restart
-# "abort" (invokeRestart("abort")), and warnings, which are kept by run and
-# muffled. The handlers are not set up run by run: that is most of what a
-# cheap run costs.
-.benchmark_task <- function(task, methods, progress, timeout, guard) {
-  m <- methods[[task$method]]
-  fun <- m$fun
-  par <- m$parameters
-  runs <- if (is.null(task$runs)) seq_along(par) else task$runs
-  k <- length(runs)
-  signal <- task$signal
-  last.base <- task$last.base
-  first.base <- task$first.base
-  restore <- .rng_keeper()
-  on.exit(restore())
-  positions <- vector("list", k)
-  seconds <- rep(NA_real_, k)
-  error <- rep(NA_character_, k)
-  warned <- vector("list", k)
+# All the runs of the chunk go in one loop under one set of handlers,
+# entered again after a run that fails: an error (the method's, the time
+# limit's, or one in reading its result, such as a result too large to
+# check), a restart "abort" (invokeRestart("abort")), and warnings, which
+# are kept by run and muffled. The handlers are set up neither run by run
+# nor task by task: that is most of what a cheap run costs. `step` says
+# where the loop is, so that a failure is put down to the run, or to the
+# task, it came from, and the loop goes on from there: 0 the task `ti` is
+# done (or none began), 1 its runs go (`at` the run), 2 its end, 3 what it
+# changed of the session put back.
+.run_tasks <- function(tasks, methods, progress, timeout) {
+  guard <- .run_guard()
+  restore <- NULL
+  on.exit({
+    if (!is.null(restore)) restore()
+    guard$close()
+  })
+  n <- length(tasks)
+  out <- vector("list", n)
   limited <- is.finite(timeout)
-  # Run j's stream is substream j - 1 of the task's.
-  streams <- vector("list", k)
-  stream <- task$seed
-  for (j in seq_len(if (k) max(runs) else 0L)) {
-    if (j > 1L) stream <- parallel::nextRNGSubStream(stream)
-    streams[runs == j] <- list(stream)
-  }
   genv <- globalenv()
+  ti <- 0L
+  step <- 0L
+  task <- fun <- par <- runs <- signal <- last.base <- first.base <- streams <- NULL
+  positions <- seconds <- error <- warned <- NULL
+  k <- 0L
   at <- 0L
   t0 <- 0
-  # (seconds[at] is NA while run `at` is in its method.)
-  go <- function() {
+  # The task ti set up: its runs, their streams, its random-number state
+  # kept. Run j's stream is substream j - 1 of the task's.
+  start <- function() {
+    task <<- tasks[[ti]]
+    m <- methods[[task$method]]
+    fun <<- m$fun
+    par <<- m$parameters
+    runs <<- if (is.null(task$runs)) seq_along(par) else task$runs
+    k <<- length(runs)
+    signal <<- task$signal
+    last.base <<- task$last.base
+    first.base <<- task$first.base
+    restore <<- .rng_keeper()
+    positions <<- vector("list", k)
+    seconds <<- rep(NA_real_, k)
+    error <<- rep(NA_character_, k)
+    warned <<- vector("list", k)
+    streams <<- vector("list", k)
+    stream <- task$seed
+    for (j in seq_len(if (k) max(runs) else 0L)) {
+      if (j > 1L) stream <- parallel::nextRNGSubStream(stream)
+      streams[runs == j] <<- list(stream)
+    }
+    at <<- 0L
+  }
+  # The runs of task ti from the one after `at`. (seconds[at] is NA while
+  # run `at` is in its method. The clock is .now()'s, read inline.)
+  go.runs <- function() {
     while (at < k) {
       at <<- at + 1L
       assign(".Random.seed", streams[[at]], envir = genv)
-      t0 <<- .now()
+      t0 <<- unclass(Sys.time())
       # (The limit is set for each run and lifted once, after the last: a
       # run that returns before it has microseconds left for its checks.)
       if (limited) setTimeLimit(elapsed = timeout, transient = TRUE)
       r <- fun(signal, par[[runs[at]]])
-      s <- .now() - t0
+      s <- unclass(Sys.time()) - t0
       seconds[at] <<- s
       left <- guard$leave()
       if (s >= timeout) {
@@ -497,6 +505,39 @@
     }
     if (limited) setTimeLimit(elapsed = Inf)
   }
+  # After the runs of task ti: the message sink, the progress, its result.
+  end <- function() {
+    left <- guard$messages()
+    if (!is.null(left)) {
+      error[] <<- left
+      positions <<- vector("list", k)
+    }
+    progress(message = task$label)
+    out[[ti]] <<- list(positions = positions, seconds = seconds, error = error, warnings = warned)
+  }
+  go <- function() {
+    repeat {
+      if (step == 0L) {
+        if (ti == n) return(invisible())
+        ti <<- ti + 1L
+        start()
+        step <<- 1L
+      }
+      if (step == 1L) {
+        go.runs()
+        step <<- 2L
+      }
+      if (step == 2L) {
+        end()
+        step <<- 3L
+      }
+      r <- restore
+      restore <<- NULL
+      if (!is.null(r)) r()
+      guard$after_task()
+      step <<- 0L
+    }
+  }
   # The run `at` failed with `why`: its time, what it changed put back,
   # and the reason, the time limit's first.
   fail <- function(why) {
@@ -512,15 +553,32 @@
     }
     error[at] <<- if (seconds[at] >= timeout) .time_limit_text(seconds[at], timeout) else why
   }
+  # An error outside the runs: the task fails whole (its random-number
+  # state and the session are put back next); one in putting them back
+  # stops the call.
+  stopped <- function(e) {
+    if (step == 1L && at) return(run.failed(.condition_text(e)))
+    if (step == 3L) stop(e)
+    task.failed(e)
+  }
+  task.failed <- function(e) {
+    out[[ti]] <<- .failed_task(.n_runs(tasks[[ti]], methods),
+                               sprintf("the task stopped outside its method: %s", .condition_text(e)))
+    step <<- 3L
+  }
+  run.failed <- function(why) tryCatch(fail(why), error = task.failed)
   interrupted <- FALSE
-  while (at < k) {
+  repeat {
     withCallingHandlers(
       withRestarts(
-        tryCatch(go(), error = function(e) fail(.condition_text(e))),
+        tryCatch(go(), error = stopped),
         abort = function() {
-          if (!interrupted) fail("the method aborted its run (invokeRestart(\"abort\"))")
+          if (interrupted) return()
+          if (step == 1L && at) run.failed("the method aborted its run (invokeRestart(\"abort\"))")
+          else invokeRestart("abort")
         }),
       warning = function(w) {
+        if (step != 1L) return()
         if (at) warned[[at]] <<- c(warned[[at]], .condition_text(w))
         tryInvokeRestart("muffleWarning")
       },
@@ -531,14 +589,9 @@
       if (limited) setTimeLimit(elapsed = Inf)
       invokeRestart("abort")
     }
+    if (step == 0L && ti == n) break
   }
-  left <- guard$messages()
-  if (!is.null(left)) {
-    error[] <- left
-    positions <- vector("list", k)
-  }
-  progress(message = task$label)
-  list(positions = positions, seconds = seconds, error = error, warnings = warned)
+  out
 }
 
 .condition_text <- function(e) {
@@ -696,6 +749,7 @@
   names <- union(names(env), .watched_env)
   list(devices = .devices(), device = grDevices::dev.cur(), open = grDevices::dev.list(),
        env = env, env.names = names, env.values = Sys.getenv(names, unset = NA),
+       env.plain = Sys.getenv(names, unset = NA, names = FALSE),
        locale = Sys.getlocale(),
        categories = vapply(.locale_categories, function(c)
          tryCatch(Sys.getlocale(c), error = function(e) NA_character_), ""),
@@ -717,8 +771,9 @@
     if (state$device %in% c(1L, grDevices::dev.list()) && grDevices::dev.cur() != state$device)
       try(grDevices::dev.set(state$device), silent = TRUE)
   }
-  values <- Sys.getenv(state$env.names, unset = NA)
-  if (!identical(values, state$env.values)) {
+  # (Unnamed, the values compare without names being set on them.)
+  values <- Sys.getenv(state$env.names, unset = NA, names = FALSE)
+  if (!identical(values, state$env.plain)) {
     old <- state$env.values
     gone <- is.na(old) & !is.na(values)
     if (any(gone)) Sys.unsetenv(state$env.names[gone])
