@@ -447,6 +447,8 @@
   ti <- 0L
   step <- 0L
   task <- fun <- par <- runs <- signal <- last.base <- first.base <- streams <- NULL
+  seed <- NA
+  subs <- NULL
   positions <- seconds <- error <- warned <- NULL
   k <- 0L
   at <- 0L
@@ -468,12 +470,15 @@
     seconds <<- rep(NA_real_, k)
     error <<- rep(NA_character_, k)
     warned <<- vector("list", k)
-    streams <<- vector("list", k)
-    stream <- task$seed
-    for (j in seq_len(if (k) max(runs) else 0L)) {
-      if (j > 1L) stream <- parallel::nextRNGSubStream(stream)
-      streams[runs == j] <<- list(stream)
+    # The tasks of one sequence stand together and share its stream: its
+    # substreams are made once, for the first of them.
+    if (!identical(task$seed, seed)) {
+      seed <<- task$seed
+      subs <<- list(seed)
     }
+    for (j in seq_len(if (k) max(runs) else 0L))
+      if (j > length(subs)) subs[[j]] <<- parallel::nextRNGSubStream(subs[[j - 1L]])
+    streams <<- subs[runs]
     at <<- 0L
   }
   # The runs of task ti from the one after `at`. (seconds[at] is NA while
@@ -485,7 +490,7 @@
       t0 <<- unclass(Sys.time())
       # (The limit is set for each run and lifted once, after the last: a
       # run that returns before it has microseconds left for its checks.)
-      if (limited) setTimeLimit(elapsed = timeout, transient = TRUE)
+      if (limited) setTimeLimit(Inf, timeout, TRUE)
       r <- fun(signal, par[[runs[at]]])
       s <- unclass(Sys.time()) - t0
       seconds[at] <<- s
@@ -637,9 +642,13 @@
   # Integers sort much faster; beyond their range a position fails anyway.
   # Most methods give their positions sorted, and sort.int() costs some 14
   # microseconds even on a few: only what is unsorted is sorted.
+  # (Valid as given, they are sorted: the test of order is not made twice.)
   s <- if (is.integer(p) || max(abs(p)) <= .int_max) as.integer(p) else p
-  if (is.unsorted(s)) s <- sort.int(s, method = "radix")
   if (.sorted_valid(s, last.base, first.base)) return(s)
+  if (is.unsorted(s)) {
+    s <- sort.int(s, method = "radix")
+    if (.sorted_valid(s, last.base, first.base)) return(s)
+  }
   check <- .position_check(p, last.base, first = "rows", lower = first.base)
   if (check$status == 1L)
     return(sprintf("the result holds position %s, outside %s",

@@ -204,9 +204,10 @@ each <- function(n, expr) {
 }
 n.part <- if (smoke) 2000L else 50000L
 guard <- ns$.run_guard()
+sig1 <- sig[[1]]
+parts <- NULL
 state <- ns$.session_state()
 state$globals <- c(state$globals, ls(globalenv(), all.names = TRUE))
-sig1 <- sig[[1]]
 parts <- c(
   "two readings of the clock" = each(n.part, { a <- clock(); b <- clock() }),
   "the random-number stream: next substream, set" = each(n.part, {
