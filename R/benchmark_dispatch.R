@@ -414,8 +414,10 @@
 
 # The tasks of a chunk, one after another; each is one method on one
 # sequence over all its parameter values (or those of task$runs). Each run
-# starts from its own substream of the sequence's stream, and the
-# random-number state of the process is put back after each task; each run
+# starts from its own substream of the sequence's stream (which sets the
+# generator's kinds too, so that no run sees what one before it drew or
+# set), and the random-number state of the process is put back after the
+# last task; each run
 # goes under the time limit, and what it changed of the process (sinks,
 # options, working directory) is put back after it by `guard`
 # (.run_guard()), and after each task what its runs may change beyond that.
@@ -435,9 +437,9 @@
 # changed of the session put back.
 .run_tasks <- function(tasks, methods, progress, timeout) {
   guard <- .run_guard()
-  restore <- NULL
+  restore <- .rng_keeper()
   on.exit({
-    if (!is.null(restore)) restore()
+    restore()
     guard$close()
   })
   n <- length(tasks)
@@ -453,8 +455,8 @@
   k <- 0L
   at <- 0L
   t0 <- 0
-  # The task ti set up: its runs, their streams, its random-number state
-  # kept. Run j's stream is substream j - 1 of the task's.
+  # The task ti set up: its runs and their streams. Run j's stream is
+  # substream j - 1 of the task's.
   start <- function() {
     task <<- tasks[[ti]]
     m <- methods[[task$method]]
@@ -465,7 +467,6 @@
     signal <<- task$signal
     last.base <<- task$last.base
     first.base <<- task$first.base
-    restore <<- .rng_keeper()
     positions <<- vector("list", k)
     seconds <<- rep(NA_real_, k)
     error <<- rep(NA_character_, k)
@@ -536,9 +537,6 @@
         end()
         step <<- 3L
       }
-      r <- restore
-      restore <<- NULL
-      if (!is.null(r)) r()
       guard$after_task()
       step <<- 0L
     }
@@ -558,9 +556,8 @@
     }
     error[at] <<- if (seconds[at] >= timeout) .time_limit_text(seconds[at], timeout) else why
   }
-  # An error outside the runs: the task fails whole (its random-number
-  # state and the session are put back next); one in putting them back
-  # stops the call.
+  # An error outside the runs: the task fails whole (the session is put
+  # back next); one in putting it back stops the call.
   stopped <- function(e) {
     if (step == 1L && at) return(run.failed(.condition_text(e)))
     if (step == 3L) stop(e)
@@ -764,7 +761,8 @@
          tryCatch(Sys.getlocale(c), error = function(e) NA_character_), ""),
        umask = Sys.umask(NA), search = search(),
        globals = ls(globalenv(), all.names = TRUE, sorted = FALSE),
-       n.globals = length(globalenv()))
+       n.globals = length(globalenv()),
+       seeded = exists(".Random.seed", envir = globalenv(), inherits = FALSE))
 }
 
 # Puts back what a task changed of `state` (.session_state()); each step
@@ -807,7 +805,12 @@
       if (!is.na(at)) try(detach(pos = at, character.only = TRUE), silent = TRUE)
     }
   }
-  if (length(globalenv()) != state$n.globals) {
+  # (The runs' .Random.seed, which the runner removes after the last task,
+  # is not a new name.)
+  n.globals <- length(globalenv())
+  if (n.globals != state$n.globals &&
+      (n.globals != state$n.globals + 1L || state$seeded ||
+       !exists(".Random.seed", envir = globalenv(), inherits = FALSE))) {
     new <- setdiff(ls(globalenv(), all.names = TRUE, sorted = FALSE), c(state$globals, ".Random.seed"))
     if (length(new)) rm(list = new, envir = globalenv())
   }

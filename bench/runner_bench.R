@@ -207,7 +207,7 @@ guard <- ns$.run_guard()
 sig1 <- sig[[1]]
 parts <- NULL
 state <- ns$.session_state()
-state$globals <- c(state$globals, ls(globalenv(), all.names = TRUE))
+state$n.globals <- length(globalenv())
 parts <- c(
   "two readings of the clock" = each(n.part, { a <- clock(); b <- clock() }),
   "the random-number stream: next substream, set" = each(n.part, {
@@ -220,7 +220,7 @@ parts <- c(
   "per chunk / its runs: handlers (error, abort, warning, interrupt)" = each(n.part, withCallingHandlers(
     withRestarts(tryCatch(NULL, error = function(e) e), abort = function() NULL),
     warning = function(w) NULL, interrupt = function(i) NULL)) / n.per,
-  "per task / 5: random-number state kept and put back" = each(n.part, ns$.rng_keeper()()) / 5,
+  "per chunk / its runs: random-number state kept and put back" = each(n.part, ns$.rng_keeper()()) / n.per,
   "per task / 5: message sink checked" = each(n.part, guard$messages()) / 5,
   "per task / 5: devices, environment, locale, umask, search path, globals checked" =
     each(n.part / 5, ns$.restore_session(state)) / 5)

@@ -460,8 +460,9 @@ test_that("a method's warnings, aborts and unreadable results are its run's alon
 test_that("under the chunk's one set of handlers, a fault is put down to its run or its task, and the tasks after it run", {
   # Three tasks of two runs: the first task's second run aborts, the
   # second task's progress step fails (outside its method: the task fails
-  # whole, its random-number state put back), the third warns in its first
-  # run. A warning outside the runs reaches the caller.
+  # whole, what it left in the session put back), the third warns in its
+  # first run. A warning outside the runs reaches the caller; the
+  # random-number state is the caller's again after the last task.
   sig <- list(position = 1:20, signal = rep(0:1, each = 10))
   seed <- seamLoss:::.sequence_streams(7, 1)[[1]]
   draws <- function(signal, parameter) {
