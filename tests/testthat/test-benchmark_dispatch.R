@@ -499,6 +499,22 @@ test_that("under the chunk's one set of handlers, a fault is put down to its run
     })
   })
   expect_identical(out[[1]]$positions[[1]], out[[3]]$positions[[1]])
+  # In a session without a .Random.seed, the runs' seed is no new global of
+  # theirs, and one that is goes after its task: the next task's runs do
+  # not see it; after the last, neither is left.
+  withr::with_preserve_seed({
+    if (exists(".Random.seed", envir = globalenv())) rm(".Random.seed", envir = globalenv())
+    leaves <- function(signal, parameter) {
+      seen <- exists("left.by.run", envir = globalenv())
+      if (identical(signal$tag, "a")) assign("left.by.run", 1, envir = globalenv())
+      if (seen) 5L else integer()
+    }
+    out <- seamLoss:::.run_tasks(list(task("a"), task("b")), list(list(fun = leaves, parameters = 1:2)),
+                                 function(...) invisible(), Inf)
+    expect_identical(lapply(out, `[[`, "positions"), list(list(integer(), 5L), list(integer(), integer())))
+    expect_false(exists("left.by.run", envir = globalenv()))
+    expect_false(exists(".Random.seed", envir = globalenv()))
+  })
 })
 
 test_that("a result too large for the memory fails its run alone, as the method's", {
