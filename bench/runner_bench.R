@@ -244,7 +244,7 @@ per.md <- c(
   sprintf("| the runs with the runner's wrapper (timeout = Inf) | %.3f | %.1f |", med[["tasks"]], wrapper),
   sprintf("| the same with timeout = 60 | %.3f | %.1f |", med[["tasks.limited"]], wrapper.limited),
   if (!is.null(before)) c(
-    sprintf("| the earlier wrapper (%s; timeout = Inf), same rounds | %.3f | %.1f |", basename(before.file),
+    sprintf("| the earlier wrapper (--before=%s; timeout = Inf), same rounds | %.3f | %.1f |", basename(before.file),
             med[["before"]], was),
     sprintf("| the earlier wrapper, timeout = 60 | %.3f | %.1f |", med[["before.limited"]], was.limited)),
   sprintf("| the whole call, benchmarkSegmenters() | %.3f | %.1f |", med[["call"]], whole),
