@@ -7,12 +7,13 @@
 # The tasks go in chunks, each one future. A future that is lost (its worker
 # or job died, it could not be sent, it gave no result in time) costs its
 # runs one retry each, one run per future, on the workers of the plan; only
-# a run that is lost again fails, with the cause. Every run leaves the
-# process as it found it (sinks, options, working directory, time limit,
-# random-number state), and every task what it may change beyond that
-# (devices, environment variables, locale, search path, the global
-# environment's names, umask), so that one bad method cannot spoil the runs
-# after it or the session. A method's warnings are recorded with its run,
+# a run that is lost again fails, with the cause. Every run starts from a
+# random-number stream of its own and leaves the process as it found it
+# (sinks, options, working directory, time limit), every task what it may
+# change beyond that (devices, environment variables, locale, search path,
+# the global environment's names, umask), and the chunk the session's
+# random-number state, so that one bad method cannot spoil the runs after
+# it or the session. A method's warnings are recorded with its run,
 # never signalled, so that they read the same under every plan and every
 # options(warn).
 
@@ -417,10 +418,10 @@
 # starts from its own substream of the sequence's stream (which sets the
 # generator's kinds too, so that no run sees what one before it drew or
 # set), and the random-number state of the process is put back after the
-# last task; each run
-# goes under the time limit, and what it changed of the process (sinks,
-# options, working directory) is put back after it by `guard`
-# (.run_guard()), and after each task what its runs may change beyond that.
+# last task; each run goes under the time limit, and what it changed of
+# the process (sinks, options, working directory) is put back after it by
+# `guard` (.run_guard()), and after each task what its runs may change
+# beyond that.
 # Returns, by task and run, the positions (NULL where it failed), the
 # seconds, the error and the warnings (NULL or the messages). A task that
 # stops outside its method's runs fails whole, and the others go on.
