@@ -123,8 +123,8 @@ readTCPD <- function(path, annotations = NULL) {
 #'   takes each file's `method` field, or else the name of the folder the
 #'   file is in.
 #' @return `readTCPDResults()`: a guess table with columns `sequence` (the
-#'   file's `dataset` field), `method`, `parameter` (the file's `parameters`
-#'   written as `name=value` pairs, or the file's name without them),
+#'   file's `dataset` field), `method`, `parameter` (the file's
+#'   `parameters` written as `name=value` pairs, or the file's name without them),
 #'   `position` (`NA` for a run that found no change point) and `file`, one
 #'   row per change point, ready for [seamLossDataset()] and
 #'   [marginScores()] with `model = c("method", "parameter")`. A failed run

@@ -43,8 +43,8 @@ marked no break. \code{NULL} without annotations.}
 }
 
 \code{readTCPDResults()}: a guess table with columns \code{sequence} (the
-file's \code{dataset} field), \code{method}, \code{parameter} (the file's \code{parameters}
-written as \code{name=value} pairs, or the file's name without them),
+file's \code{dataset} field), \code{method}, \code{parameter} (the file's
+\code{parameters} written as \code{name=value} pairs, or the file's name without them),
 \code{position} (\code{NA} for a run that found no change point) and \code{file}, one
 row per change point, ready for \code{\link[=seamLossDataset]{seamLossDataset()}} and
 \code{\link[=marginScores]{marginScores()}} with \code{model = c("method", "parameter")}. A failed run
