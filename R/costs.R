@@ -60,8 +60,8 @@
 #'
 #'   A cost too large for a double (signals beyond about `1e154`) is `Inf`.
 #'
-#'   Malformed input stops the call with an error of class `seamLoss_error`
-#'   that names the table, the row, the sequence and the model: a sequence
+#'   Malformed input stops the call with an error of class
+#'   `seamLoss_error` that names the table, the row, the sequence and the model: a sequence
 #'   of `guesses` without signal, a position that is not a whole number, or
 #'   a guess that leaves a segment without data points (before the first
 #'   data point, at or after the last, or a second guess between the same
@@ -104,47 +104,22 @@ segmentationCosts <- function(guesses, signal, model = "model", mend = FALSE) {
   call <- sys.call()
   if (!is.data.frame(guesses))
     .abort("'guesses' must be a data frame with columns 'sequence', 'position' and the model columns", call = call)
-  if (!is.data.frame(signal))
-    .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
-  if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
-    .abort("'model' must name one or more distinct columns of 'guesses'", call = call)
-  clash <- intersect(model, c("sequence", "position", "cost"))
-  if (length(clash))
-    .abort("'model' cannot use the column name %s, which the result uses",
-      .quote_list(clash), call = call)
+  .signal_table(signal, call)
+  .model_names(model, c("sequence", "position", "cost"), call)
   .need_columns(guesses, "guesses", c("sequence", "position", model), call)
-  .need_columns(signal, "signal", c("sequence", "position", "signal"), call)
-
-  # The signal, checked (and mended) as binarySegmentation() checks it.
   .check_flag(mend, "mend", call)
-  if (mend) signal <- .mend_signal(signal, call)
-  y <- signal[["signal"]]
-  if (!is.numeric(y) || is.object(y))
-    .abort("'signal' column 'signal' must be finite numbers without NA, not %s", .describe(y),
-           call = call)
-  .finite_signal(y, call)
-  pos <- .whole_numbers(signal[["position"]], "'signal' column 'position'", call)
-  if (anyNA(pos))
-    .abort("'signal' column 'position' has NA in row %d",
-      which(is.na(pos))[1L], call = call)
-  sig.key <- .sequence_key(signal[["sequence"]], "'signal'", call)
-  .signal_below(pos, sig.key, call)
-  sig.keys <- unique(sig.key)
-  rows.of <- .signal_rows(match(sig.key, sig.keys), pos, sig.keys, call = call)
+  # The signal, checked (and mended) as binarySegmentation() checks it.
+  sig <- .read_signal(signal, mend, call)
+  .signal_below(sig$pos, sig$key, call)
+  sig.keys <- unique(sig$key)
+  rows.of <- .signal_rows(match(sig$key, sig.keys), sig$pos, sig.keys, call = call)
+  y <- sig$y
+  pos <- sig$pos
+  rm(sig)
 
   # The models, as seamLossDataset() tells them apart: by exact value,
   # sorted by the model columns in radix order.
-  mcols <- lapply(model, function(m) guesses[[m]])
-  names(mcols) <- model
-  for (m in model) {
-    v <- mcols[[m]]
-    if (!is.atomic(v) || is.null(v) || is.raw(v) || is.complex(v) || !is.null(dim(v)))
-      .abort("'guesses' column '%s' must be a vector of numbers, text, logical values or a factor naming the models",
-        m, call = call)
-    if (anyNA(v))
-      .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
-  }
-  model.id <- .combination_id(mcols)
+  mcols <- .read_models(guesses, model, call)
   g.ids <- .sequence_ids(guesses[["sequence"]], "'guesses'", call)
   g.seq <- g.ids$at
   g.pos <- .whole_numbers(guesses[["position"]], "'guesses' column 'position'", call)
@@ -156,49 +131,58 @@ segmentationCosts <- function(guesses, signal, model = "model", mend = FALSE) {
     .abort("'guesses' has a guess for %s, but 'signal' has no data for that sequence",
       where(unknown[1L]), call = call)
 
-  # One row per (sequence, model) pair: sequences in order of first
-  # appearance, models sorted within each.
+  pairs <- .cost_pairs(g.seq, mcols)
+  first <- pairs$first
+  cost <- double(length(first))
+  pairs.of <- split(seq_along(first), factor(g.seq[first], levels = unique(g.seq[first])))
+  for (of.seq in pairs.of) {
+    rows <- rows.of[[in.signal[g.seq[first][of.seq[1L]]]]]
+    at <- lapply(pairs$rows[of.seq], function(r)
+      .guess_indices(r[!is.na(g.pos[r])], g.pos, pos[rows], where, call))
+    cost[of.seq] <- .path_costs(y[rows], at)
+  }
+  out <- c(list(sequence = guesses[["sequence"]][first]),
+           lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v }),
+           list(cost = cost))
+  structure(out, class = "data.frame", row.names = .set_row_names(length(first)))
+}
+
+# The (sequence, model) pairs of the guesses, one row of the result each:
+# sequences in order of first appearance (g.seq, each row's), models sorted
+# within each. Returns the first row of each pair (`first`) and the rows of
+# each (`rows`), in that order.
+.cost_pairs <- function(g.seq, mcols) {
+  model.id <- .combination_id(mcols)
   pair <- (g.seq - 1) * max(model.id, 0L) + model.id
   first <- which(!duplicated(pair))
   if (length(first))
     first <- first[do.call(order, c(list(g.seq[first]), unname(lapply(mcols, `[`, first)),
                                     method = "radix"))]
   pair.of <- match(pair, pair[first])
-  rows.by.pair <- split(seq_along(pair), factor(pair.of, levels = seq_along(first)))
+  list(first = first, rows = split(seq_along(pair), factor(pair.of, levels = seq_along(first))))
+}
 
-  cost <- double(length(first))
-  pairs.of <- split(seq_along(first), factor(g.seq[first], levels = unique(g.seq[first])))
-  for (pairs in pairs.of) {
-    s <- g.seq[first][pairs[1L]]
-    rows <- rows.of[[in.signal[s]]]
-    # Breaks as indices of the sequence's data points in order of position:
-    # a guess at p comes after the last data point at or before p.
-    at <- lapply(pairs, function(k) {
-      r <- rows.by.pair[[k]]
-      r <- r[!is.na(g.pos[r])]
-      t <- findInterval(g.pos[r], pos[rows])
-      # A break index lies from 1 to the last data point but one, each once.
-      check <- .position_check(t, length(rows), first = "rows", order = FALSE)
-      if (check$status) {
-        b <- check$index[length(check$index)]
-        i <- r[b]
-        msg <- if (check$status == 2L)
-          sprintf("lies between the same two data points (positions %d and %d) as the guess in row %d",
-                  pos[rows][t[b]], pos[rows][t[b] + 1L], r[check$index[1L]])
-        else if (t[b] < 1L)
-          sprintf("lies before the first data point (position %d)", pos[rows][1L])
-        else sprintf("lies at or after the last data point (position %d)", pos[rows][length(rows)])
-        .abort("'guesses' has position %d for %s, which %s: it leaves a segment without data; give guesses that cut the signal between data points",
-          g.pos[i], where(i), msg, call = call)
-      }
-      sort.int(t)
-    })
-    cost[pairs] <- .path_costs(y[rows], at)
+# The guesses of one model (rows r of the guess table, positions g.pos) as
+# break indices of its sequence's data points (at positions `at`, sorted):
+# a guess at p comes after the last data point at or before p. A break
+# index lies from 1 to the last data point but one, each once; a guess
+# that leaves a segment without data is refused, named by where(i).
+.guess_indices <- function(r, g.pos, at, where, call) {
+  t <- findInterval(g.pos[r], at)
+  check <- .position_check(t, length(at), first = "rows", order = FALSE)
+  if (check$status) {
+    b <- check$index[length(check$index)]
+    i <- r[b]
+    msg <- if (check$status == 2L)
+      sprintf("lies between the same two data points (positions %d and %d) as the guess in row %d",
+              at[t[b]], at[t[b] + 1L], r[check$index[1L]])
+    else if (t[b] < 1L)
+      sprintf("lies before the first data point (position %d)", at[1L])
+    else sprintf("lies at or after the last data point (position %d)", at[length(at)])
+    .abort("'guesses' has position %d for %s, which %s: it leaves a segment without data; give guesses that cut the signal between data points",
+      g.pos[i], where(i), msg, call = call)
   }
-  out <- c(list(sequence = guesses[["sequence"]][first]),
-           lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v }),
-           list(cost = cost))
-  structure(out, class = "data.frame", row.names = .set_row_names(length(first)))
+  sort.int(t)
 }
 
 # The residual sums of squares of the models of one sequence (y, in order of

@@ -52,15 +52,44 @@
           ifelse(edges$end == "lowest", "below", "above"), .id_text(edges$parameter))
 }
 
+# The built-in methods whose penalty is scaled by a noise estimate.
+.noise_scaled <- c("binseg", "PELT")
+
+# For each end, on how many of the benchmark's signals (a list of data
+# frames, one per sequence) the method's noise estimate collapsed and the
+# signal's standard deviation stood in for it (see .noise_scale()): 0 for a
+# method of one's own and for DNAcopy.
+.grid_edge_collapsed <- function(edges, methods, signals) {
+  if (!nrow(edges)) return(integer())
+  scaled <- vapply(edges$method, function(name) {
+    b <- methods[[name]]$builtin
+    !is.null(b) && b %in% .noise_scaled
+  }, NA, USE.NAMES = FALSE)
+  if (!any(scaled)) return(integer(nrow(edges)))
+  n <- sum(vapply(signals, function(s) !is.na(.noise_scale(s$signal)$collapsed), NA))
+  ifelse(scaled, n, 0L)
+}
+
 # One warning per run, of class seamLoss_grid_edge, with the ends as the
-# field `edges`.
-.warn_grid_edges <- function(edges, call) {
+# field `edges`, and in the field `collapsed` the count of signals on which
+# the noise estimate of each end's method collapsed. The standard deviation
+# that stands in for a collapsed estimate holds the steps of the signal as
+# well as its noise, so it can only make the penalty larger: a lowest end
+# reached where it stood in is most likely its doing, which a grid extended
+# below would only work around, and the warning says so of that method. (A
+# highest end is the opposite of what a stand-in too large would do.)
+.warn_grid_edges <- function(edges, call, collapsed = integer(nrow(edges)), n.signals = 0L) {
   if (!nrow(edges)) return(invisible())
   n <- length(unique(edges$method))
+  text <- .grid_edge_text(edges)
+  hit <- collapsed > 0L & edges$end == "lowest"
+  text[hit] <- sprintf("%s; but its noise estimate mad(diff(signal)) / sqrt(2) collapsed on %d of %d sequences (equal neighbours, or a level that moves every few points), and the standard deviation of the signal, which holds its steps as well, stood in for it: that larger scale is the likely cause, and a method of your own with a noise scale that fits these series the remedy",
+                       text[hit], collapsed[hit], n.signals)
   .warn("the least error of %s lies at an end of %s grid of parameter values, so a value beyond it may do better: %s. Run again with the grid extended past that end (methods = list(name = segmenter(\"name\", values)))",
         if (n == 1L) "1 method" else sprintf("%d methods", n), if (n == 1L) "its" else "their",
-        paste(.grid_edge_text(edges), collapse = "; "),
-        class = "seamLoss_grid_edge", call = call, fields = list(edges = edges))
+        paste(text, collapse = "; "),
+        class = "seamLoss_grid_edge", call = call,
+        fields = list(edges = edges, collapsed = collapsed))
 }
 
 # The methods of a penaltyError() table whose least-error interval is the

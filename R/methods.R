@@ -2,12 +2,49 @@
 # sequence's signal and one parameter value, giving its guessed breaks.
 
 # A robust estimate of the noise's standard deviation from the differences
-# of neighbouring points, which a change in the mean barely moves.
-.noise_sd <- function(y) {
-  s <- if (length(y) > 2L) stats::mad(diff(y)) / sqrt(2) else NA
-  if (!is.finite(s) || s <= 0) s <- if (length(y) > 1L) stats::sd(y) else NA
+# of neighbouring points, which a change in the mean barely moves:
+# mad(diff(y)) / sqrt(2). It holds only while neighbouring points differ by
+# the noise alone. On real series it can collapse: equal neighbours (a flat
+# stretch, a value that changes in steps, values rounded to few digits) pull
+# the median of the differences to 0, and a level that moves every few
+# points (in small steps, or drifting) leaves neighbours far closer than
+# the points a segment of a mean model holds. A collapsed scale
+# makes every penalty far too small, and every parameter overfits. So where
+# the estimate is 0, or ties or frequent steps show it collapsed (see
+# .noise_collapse(); a drift moves both of its estimates alike and is not
+# seen), the standard deviation of the signal stands in for it:
+# too large where there are steps, but never 0 and never below what a model
+# without breaks leaves. Returns the scale and, in `collapsed`, why the
+# difference estimate was set aside (NA when it was not).
+.noise_scale <- function(y) {
+  n <- length(y)
+  s <- if (n > 2L) stats::mad(diff(y)) / sqrt(2) else NA
+  why <- NA_character_
+  if (n > 2L) why <- if (!is.finite(s) || s <= 0) "zero" else .noise_collapse(y, s)
+  if (!is.na(why) || !is.finite(s) || s <= 0) s <- if (n > 1L) stats::sd(y) else NA
   if (!is.finite(s) || s <= 0) s <- 1
-  s
+  list(sd = s, collapsed = why)
+}
+
+.noise_sd <- function(y) .noise_scale(y)$sd
+
+# Why mad(diff(y)) / sqrt(2), `s`, cannot be the noise of y, or NA. Ties:
+# the differences that are 0 pull it below half of what the other
+# differences give; with continuous noise no difference is 0 and this never
+# fires. Steps: the same estimate from points two apart is more than twice
+# it, as where the level moves every few points; with independent noise
+# the two agree, and segments of 5 points or more (whose steps touch few
+# of the differences two apart) leave it below twice as a rule; 50 points are
+# enough to tell from chance.
+.noise_collapse <- function(y, s) {
+  d <- diff(y)
+  moved <- d[d != 0]
+  if (length(moved) < length(d) && length(moved) > 1L &&
+      s < stats::mad(moved) / sqrt(2) / 2)
+    return("ties")
+  if (length(y) >= 50L && s < stats::mad(diff(y, lag = 2L)) / sqrt(2) / 2)
+    return("steps")
+  NA_character_
 }
 
 .binseg_method <- function(signal, parameter) {

@@ -37,14 +37,16 @@
 #' names the table, the row, the sequence and (for guesses) the model.
 #'
 #' @param probes A data frame with columns `sequence` and `position` (the
-#'   base of each probe, whole numbers, unique within a sequence: a position
-#'   given twice is refused as a signal table's is, with an error of class
-#'   `seamLoss_signal_error` whose field `rows` holds the two rows), one row
-#'   per probe; other columns are ignored, so a signal table will do.
+#'   base of each probe, whole numbers from 1, unique within a sequence: a
+#'   position below 1 or given twice is refused as a signal table's is, with
+#'   an error of class `seamLoss_signal_error` whose field `rows` holds the
+#'   rows), one row per probe; other columns are ignored, so a signal table
+#'   will do.
 #' @param mend If `TRUE`, the probes are those of the signal table as
 #'   [binarySegmentation()] and [benchmarkSegmenters()] mend it with
 #'   `mend = TRUE`: rows whose `signal` (where the table has that column) is
-#'   not finite are left out, and a position given more than once for a
+#'   not finite are left out (a `signal` column that is not plain numbers,
+#'   such as text or `NA` alone, is refused as they refuse it), and a position given more than once for a
 #'   sequence is one probe; a message of class `seamLoss_signal_mended` says
 #'   how many rows it changed. So the indices are those of the data points
 #'   the methods saw.
@@ -99,11 +101,30 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL, mend = FALSE) {
         arg, call = call)
     if (!is.null(df)) .need_columns(df, arg, c("sequence", "position"), call)
   }
+  p <- .read_probes(probes, call)
+  probes <- as.data.frame(probes, stringsAsFactors = FALSE)[p$order, , drop = FALSE]
+  probes$index <- sequence(p$n.probes)
+  row.names(probes) <- NULL
+  list(breaks = .probe_indices(breaks, "breaks", FALSE, p, call),
+       guesses = .probe_indices(guesses, "guesses", TRUE, p, call),
+       last.base = data.frame(sequence = p$sequence, last.base = p$n.probes + 1L,
+                              stringsAsFactors = FALSE),
+       probes = probes)
+}
+
+# The probes of every sequence: whole positions from 1, each once per
+# sequence. Returns the sequences as written (`keys`) and as given
+# (`sequence`, factors as text), in the order they first appear, the
+# probes' order by sequence and position (`order`), each sequence's
+# positions in that order (`by.seq`) and its number of probes.
+.read_probes <- function(probes, call) {
   pos <- .whole_numbers(probes[["position"]], "'probes' column 'position'", call)
   if (anyNA(pos))
     .abort("'probes' column 'position' has NA in row %d", which(is.na(pos))[1L], call = call)
   ids <- .sequence_ids(probes[["sequence"]], "'probes'", call)
   keys <- ids$key
+  # A probe at 0 or below is no base of its sequence.
+  .signal_below(pos, keys[ids$at], call, arg = "probes")
   # Probes in order of sequence and position, each position once.
   check <- .position_check(pos, group = ids$at, lower = -Inf)
   if (check$status)
@@ -112,77 +133,75 @@ probeIndices <- function(probes, breaks = NULL, guesses = NULL, mend = FALSE) {
       class = "seamLoss_signal_error", call = call, fields = list(rows = check$index))
   o <- check$order
   by.seq <- split(pos[o], factor(ids$at[o], levels = seq_along(keys)))
-  n.probes <- lengths(by.seq, use.names = FALSE)
   sequence <- probes[["sequence"]][match(seq_along(keys), ids$at)]
   if (is.factor(sequence)) sequence <- as.character(sequence)
+  list(keys = keys, sequence = sequence, order = o, by.seq = by.seq,
+       n.probes = lengths(by.seq, use.names = FALSE))
+}
 
-  to_index <- function(df, arg, model) {
-    if (is.null(df)) return(NULL)
-    d.ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call)
-    s <- match(d.ids$key, keys)[d.ids$at]
-    p <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call)
-    where <- function(i) {
-      w <- sprintf("sequence '%s'", d.ids$key[d.ids$at[i]])
-      if (model) {
-        others <- setdiff(names(df), c("sequence", "position"))
-        if (length(others))
-          w <- paste0(w, ", ", .model_label(lapply(stats::setNames(others, others),
-                                                   function(m) df[[m]][[i]])))
-      }
-      sprintf("%s (row %d)", w, i)
-    }
-    unknown <- which(is.na(s))
-    if (length(unknown))
-      .abort("'%s' has a position for %s, but 'probes' has no probes for that sequence",
-        arg, where(unknown[1L]), call = call)
-    if (!model && anyNA(p))
-      .abort("'%s' has position NA for %s", arg, where(which(is.na(p))[1L]), call = call)
-    index <- rep(NA_integer_, length(p))
-    for (k in unique(s)) {
-      r <- which(s == k & !is.na(p))
-      index[r] <- findInterval(p[r], by.seq[[k]])
-    }
-    # Each position on a probe index, and two positions of one sequence (and
-    # model) not in the same gap between probes.
-    group <- if (model) {
-      others <- setdiff(names(df), c("sequence", "position"))
-      .combination_id(c(list(s), lapply(others, function(m) df[[m]])))
-    } else s
-    check <- .position_check(index, group = group, first = "rows")
-    if (check$status == 1L) {
-      i <- check$index
-      .abort("'%s' has position %d for %s, before the first probe of the sequence (position %d): no probe index holds it",
-        arg, p[i], where(i), by.seq[[s[i]]][1L], call = call)
-    }
-    if (check$status == 2L) {
-      j <- check$index[1L]
-      i <- check$index[2L]
-      gap <- by.seq[[s[i]]][index[i] + 0:1]
-      .abort("'%s' has positions %d (row %d) and %d (row %d) for %s in the same gap between probes (%s): on probes they are one position; give one of them",
-        arg, p[j], j, p[i], i, sub(" \\(row [0-9]+\\)$", "", where(i)),
-        if (is.na(gap[2L])) sprintf("at or after the last probe, at %d", gap[1L])
-        else sprintf("from the probe at %d to the one at %d", gap[1L], gap[2L]), call = call)
-    }
-    out <- as.data.frame(df, stringsAsFactors = FALSE)
-    out$position <- index
-    out
+# The breaks or guesses `df` (NULL: none) with their positions as probe
+# indices on the probes p (.read_probes()): the number of probes at or
+# before each. Guesses (model = TRUE) are grouped by their other columns,
+# their models; an NA position declares a model.
+.probe_indices <- function(df, arg, model, p, call) {
+  if (is.null(df)) return(NULL)
+  by.seq <- p$by.seq
+  d.ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call)
+  s <- match(d.ids$key, p$keys)[d.ids$at]
+  pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call)
+  others <- if (model) setdiff(names(df), c("sequence", "position")) else character()
+  where <- function(i) {
+    w <- sprintf("sequence '%s'", d.ids$key[d.ids$at[i]])
+    if (length(others))
+      w <- paste0(w, ", ", .model_label(lapply(stats::setNames(others, others),
+                                               function(m) df[[m]][[i]])))
+    sprintf("%s (row %d)", w, i)
   }
-  probes <- as.data.frame(probes, stringsAsFactors = FALSE)[o, , drop = FALSE]
-  probes$index <- sequence(n.probes)
-  row.names(probes) <- NULL
-  list(breaks = to_index(breaks, "breaks", FALSE),
-       guesses = to_index(guesses, "guesses", TRUE),
-       last.base = data.frame(sequence = sequence, last.base = n.probes + 1L,
-                              stringsAsFactors = FALSE),
-       probes = probes)
+  unknown <- which(is.na(s))
+  if (length(unknown))
+    .abort("'%s' has a position for %s, but 'probes' has no probes for that sequence",
+      arg, where(unknown[1L]), call = call)
+  if (!model && anyNA(pos))
+    .abort("'%s' has position NA for %s", arg, where(which(is.na(pos))[1L]), call = call)
+  index <- rep(NA_integer_, length(pos))
+  for (k in unique(s)) {
+    r <- which(s == k & !is.na(pos))
+    index[r] <- findInterval(pos[r], by.seq[[k]])
+  }
+  # Each position on a probe index, and two positions of one sequence (and
+  # model) not in the same gap between probes.
+  group <- if (model) .combination_id(c(list(s), lapply(others, function(m) df[[m]]))) else s
+  check <- .position_check(index, group = group, first = "rows")
+  if (check$status == 1L) {
+    i <- check$index
+    .abort("'%s' has position %d for %s, before the first probe of the sequence (position %d): no probe index holds it",
+      arg, pos[i], where(i), by.seq[[s[i]]][1L], call = call)
+  }
+  if (check$status == 2L) {
+    j <- check$index[1L]
+    i <- check$index[2L]
+    gap <- by.seq[[s[i]]][index[i] + 0:1]
+    .abort("'%s' has positions %d (row %d) and %d (row %d) for %s in the same gap between probes (%s): on probes they are one position; give one of them",
+      arg, pos[j], j, pos[i], i, sub(" \\(row [0-9]+\\)$", "", where(i)),
+      if (is.na(gap[2L])) sprintf("at or after the last probe, at %d", gap[1L])
+      else sprintf("from the probe at %d to the one at %d", gap[1L], gap[2L]), call = call)
+  }
+  out <- as.data.frame(df, stringsAsFactors = FALSE)
+  out$position <- index
+  out
 }
 
 # The probes as the methods saw a signal mended with mend = TRUE: with a
 # numeric column `signal`, as .mend_signal() mends it; without one, each
 # position of a sequence once (the first of its rows).
 .mend_probes <- function(probes, call) {
-  y <- probes[["signal"]]
-  if (is.numeric(y) && !is.object(y)) return(.mend_signal(probes, call))
+  if ("signal" %in% names(probes)) {
+    # A signal column is mended as every reader of a signal mends it, and
+    # refused where they refuse it.
+    .check_column(probes[["signal"]], "probes", "signal", call)
+    .signal_values(probes[["signal"]], "probes", call)
+    return(.mend_signal(probes, call))
+  }
   seq <- probes[["sequence"]]
   pos <- probes[["position"]]
   if (!is.atomic(seq) || anyNA(seq) || !is.atomic(pos) || is.null(pos)) return(probes)

@@ -1,12 +1,20 @@
-# Detection rates of score tables: the breaks detected, precision, recall and
-# F1, from the counts that every score table holds.
+# Region detection rates of score tables: the breaks detected, precision,
+# recall and F1 of region detections, from the counts that every score
+# table holds. The F1 is named region.f1, apart from the F1 with a margin
+# of marginScores(); the tables it gives still answer to the old name f1,
+# with a deprecation warning.
 
-#' Precision, recall and F1 beside the error
+#' Precision, recall and F1 of region detections beside the error
 #'
 #' Gives a score table with the rates that follow from the metric's matching
 #' of guesses to breaks added: how many true breaks are detected, and the
 #' precision, recall and F1 of the guesses. They are companions of the total
-#' error, not another error: they count detections and ignore imprecision.
+#' error, not another error: they count *region detections* (a guess
+#' anywhere in a break's region detects it, however far off) and ignore
+#' imprecision. They are not the F1 with a margin that change-point
+#' benchmarks publish, which [marginScores()] gives: on TCPD's `businv`
+#' (breaks 119, 203, 213 of 300; guesses 171 and 248) the region F1 is 0.8
+#' and the F1 with margin 5 is 0.37, the guesses lying 32 and 35 bases off.
 #' ```r
 #' detectionRates(seamLossDataset(breaks, guesses, last.base))$by.model
 #' ```
@@ -22,12 +30,25 @@
 #'     detect a break, and 1 when there are no guesses (none is wrong);
 #'   \item `recall = detected / n.breaks`, the share of breaks detected, and
 #'     1 when there are no breaks (none is missed);
-#'   \item `f1 = 2 * detected / (n.guesses + n.breaks)`, the harmonic mean of
-#'     precision and recall, and 1 when there are neither guesses nor breaks.
+#'   \item `region.f1 = 2 * detected / (n.guesses + n.breaks)`, the
+#'     harmonic mean of precision and recall, and 1 when there are neither
+#'     guesses nor breaks.
 #' }
+#' The column `region.f1` was called `f1` before: `x$f1`, `x[["f1"]]` and
+#' the name `"f1"` among the columns of `x[, j]` or `x[j]` on a table that
+#' `detectionRates()` gives still return it, with a warning of class
+#' `seamLoss_deprecated`; write `region.f1`.
 #' On a table of sums (`by.model`, the rows of [penaltyError()]) the rates
 #' are those of the summed counts, pooled over the sequences, not means of
 #' each sequence's rates.
+#'
+#' With several annotators (a result with `by.annotator`, see
+#' [seamLossDataset()]), `by.annotator` gets each annotator's rates, and the
+#' other tables, whose counts are means over each sequence's annotators, get
+#' the rates of those mean counts: `detected` is the mean number of breaks
+#' detected (a double where some mean is no whole number, held within 0 to
+#' `n.guesses`), and `recall` its share
+#' of the mean number of breaks.
 #'
 #' @param scores A data frame with columns `n.breaks`, `n.guesses` and
 #'   `false.negative` (whole numbers, as every score table of the package
@@ -38,8 +59,9 @@
 #'   `by.parameter` with `n.sequences` 0) has no scores, and its rates are
 #'   `NA`.
 #' @return `scores` with the columns `detected`, `precision`, `recall` and
-#'   `f1` added at the end (replaced, if it had them); a list has each data
-#'   frame in it so extended.
+#'   `region.f1` added at the end (replaced, if it had them), and the class
+#'   `seamLossRates` before its own (which answers to the old name `f1`); a
+#'   list has each data frame in it so extended.
 #' @export
 #' @examples
 #' scores <- seamLossModels(breaks = c(48, 125), last.base = 200,
@@ -51,9 +73,12 @@
 detectionRates <- function(scores) {
   call <- sys.call()
   if (is.data.frame(scores)) return(.add_rates(scores, "'scores'", call))
+  # Beside a table of annotators, the counts of the others are their means.
+  means <- is.list(scores) && is.data.frame(scores[["by.annotator"]])
   if (inherits(scores, "seamLossBenchmark")) {
-    for (j in intersect(c("scores", "by.parameter", "best"), names(scores)))
-      scores[[j]] <- .add_rates(scores[[j]], sprintf("'scores' element '%s'", j), call)
+    for (j in intersect(c("scores", "by.parameter", "best", "by.annotator"), names(scores)))
+      scores[[j]] <- .add_rates(scores[[j]], sprintf("'scores' element '%s'", j), call,
+                                whole = !means || j == "by.annotator")
     return(scores)
   }
   if (!is.list(scores) || !length(scores))
@@ -63,7 +88,8 @@ detectionRates <- function(scores) {
       .abort("'scores' element %s is not a data frame; give a score table or a list of them",
              .element_name(scores, i), call = call)
     scores[[i]] <- .add_rates(scores[[i]], sprintf("'scores' element %s",
-                                                   .element_name(scores, i)), call)
+                                                   .element_name(scores, i)), call,
+                              whole = !means || identical(names(scores)[i], "by.annotator"))
   }
   scores
 }
@@ -73,7 +99,7 @@ detectionRates <- function(scores) {
   if (is.null(nm) || is.na(nm) || !nzchar(nm)) as.character(i) else sprintf("'%s'", nm)
 }
 
-.add_rates <- function(df, what, call) {
+.add_rates <- function(df, what, call, whole = TRUE) {
   .need_columns(df, substring(what, 2L, nchar(what) - 1L),
                 c("n.breaks", "n.guesses", "false.negative"), call = call)
   # The failed runs of a benchmark have no scores: their rates are NA.
@@ -83,9 +109,16 @@ detectionRates <- function(scores) {
   get <- function(j) {
     v <- df[[j]]
     if (!is.numeric(v) || is.object(v) || anyNA(v[!failed]) ||
-        any(!is.finite(v[!failed]) | v[!failed] < 0 | v[!failed] != trunc(v[!failed])))
-      .abort("%s column '%s' must hold whole numbers of 0 or more%s", what, j,
-             if (any(failed)) " where the run did not fail" else "", call = call)
+        any(!is.finite(v[!failed]) | v[!failed] < 0 |
+            (whole & v[!failed] != trunc(v[!failed]))))
+      .abort(if (whole) "%s column '%s' must hold whole numbers of 0 or more%s%s"
+             else "%s column '%s' must hold finite numbers of 0 or more%s%s", what, j,
+             if (any(failed)) " where the run did not fail" else "",
+             # Fractions alone are what a table of means over annotators holds.
+             if (whole && is.numeric(v) && !is.object(v) && !anyNA(v[!failed]) &&
+                 all(is.finite(v[!failed]) & v[!failed] >= 0))
+               "; fractions such as these are means over several annotators: give detectionRates() the whole result (with its 'by.annotator'), which rates those means"
+             else "", call = call)
     v <- as.double(v)
     v[failed] <- NA
     v
@@ -94,21 +127,77 @@ detectionRates <- function(scores) {
   g <- get("n.guesses")
   fn <- get("false.negative")
   detected <- b - fn
+  # Means of counts may fall an ulp outside what their terms allow.
+  if (!whole) {
+    frac <- which(detected != trunc(detected))
+    detected[frac] <- pmin(pmax(detected[frac], 0), g[frac])
+  }
   bad <- which(!failed & (detected < 0 | detected > g))
   if (length(bad))
     .abort("%s row %d has %s false negatives for %s breaks and %s guesses; a score table has at most one false negative per break and at least one guess per detected break",
            what, bad[1L], format(fn[bad[1L]]), format(b[bad[1L]]), format(g[bad[1L]]), call = call)
-  df$detected <- if (all(detected <= .Machine$integer.max, na.rm = TRUE)) as.integer(detected)
+  df$detected <- if (all(detected <= .Machine$integer.max & detected == trunc(detected), na.rm = TRUE))
+                   as.integer(detected)
                  else detected
   df$precision <- ifelse(g > 0, detected / g, 1)
   df$recall <- ifelse(b > 0, detected / b, 1)
-  df$f1 <- ifelse(g + b > 0, 2 * detected / (g + b), 1)
+  df$region.f1 <- ifelse(g + b > 0, 2 * detected / (g + b), 1)
+  if (!inherits(df, "seamLossRates")) class(df) <- c("seamLossRates", class(df))
   df
 }
 
-# The columns that detectionRates() adds, and the components of the total
-# that every printed score table shows, with the short names the prints
-# give them so that a table of them fits a line.
-.rate_columns <- c("detected", "precision", "recall", "f1")
-.component_columns <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
-.component_labels <- c("false.pos", "false.neg", "imprecision", "unidentified")
+# The old name of region.f1, on the tables detectionRates() gives: it still
+# reads the column, with a warning that names the new one.
+.deprecated_f1 <- function(x, name) {
+  is.character(name) && length(name) == 1L && identical(name, "f1") &&
+    !"f1" %in% names(x) && "region.f1" %in% names(x)
+}
+
+.warn_f1 <- function()
+  .warn("the column 'f1' of detectionRates() is now 'region.f1' (the F1 of region detections, not the F1 with a margin of marginScores()); 'f1' is deprecated: write 'region.f1'",
+        class = c("seamLoss_deprecated", "deprecatedWarning"))
+
+#' @export
+`$.seamLossRates` <- function(x, name) {
+  if (.deprecated_f1(x, name)) {
+    .warn_f1()
+    return(.subset2(x, "region.f1"))
+  }
+  NextMethod()
+}
+
+# A part of such a table without the column region.f1 has no old name to
+# answer to, and is a table of its own class again. Columns asked for by
+# the old name (x[, "f1"], x["f1"]) are region.f1, with the warning:
+# NextMethod() passes on the names as changed here.
+#' @export
+`[.seamLossRates` <- function(x, i, j, ..., drop) {
+  if (!"f1" %in% names(x) && "region.f1" %in% names(x)) {
+    if (!missing(j)) {
+      if (is.character(j) && length(old <- which(j == "f1"))) {
+        .warn_f1()
+        j[old] <- "region.f1"
+      }
+    } else if (nargs() == 2L && !missing(i) && is.character(i) && length(old <- which(i == "f1"))) {
+      .warn_f1()
+      i[old] <- "region.f1"
+    }
+  }
+  out <- NextMethod()
+  if (is.data.frame(out) && !"region.f1" %in% names(out))
+    class(out) <- setdiff(class(out), "seamLossRates")
+  out
+}
+
+#' @export
+`[[.seamLossRates` <- function(x, i, ...) {
+  if (!...length() && .deprecated_f1(x, i)) {
+    .warn_f1()
+    return(.subset2(x, "region.f1"))
+  }
+  NextMethod()
+}
+
+# The columns that detectionRates() adds (the score columns are in
+# utils-columns.R).
+.rate_columns <- c("detected", "precision", "recall", "region.f1")

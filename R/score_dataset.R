@@ -46,8 +46,37 @@
 #' off; with the years given from 1 it would be 8/1897. Shifting a sequence
 #' (its positions, `first.base` and `last.base` alike) changes no score.
 #'
+#' @section Several annotators:
+#' Where several people marked the breaks of each sequence, give `breaks` a
+#' column `annotator` (ids as for sequences: numbers, text or a factor,
+#' without `NA`). Each (sequence, annotator) is a truth of its own: a
+#' position may appear once per annotator, and a row with position `NA`
+#' declares an annotator who marked no break on that sequence. Every scored
+#' sequence needs at least one annotator row (else an error of class
+#' `seamLoss_annotator_error`), and `NA` as an annotator is refused with
+#' its row named.
+#'
+#' Every (sequence, model) is scored against each annotator of its sequence:
+#' the result gains `by.annotator`, one row per sequence, model and
+#' annotator (columns `sequence`, the `model` columns, `annotator`, the
+#' score columns and `missing`). `by.sequence` then holds, for each
+#' (sequence, model), the mean over that sequence's annotators of every
+#' score column (`n.breaks`, each component and `total`; `n.guesses` is the
+#' same against every annotator and stays the pair's own, an integer): the
+#' values of its annotators added in the order the annotators first appear
+#' for that sequence in `breaks` (the order of its rows in `by.annotator`),
+#' one IEEE double addition at a time from the first annotator's value,
+#' then divided by the number of annotators. From those means on, everything is as with one truth:
+#' `by.model` sums them over the sequences, and `summary()`, the best
+#' model, [penaltyError()] and [penaltyCrossValidation()] take them. So each
+#' sequence weighs the same however many annotators it has, and with one
+#' annotator per sequence (or without the column) every number is what it
+#' is without annotators, bit for bit (`x / 1` is `x`; the counts stay
+#' integers). With several, `n.breaks` of `by.sequence` is a double.
+#'
 #' @param breaks A data frame of the true breaks, with columns `sequence` and
-#'   `position`, one row per break. A sequence without breaks has no rows.
+#'   `position`, one row per break, and optionally `annotator` (see "Several
+#'   annotators"). Without annotators a sequence without breaks has no rows.
 #' @param guesses A data frame of the guesses, with columns `sequence`,
 #'   `position` and the columns named by `model`, one row per guessed break
 #'   (or `NA` position, see Details).
@@ -58,14 +87,16 @@
 #'   the data set; every sequence in `breaks` and `guesses` must appear in
 #'   it, once.
 #' @param model The names of the columns of `guesses` that identify a model,
-#'   a character vector of one or more names.
+#'   a character vector of one or more names. `NA` in a model column is a
+#'   value like any other (a benchmark's method without a parameter has
+#'   `parameter` `NA`), sorted after the others.
 #' @param missing What to do with a missing (sequence, model) pair:
 #'   `"warning"` (score it as having no guesses, and warn), `"error"` (stop,
 #'   naming the first few), `"no.guesses"` (score it as having no guesses,
 #'   quietly) or `"drop"` (leave it out: the model is summed over the
 #'   sequences that have rows for it).
-#' @return A list of class `seamLossDataset` with two data frames (plain
-#'   `data.frame`s, whatever the class of the input tables):
+#' @return A list of class `seamLossDataset` with two data frames (of the
+#'   class of `guesses`: a data.table or a tibble in, the same out):
 #'   \describe{
 #'     \item{by.sequence}{one row per scored sequence and model, sequence by
 #'       sequence in the order of `last.base`, and within a sequence the
@@ -91,6 +122,8 @@
 #'   `last.base`, one double addition at a time from 0, as
 #'   `Reduce("+", x, 0)` adds them. Sums of fractions in another order (say
 #'   over the sequences from the last) may differ in the last bit.
+#'   With an `annotator` column in `breaks`, a third data frame,
+#'   `by.annotator` (see "Several annotators").
 #'   `print()` shows the sizes, the model with least error and how many
 #'   sequences each model is best for; `summary()` returns those numbers.
 #'
@@ -103,8 +136,8 @@
 #'   `seamLoss_error` that names the table, the row, the sequence and, for
 #'   guesses, the model: a sequence without a last base, a position that is
 #'   not a whole number, lies outside 1 to `last.base - 1` (class
-#'   `seamLoss_position_error`, as for [seamLoss()], with the row as `index`
-#'   and the fields `sequence` and `model`), or is given twice; a column
+#'   `seamLoss_position_error`, as for [seamLoss()], with the row as
+#'   `index` and the fields `sequence` and `model`), or is given twice; a column
 #'   that holds more than one value per row (a matrix or a data frame as a
 #'   column), as every function of the package that reads a table refuses
 #'   it.
@@ -139,44 +172,13 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   .need_tables(c(breaks = base::missing(breaks), guesses = base::missing(guesses),
                  last.base = base::missing(last.base)), call)
   missing <- .one_of(missing, "missing", c("warning", "error", "no.guesses", "drop"), call = call)
-  if (!is.character(model) || !length(model) || anyNA(model) || anyDuplicated(model))
-    .abort("'model' must name one or more distinct columns of 'guesses'", call = call)
-  clash <- intersect(model, c("sequence", "position", "n.sequences", "n.missing", "missing",
-                              .score_columns))
-  if (length(clash))
-    .abort("'model' cannot use the column name %s, which the result uses",
-           .quote_list(clash), call = call)
+  .model_names(model, c("sequence", "position", "n.sequences", "n.missing", "missing",
+                        .score_columns), call)
   seqs <- .dataset_tables(breaks, last.base, call, guesses, model)
-
-  # Models: the distinct values of the model columns, sorted by them. They
-  # are told apart by value, not by their printed form, so that doubles
-  # such as 0.1 + 0.2 and 0.3 stay two models. Columns are read with [[ so
-  # that a data.table or a tibble is read as a plain data frame would be.
-  mcols <- lapply(model, function(m) guesses[[m]])
-  names(mcols) <- model
-  for (m in model) {
-    v <- mcols[[m]]
-    if (!is.atomic(v) || is.null(v) || is.raw(v) || is.complex(v))
-      .abort("'guesses' column '%s' must hold numbers, text, logical values or a factor naming the models, not %s",
-             m, if (is.raw(v)) "raw bytes" else if (is.complex(v)) "complex numbers"
-                else paste("values of type", typeof(v)), call = call)
-    if (anyNA(v))
-      .abort("'guesses' column '%s' has NA in row %d", m, which(is.na(v))[1L], call = call)
-  }
-  # The first row of each model, by any numbering: the models are sorted by
-  # their values next.
-  model.id <- .combination_id(mcols, numbered = FALSE)
-  first <- .first_rows(model.id, numbered = FALSE)
-  # Radix order: the same order in every locale.
-  if (length(first))
-    first <- first[do.call(order, c(unname(lapply(mcols, `[`, first)), method = "radix"))]
-  models <- lapply(mcols, function(v) { v <- v[first]; attr(v, "names") <- NULL; v })
-  n.mod <- length(first)
-  model.index <- integer(max(model.id, 0L))
-  model.index[model.id[first]] <- seq_len(n.mod)
-  model.index <- model.index[model.id]
-  rm(model.id)
-  model.label <- function(m) .model_label(lapply(models, `[`, m))
+  m <- .sorted_models(.read_models(guesses, model, call))
+  models <- m$models
+  n.mod <- m$n
+  model.label <- m$label
 
   n.seq <- seqs$nrow
   # Every pair is scored unless missing pairs are dropped; dropped, only the
@@ -185,9 +187,12 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     .abort("%d sequences and %d models make %.0f (sequence, model) pairs, more than the %d that one call scores; score the data set in parts, or set missing = \"drop\"",
            n.seq, n.mod, as.double(n.seq) * n.mod, .int_max, call = call)
 
-  b <- .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call = call)
-  g <- .checked_positions(guesses, "guesses", seqs, model.index, model.label, n.mod, call = call)
-  rm(model.index)
+  b <- .read_breaks(breaks, seqs, call = call)
+  if (b$annotated && "annotator" %in% model)
+    .abort("'model' cannot use the column name 'annotator', which the result uses for the annotators of 'breaks'",
+           call = call)
+  g <- .checked_positions(guesses, "guesses", seqs, m$index, model.label, n.mod, call = call)
+  rm(m)
 
   # Pairs with no row at all, declared or not, are missing. The scorings:
   # the pairs with rows (sorted by sequence and model), or every pair,
@@ -210,8 +215,10 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
     sc.seq <- rep(seq_len(n.seq), each = n.mod)
     g.sc <- present[g$group]
   }
-  rows <- .score_engine(seqs$last.base, b$pos, b$group, g$pos, g.sc, sc.seq)
+  .need_annotators(b, seqs, unique(sc.seq), call)
+  scored <- .score_truths(seqs$last.base, b, g$pos, g.sc, sc.seq)
   rm(g, g.sc)
+  rows <- scored$rows
 
   by.sequence <- .score_frame(c(list(sequence = seqs$sequence[sc.seq]),
                                 lapply(models, `[`, sc.model)), rows)
@@ -227,31 +234,19 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
                                        n.missing = n.missing),
                           sums),
                         class = "data.frame", row.names = .set_row_names(n.mod))
+  out <- list(by.sequence = by.sequence, by.model = by.model)
+  if (b$annotated) {
+    a <- scored$ann.sc
+    out$by.annotator <- .score_frame(
+      c(list(sequence = seqs$sequence[sc.seq[a]]), lapply(models, `[`, sc.model[a]),
+        list(annotator = b$annotators[b$truth.annotator[scored$ann.truth]])),
+      scored$by.annotator)
+    out$by.annotator$missing <- sc.missing[a]
+  }
   # The sizes of the data set itself, which by.sequence does not show when
   # pairs are left out.
-  structure(list(by.sequence = by.sequence, by.model = by.model), class = "seamLossDataset",
-            n.sequences = n.seq, n.breaks = length(b$pos))
-}
-
-# The first element of the positions x (NA skipped) outside 1 to the last
-# base of its sequence - 1, the sequence of element i being s[i] among the
-# last bases lb; NA when every one is within. No vector of every element's
-# last base is held.
-.first_out_of_range <- function(x, lb, s)
-  .first_where(length(x), function(i) {
-    v <- x[i]
-    v < 1L | v >= lb[s[i]]
-  })
-
-# Whether the positions x, sorted within runs (start marks each run's
-# first element), all lie within 1 to their run's last base - 1 (lb.run,
-# one per run): each run's first at 1 or above, its last below lb.run.
-# A position that did not fit in an integer is NA here, and fails.
-.runs_within <- function(x, start, lb.run) {
-  n <- length(x)
-  if (!n) return(TRUE)
-  first <- which(start)
-  isTRUE(all(x[first] >= 1L) && all(x[c(first[-1L] - 1L, n)] < lb.run))
+  .like_input(structure(out, class = "seamLossDataset", n.sequences = n.seq,
+                       n.breaks = length(b$pos)), guesses)
 }
 
 # The pairs (sequence, model) that have no row in the guesses, by their
@@ -278,333 +273,4 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
             sequence = seqs$sequence[(which.missing - 1L) %/% n.mod + 1L],
             lapply(models, `[`, pair.model[which.missing]),
             check.names = FALSE, stringsAsFactors = FALSE)))
-}
-
-# The sequences of a data set and its checked true breaks (sorted by
-# sequence and position, with their sequences as groups), checked in the
-# order seamLossDataset() checks them.
-.dataset_truth <- function(breaks, last.base, call) {
-  .need_tables(c(breaks = base::missing(breaks), last.base = base::missing(last.base)), call)
-  seqs <- .dataset_tables(breaks, last.base, call)
-  list(seqs = seqs, breaks = .checked_positions(breaks, "breaks", seqs, NULL, NULL, 1L, call))
-}
-
-# The tables of a data set, what each holds, as a missing one is asked for.
-.table_roles <- c(
-  breaks = "the table of true breaks (columns sequence and position)",
-  guesses = "the table of guesses (columns sequence, position and the model columns)",
-  last.base = "the last base of every sequence (a table or a named vector)")
-
-# Refuses the first of the tables that the caller was not given: `absent`
-# is, by table name, whether its argument is missing.
-.need_tables <- function(absent, call) {
-  arg <- names(absent)[absent][1L]
-  if (!is.na(arg)) .abort("'%s' is missing: give %s", arg, .table_roles[[arg]], call = call)
-}
-
-# The sequences of the last-base table, after the shape of the breaks (and
-# the guesses, with the model columns, when given) is checked: each a data
-# frame, then each with its columns.
-.dataset_tables <- function(breaks, last.base, call, guesses, model) {
-  seqs <- .last_base_table(last.base, call = call)
-  .check_table(breaks, "breaks", call)
-  if (!missing(guesses)) .check_table(guesses, "guesses", call)
-  .need_columns(breaks, "breaks", c("sequence", "position"), call = call)
-  if (!missing(guesses))
-    .need_columns(guesses, "guesses", c("sequence", "position", model), call = call)
-  seqs
-}
-
-# The sequences of a last-base table (as .last_base_table() reads them: the
-# user's last bases in `last.base`) with their first bases: `first.base` (the
-# user's, integer), `offset` (first.base - 1), `shifted` (whether any
-# sequence has an offset), and `last.base` replaced by the last base in
-# shifted positions, which is what the scoring takes. `table` is the
-# argument as the user gave it; a named vector has no first bases.
-.with_first_base <- function(seqs, table, call) {
-  n <- seqs$nrow
-  fb <- rep.int(1L, n)
-  if (is.data.frame(table) && "first.base" %in% names(table)) {
-    fb <- .whole_numbers(table[["first.base"]], "'last.base' column 'first.base'", call = call)
-    bad <- which(is.na(fb) | fb < 1L | fb > seqs$last.base)
-    if (length(bad)) {
-      i <- bad[1L]
-      .abort("'last.base' column 'first.base' of sequence '%s' must be a whole number from 1 to its last base %d, not %s; it is the first base of the sequence (1 when the column is absent)",
-             seqs$key[i], seqs$last.base[i], if (is.na(fb[i])) "NA" else fb[i], call = call)
-    }
-  }
-  seqs$first.base <- fb
-  seqs$offset <- fb - 1L
-  seqs$shifted <- any(seqs$offset != 0L)
-  if (seqs$shifted) seqs$last.base <- seqs$last.base - seqs$offset
-  seqs
-}
-
-# A sequence's valid positions, as messages give them (.range_text()).
-.span_text <- function(seqs, s) .range_text(seqs$first.base[s], .user_last_base(seqs, s))
-
-# A table argument, refused unless it is a data frame.
-.check_table <- function(x, arg, call) {
-  if (!is.data.frame(x))
-    .abort("'%s' must be a data frame, not %s", arg,
-           if (is.null(x)) "NULL" else paste("a", class(x)[1L]), call = call)
-  x
-}
-
-# The sequences of the data set and their last bases, from a data frame or a
-# named vector.
-.last_base_table <- function(last.base, call) {
-  if (is.data.frame(last.base)) {
-    .need_columns(last.base, "last.base", c("sequence", "last.base"), call = call)
-    sequence <- last.base[["sequence"]]
-    lb <- last.base[["last.base"]]
-  } else if (is.numeric(last.base) && !is.object(last.base) && !is.null(names(last.base))) {
-    sequence <- names(last.base)
-    if (anyNA(sequence))
-      .abort("'last.base' has no name (NA) for element %d: name every last base by its sequence",
-             which(is.na(sequence))[1L], call = call)
-    lb <- unname(last.base)
-  } else {
-    .abort("'last.base' must be a data frame with columns 'sequence' and 'last.base', or a numeric vector named by sequence", call = call)
-  }
-  key <- .sequence_key(sequence, "'last.base'", call = call)
-  lb <- .whole_numbers(lb, if (is.data.frame(last.base)) "'last.base' column 'last.base'"
-                                 else "'last.base'", call = call)
-  bad <- which(is.na(lb) | lb < 1L)
-  if (length(bad))
-    .abort("'last.base' of sequence '%s' must be a whole number of 1 or more, not %s",
-           key[bad[1L]], lb[bad[1L]], call = call)
-  dup <- anyDuplicated(key)
-  if (dup)
-    .abort("'last.base' lists sequence '%s' more than once (rows %d and %d)",
-           key[dup], match(key[dup], key), dup, call = call)
-  if (is.factor(sequence)) sequence <- as.character(sequence)
-  .with_first_base(list(sequence = sequence, key = key, last.base = lb, nrow = length(key)),
-                   last.base, call)
-}
-
-# The positions of a long table, checked once, as the native code would
-# check them but with the table, row, sequence and model named: every
-# sequence known, whole numbers, within 1 to last.base - 1, no position
-# twice for one sequence (and model). Returns the positions sorted by group
-# and position, with their groups: the sequence s (no model.index), or the
-# number of the (sequence, model) pair among the pairs with rows, NA
-# positions included (which declare a model without guesses), sorted by
-# sequence and model: pair.seq and pair.model. Nothing is held per pair that
-# has no row.
-.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
-  # The range is first tested on the sorted rows, where each run of a group
-  # needs only its first and last position tested. Where some position is
-  # out of range, or a repeat is found (which a row out of range would come
-  # before), the first pass gives NULL, and the table is checked again with
-  # the range tested first, row by row, to find the row to name; the first
-  # pass's vectors are gone by then.
-  checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
-                                     ranges.first = FALSE)
-  if (is.null(checked))
-    checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
-                                       ranges.first = TRUE)
-  checked
-}
-
-# One pass of .checked_positions(): with ranges.first = FALSE it gives
-# NULL where the table must be checked again with the range first.
-.checked_positions_pass <- function(df, arg, seqs, model.index, model.label, n.mod, call,
-                                    ranges.first) {
-  # Each distinct id is written out and looked up once.
-  ids <- .sequence_ids(df[["sequence"]], sprintf("'%s'", arg), call = call)
-  u.key <- ids$key
-  u.at <- ids$at
-  s <- match(u.key, seqs$key)[u.at]
-  key <- function(i) u.key[u.at[i]]
-  where <- function(i) {
-    w <- sprintf("sequence '%s'", key(i))
-    if (!is.null(model.index)) w <- paste0(w, ", ", model.label(model.index[i]))
-    w
-  }
-  unknown <- which(is.na(s))
-  if (length(unknown))
-    .abort("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
-           arg, arg, where(unknown[1L]), unknown[1L], call = call)
-  # Every id is known now, and written as the last-base table writes it.
-  seq.of <- function(i) s[i]
-  key <- function(i) seqs$key[seq.of(i)]
-  rm(ids, u.at)
-  pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call = call)
-  if (is.null(model.index) && anyNA(pos)) {
-    i <- which(is.na(pos))[1L]
-    .abort("'%s' has position NA for %s (row %d)", arg, where(i), i, call = call)
-  }
-  # Checked and scored as shifted to start at 1; named as the user gave them.
-  user <- pos
-  pos <- .shift_in(pos, seqs, s)
-  # Shifted positions (doubles, which may lie beyond an integer) have their
-  # range tested row by row before they are converted, in the first pass.
-  by.row <- ranges.first || is.double(pos)
-  out <- if (by.row) .first_out_of_range(pos, seqs$last.base, s) else NA_integer_
-  # A pair is one integer key where the pairs fit in one, else two keys.
-  one.key <- as.double(seqs$nrow) * n.mod <= .int_max
-  group <- if (is.null(model.index)) s
-           else if (one.key) (s - 1L) * n.mod + model.index
-           else list(s, model.index)
-  # Each row's sequence, where the group holds it: s is then given back
-  # while the rows are sorted.
-  if (!is.null(model.index) && one.key) {
-    rm(s)
-    seq.of <- function(i) (group[i] - 1L) %/% n.mod + 1L
-  }
-  # The first row out of range, or else the first row of the table that
-  # repeats an earlier one of its group; NA rows are skipped.
-  check <- if (is.na(out)) .position_check(pos, Inf, group, first = "rows", lower = -Inf)
-           else list(status = 1L, index = out)
-  if (check$status && !by.row) return(NULL)
-  if (check$status) {
-    index <- check$index
-    i <- index[length(index)]
-    msg <- if (check$status == 1L)
-      sprintf("'%s' has position %d for %s (row %d), outside %s",
-              arg, user[i], where(i), i, .span_text(seqs, seq.of(i)))
-    else sprintf("'%s' has position %d twice for %s (rows %d and %d)",
-                 arg, user[i], where(i), index[1L], i)
-    .abort(msg, class = "seamLoss_position_error", call = call,
-           fields = list(argument = arg,
-           status = check$status + if (is.null(model.index)) 2L else 0L,
-           index = index, value = user[i], sequence = key(i),
-           model = if (is.null(model.index)) NULL else model.label(model.index[i])))
-  }
-  o <- check$order
-  rm(user, check)
-  # The rows that declare a model without guesses, before the positions are
-  # sorted (shifted positions are doubles; the scoring takes integers).
-  na <- if (is.null(model.index)) integer() else which(is.na(pos))
-  pos <- if (is.integer(pos)) pos[o] else as.integer(pos[o])
-  if (is.null(model.index)) {
-    s.o <- s[o]
-    new <- .run_starts(s.o)
-    if (!by.row && !.runs_within(pos, new, seqs$last.base[s.o[new]])) return(NULL)
-    return(list(pos = pos, group = s.o))
-  }
-  if (one.key) {
-    # The pairs: one per run of the sorted rows, and those of the NA rows,
-    # sorted together and numbered.
-    g.o <- group[o]
-    rm(o)
-    new <- .run_starts(g.o)
-    key <- g.o[new]
-    if (!by.row && !.runs_within(pos, new, seqs$last.base[(key - 1L) %/% n.mod + 1L]))
-      return(NULL)
-    key <- c(key, group[na])
-    rm(g.o, group)
-    run <- cumsum(new)
-    if (length(na)) {
-      po <- order(key, method = "radix")
-      key <- key[po]
-      first <- .run_starts(key)
-      pair <- integer(length(po))
-      pair[po] <- cumsum(first)
-      key <- key[first]
-      run <- pair[run]
-    }
-    key <- key - 1L
-    return(list(pos = pos, group = run, pair.seq = key %/% n.mod + 1L,
-                pair.model = key %% n.mod + 1L))
-  }
-  rm(group)
-  # The pairs: one per run of the sorted rows, and those of the NA rows,
-  # sorted together and numbered.
-  s.o <- s[o]
-  m.o <- model.index[o]
-  new <- .run_starts(s.o, m.o)
-  run <- which(new)
-  if (!by.row && !.runs_within(pos, new, seqs$last.base[s.o[run]])) return(NULL)
-  ps <- c(s.o[run], s[na])
-  pm <- c(m.o[run], model.index[na])
-  rm(s.o, m.o)
-  po <- order(ps, pm, method = "radix")
-  ps <- ps[po]
-  pm <- pm[po]
-  n <- length(po)
-  first <- .run_starts(ps, pm)
-  pair <- integer(n)
-  pair[po] <- cumsum(first)
-  list(pos = pos, group = pair[cumsum(new)], pair.seq = ps[first], pair.model = pm[first])
-}
-
-#' @describeIn seamLossDataset The sizes of the data set, the model with least
-#'   total error over it, and for each model the number of sequences on which
-#'   it has the least error (ties go to the model that comes first): a list
-#'   of class `summary.seamLossDataset` with `n.sequences`, `n.models`,
-#'   `n.breaks`, `n.missing`, `best` (the row of `by.model`), `models` (a
-#'   data frame of the model columns, the components `false.positive`,
-#'   `false.negative`, `imprecision`, `guess.unidentified`, `total` and
-#'   `n.best`) and `path.edge`: `TRUE` when the models are a path (one
-#'   numeric model column, such as the number of breaks of
-#'   [binarySegmentation()] or a penalty) whose least-error model is one
-#'   with the most guesses and a total above 0, so that a longer path may do
-#'   better; `print()` says so. The columns that [detectionRates()] adds
-#'   are no model columns.
-#' @param object,x A result of `seamLossDataset()`.
-#' @param ... Ignored.
-#' @export
-summary.seamLossDataset <- function(object, ...) {
-  bm <- object$by.model
-  bs <- object$by.sequence
-  # The columns of detectionRates(), where it has added them, are no model
-  # columns.
-  mcols <- setdiff(names(bm), c("n.sequences", "n.missing", .score_columns,
-                                if (all(.rate_columns %in% names(bm))) .rate_columns))
-  # Each row of by.sequence as the number of its model in by.model, by
-  # exact value.
-  ids <- .combination_id(lapply(mcols, function(m) c(bm[[m]], bs[[m]])))
-  model.of <- match(ids[nrow(bm) + seq_len(nrow(bs))], ids[seq_len(nrow(bm))])
-  seq.id <- match(bs$sequence, unique(bs$sequence))
-  o <- order(seq.id, bs$total, model.of, method = "radix")
-  winners <- o[!duplicated(seq.id[o])]
-  n.best <- tabulate(model.of[winners], nrow(bm))
-  best <- bm[which.min(bm$total), , drop = FALSE]
-  models <- bm[c(mcols, .component_columns, "total")]
-  models$n.best <- n.best
-  n.sequences <- attr(object, "n.sequences")
-  n.breaks <- attr(object, "n.breaks")
-  if (is.null(n.sequences)) n.sequences <- length(unique(seq.id))
-  if (is.null(n.breaks)) n.breaks <- sum(bs$n.breaks[!duplicated(seq.id)])
-  structure(list(n.sequences = n.sequences, n.models = nrow(bm), n.breaks = n.breaks,
-                 n.missing = sum(bm$n.missing), best = best, models = models,
-                 path.edge = .dataset_path_edge(bm, mcols, best)),
-            class = "summary.seamLossDataset")
-}
-
-#' @rdname seamLossDataset
-#' @export
-print.summary.seamLossDataset <- function(x, ...) {
-  cat(sprintf("seamLoss scores of %d sequence%s x %d model%s, %d true break%s\n",
-              x$n.sequences, if (x$n.sequences == 1L) "" else "s", x$n.models,
-              if (x$n.models == 1L) "" else "s", x$n.breaks, if (x$n.breaks == 1L) "" else "s"))
-  if (x$n.missing)
-    cat(sprintf("(sequence, model) pairs with no row in the guesses: %d\n", x$n.missing))
-  if (x$n.models) {
-    b <- x$best
-    mcols <- setdiff(names(x$models), c(.component_columns, "total", "n.best"))
-    cat(sprintf("Least error over the data set: %s, total %s (%s false positive, %s false negative, %s imprecision, %s unidentified)\n",
-                .model_label(lapply(b[mcols], `[`, 1L)), format(b$total, digits = 4),
-                format(b$false.positive), format(b$false.negative),
-                format(b$imprecision, digits = 4), format(b$guess.unidentified)))
-    if (isTRUE(x$path.edge))
-      cat("! The least-error model has the most guesses of the path, so the path may be too short: a longer one (a larger 'max.breaks') may do better\n")
-    cat("Each model's error, and the number of sequences on which it has least error:\n")
-    shown <- utils::head(x$models, 20L)
-    names(shown)[match(.component_columns, names(shown))] <- .component_labels
-    print(shown, row.names = FALSE, digits = 4)
-    if (nrow(x$models) > 20L) cat(sprintf("... and %d more models\n", nrow(x$models) - 20L))
-  }
-  invisible(x)
-}
-
-#' @rdname seamLossDataset
-#' @export
-print.seamLossDataset <- function(x, ...) {
-  print(summary(x))
-  cat(sprintf("Tables: $by.sequence (%d rows), $by.model (%d rows)\n",
-              nrow(x$by.sequence), nrow(x$by.model)))
-  invisible(x)
 }

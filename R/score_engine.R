@@ -44,9 +44,9 @@
     return(.score_engine_in_parts(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq,
                                   floor(2^52 / span)))
   }
-  m <- .engine_match(g.pos, g.seq, b.seq, reg$left, span)
+  m <- .engine_match(g.pos, g.seq, b.seq, reg$left, span, nb.of.seq)
   cells <- .engine_cells(m$mi, m$mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc)
-  nearest <- .engine_nearest(m$mi, m$mj, cells$start, length(cells$run), g.pos, b.pos, reg)
+  nearest <- .engine_nearest(m$mi, m$mj, cells$run, cells$count, g.pos, b.pos, reg)
   parts <- .engine_components(cells$m.sc, cells$hit.sc, nearest, n.breaks, n.sc)
   unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
   by.steps <- n.breaks > 0L & n.breaks <= .steps_max
@@ -85,15 +85,23 @@
 # Each guess's break: the last region of its sequence starting at or below
 # it. Sequences are laid end to end on one axis of span max(last.base)
 # (g.seq is each guess's sequence, left the regions' starts), so that one
-# findInterval() serves them all; a guess of a sequence without breaks lands
-# in another sequence's region, or none, and is unidentified. Gives `mi`,
-# the matched guesses (those whose region is of their own sequence), and
-# `mj`, the break of each.
-.engine_match <- function(g.pos, g.seq, b.seq, left, span) {
-  j <- findInterval((g.seq - 1) * span + g.pos, (b.seq - 1) * span + left)
-  mi <- which(j > 0L)
-  mi <- mi[b.seq[j[mi]] == g.seq[mi]]
-  list(mi = mi, mj = j[mi])
+# findInterval() serves them all. The guesses of a sequence with breaks are
+# the matched ones: a checked position lies from 1 to below its last base,
+# which is at most the span, so it lands in a region of its own sequence,
+# whose first region starts at 1. The guesses of a sequence without breaks
+# are unidentified. Gives `mi`, the matched guesses, and `mj`, the break of
+# each.
+.engine_match <- function(g.pos, g.seq, b.seq, left, span, nb.of.seq) {
+  has.breaks <- nb.of.seq > 0L
+  axis <- (b.seq - 1) * span + left
+  if (all(has.breaks)) {
+    mi <- seq_along(g.pos)
+    mj <- findInterval((g.seq - 1) * span + g.pos, axis)
+  } else {
+    mi <- which(has.breaks[g.seq])
+    mj <- findInterval((g.seq[mi] - 1) * span + g.pos[mi], axis)
+  }
+  list(mi = mi, mj = mj)
 }
 
 # A cell is a scoring and one break of its sequence: cell = the first cell
@@ -101,9 +109,9 @@
 # (scorings times breaks may pass 2^31). Only the cells that guesses hit
 # are held: a scoring's other breaks are its false negatives. Takes the
 # matched guesses (mi, mj) and gives, per matched guess, `m.sc` (its
-# scoring) and `start` (whether it starts a run); per hit cell, `run` (its
-# first guess among the matched), `hit.sc` (its scoring), `hit` (its
-# number) and `count` (its guesses); and `cell.start` per scoring.
+# scoring); per hit cell, `run` (its first guess among the matched),
+# `hit.sc` (its scoring), `hit` (its number) and `count` (its guesses); and
+# `cell.start` per scoring.
 .engine_cells <- function(mi, mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc) {
   first.break <- cumsum(c(1, nb.of.seq))[seq_len(n.seq)]
   cell.start <- cumsum(c(1, n.breaks))[seq_len(n.sc)]
@@ -118,7 +126,7 @@
   hit.sc <- m.sc[run]
   hit <- cell.start[hit.sc] + (mj[run] - first.break[g.seq[mi[run]]])
   count <- diff(c(run, k + 1L))
-  list(m.sc = m.sc, start = start, run = run, hit.sc = hit.sc, hit = hit, count = count,
+  list(m.sc = m.sc, run = run, hit.sc = hit.sc, hit = hit, count = count,
        cell.start = cell.start)
 }
 
@@ -126,32 +134,40 @@
 # break falls to it and rises past it: the nearest guess is the last at or
 # below the break or the first above it. Their distances come from the
 # same division as the native code's, so that the smaller of the two is the
-# cell's imprecision to the last bit. Takes the matched guesses (mi, mj),
-# their run starts, the number of runs and the regions (reg); gives the
-# imprecision of each hit cell.
-.engine_nearest <- function(mi, mj, start, n.run, g.pos, b.pos, reg) {
+# cell's imprecision to the last bit. The guesses at or below the break are
+# the first of their run, so the two are found from how many of each run's
+# guesses lie at or below it: a count per run, from one running count over
+# the matched guesses. Takes the matched guesses (mi, mj), each run's first
+# (run, among the matched) and its guesses (count), and the regions (reg);
+# gives the imprecision of each hit cell.
+.engine_nearest <- function(mi, mj, run, count, g.pos, b.pos, reg) {
+  n.run <- length(run)
   nearest <- rep.int(Inf, n.run)
   k <- length(mi)
   if (k) {
     b <- reg$b
     G <- g.pos[mi]
-    le <- G <= b.pos[mj]
-    run.of <- cumsum(start)
-    at <- which(le & c(start[seq.int(2L, length.out = k - 1L)] |
-                         !le[seq.int(2L, length.out = k - 1L)], TRUE))
+    at.or.below <- cumsum(G <= b.pos[mj])
+    last <- run + (count - 1L)
+    n.le <- at.or.below[last] - c(0L, at.or.below[last[-n.run]])
+    # The last at or below the break, in the runs that have one.
+    r <- which(n.le > 0L)
+    at <- run[r] + (n.le[r] - 1L)
     at.j <- mj[at]
     Ga <- as.double(G[at])
     Ba <- b[at.j]
     d <- double(length(at))
     bl <- which(Ga < Ba)
     d[bl] <- (Ba[bl] - Ga[bl]) / (Ba[bl] - reg$left[at.j[bl]])
-    nearest[run.of[at]] <- d
-    at <- which(!le & (start | c(FALSE, le[seq_len(k - 1L)])))
+    nearest[r] <- d
+    # The first above it, in the runs that have one.
+    r <- which(n.le < count)
+    at <- run[r] + n.le[r]
     at.j <- mj[at]
     Ga <- as.double(G[at])
     Ba <- b[at.j]
     d <- (Ga - Ba) / (reg$right[at.j] - Ba)
-    nearest[run.of[at]] <- pmin(nearest[run.of[at]], d)
+    nearest[r] <- pmin(nearest[r], d)
   }
   nearest
 }
@@ -215,8 +231,9 @@
     term[block[k] + rank[hit.sc]] <- ((cells$count[h] - 1) + 0) + nearest[h]
     acc <- total[sc]
     for (k in seq_len(steps)) {
+      # Compact sequences: `[` reads them without a vector of indices.
       a <- seq_len(n.active[k])
-      acc[a] <- acc[a] + term[block[k] + a]
+      acc[a] <- acc[a] + term[seq.int(block[k] + 1, length.out = n.active[k])]
     }
     total[sc] <- acc
   }
@@ -272,11 +289,13 @@
 .scoring_slices <- function(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses) {
   b.before <- cumsum(c(0, nb.of.seq))
   g.before <- cumsum(c(0, n.guesses))
+  # seq.int() gives a compact sequence, which `[` reads without a vector of
+  # indices.
   list(breaks = function(r) {
          s <- sc.seq[r]
-         b.pos[b.before[s] + seq_len(nb.of.seq[s])]
+         b.pos[seq.int(b.before[s] + 1, length.out = nb.of.seq[s])]
        },
-       guesses = function(r) g.pos[g.before[r] + seq_len(n.guesses[r])])
+       guesses = function(r) g.pos[seq.int(g.before[r] + 1, length.out = n.guesses[r])])
 }
 
 # A function of r that gives scoring r's total from the .C entry, on the
@@ -304,13 +323,6 @@
 # more steps than adding up each such scoring on its own.
 .steps_max <- 64L
 
-# x split into n groups by their numbers 1..n in g, as a list indexed by
-# number with an empty vector for a group without elements. The factor is
-# put together directly: factor() would first turn every number into text.
-.split_by <- function(x, g, n) {
-  split(x, structure(g, levels = as.character(seq_len(n)), class = "factor"))
-}
-
 # The same, over parts of the sequences whose axis fits in a double.
 .score_engine_in_parts <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, per.part) {
   part.of.seq <- (seq_along(last.base) - 1L) %/% per.part + 1L
@@ -335,37 +347,59 @@
 .score_engine_alone <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one) {
   n.sc <- length(sc.seq)
   rest <- which(!alone)
-  keep <- !alone[g.sc]
-  renumber <- integer(n.sc)
-  renumber[rest] <- seq_along(rest)
-  part <- .score_engine(last.base, b.pos, b.seq, g.pos[keep], renumber[g.sc[keep]], sc.seq[rest],
-                        in.one)
-  out <- lapply(part, function(v) {
-    x <- vector(typeof(v), n.sc)
-    x[rest] <- v
-    x
-  })
+  if (length(rest)) {
+    keep <- !alone[g.sc]
+    renumber <- integer(n.sc)
+    renumber[rest] <- seq_along(rest)
+    part <- .score_engine(last.base, b.pos, b.seq, g.pos[keep], renumber[g.sc[keep]], sc.seq[rest],
+                          in.one)
+    out <- lapply(part, function(v) {
+      x <- vector(typeof(v), n.sc)
+      x[rest] <- v
+      x
+    })
+  } else {
+    # Every scoring is scored here: no regions to lay out for the others.
+    out <- list(n.breaks = integer(n.sc), n.guesses = integer(n.sc), false.positive = double(n.sc),
+                false.negative = double(n.sc), imprecision = double(n.sc),
+                guess.unidentified = double(n.sc), total = double(n.sc))
+  }
   nb.of.seq <- tabulate(b.seq, length(last.base))
   n.guesses <- tabulate(g.sc, n.sc)
   details <- .errorDetails_entry
   slice <- .scoring_slices(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
   native <- .native_total_of(slice, last.base, sc.seq, nb.of.seq, n.guesses)
-  for (r in which(alone)) {
+  # The scorings of one sequence come one after another: its breaks are
+  # sliced once for all of them.
+  s.breaks <- 0L
+  a <- which(alone)
+  fp <- fn <- imp <- gu <- total <- double(length(a))
+  for (i in seq_along(a)) {
+    r <- a[i]
     s <- sc.seq[r]
-    d <- .Call(details, slice$breaks(r), slice$guesses(r), last.base[s])
-    out$n.breaks[r] <- nb.of.seq[s]
-    out$n.guesses[r] <- n.guesses[r]
-    out$false.positive[r] <- sum(d[[3L]])
-    out$false.negative[r] <- sum(d[[4L]])
-    out$imprecision[r] <- sum(d[[5L]])
-    out$guess.unidentified[r] <- sum(d[[6L]])
+    if (s != s.breaks) {
+      breaks <- slice$breaks(r)
+      s.breaks <- s
+    }
+    d <- .Call(details, breaks, slice$guesses(r), last.base[s])
+    fp[i] <- sum(d[[3L]])
+    fn[i] <- sum(d[[4L]])
+    imp[i] <- sum(d[[5L]])
+    gu[i] <- sum(d[[6L]])
     # The library adds each break's (false positive + false negative) +
     # imprecision, then the guesses' flags, which are all 0 where there are
     # breaks and every guess is checked in range; were one not, the entry
     # gives the total.
-    out$total[r] <- if (any(d[[6L]] != 0)) native(r)
-                    else .sequential_sum((d[[3L]] + d[[4L]]) + d[[5L]])
+    total[i] <- if (any(d[[6L]] != 0)) native(r)
+                else .sequential_sum((d[[3L]] + d[[4L]]) + d[[5L]])
   }
+  out$n.breaks[a] <- nb.of.seq[sc.seq[a]]
+  out$n.guesses[a] <- n.guesses[a]
+  out$false.positive[a] <- fp
+  out$false.negative[a] <- fn
+  out$imprecision[a] <- imp
+  out$guess.unidentified[a] <- gu
+  out$total[a] <- total
   out$total <- .confirm_totals(out$total, which(alone), native)
   if (any(out$total < 0))   # not reachable while the checks hold
     .abort("the native scoring refused a checked scoring: status %s", -min(out$total))
@@ -412,9 +446,6 @@
   out
 }
 
-.score_columns <- c("n.breaks", "n.guesses", "false.positive", "false.negative",
-                    "imprecision", "guess.unidentified", "total")
-
 # Binds the key columns (a list of equal-length vectors) to the score
 # columns of .score_engine(). The frame is put together directly: data.frame()
 # and its methods would cost more than the scoring of a short path.
@@ -439,4 +470,54 @@
     out[of] <- colSums(matrix(x[at], nrow = l))
   }
   out
+}
+
+# The scorings of a data set against its true breaks `b` (.read_breaks()),
+# with the engine's inputs for the scorings (g.pos, g.sc, sc.seq). Without
+# annotators a sequence is one truth, and `rows` are the engine's. With
+# them, each scoring is scored against every truth of its sequence
+# (`by.annotator`, one row per annotator's scoring: scoring `ann.sc`, truth
+# `ann.truth`, the scorings in order and within one its truths in the order
+# of its annotators), and `rows` holds each scoring's mean over them.
+.score_truths <- function(last.base, b, g.pos, g.sc, sc.seq) {
+  if (!b$annotated) return(list(rows = .score_engine(last.base, b$pos, b$group, g.pos, g.sc, sc.seq)))
+  n.sc <- length(sc.seq)
+  k <- b$n.truths[sc.seq]
+  first.truth <- cumsum(c(1L, b$n.truths))[sc.seq]
+  ann.sc <- rep.int(seq_len(n.sc), k)
+  within <- sequence(k)
+  ann.truth <- first.truth[ann.sc] + within - 1L
+  # Each scoring's guesses, once per truth it is scored against; they stay
+  # sorted by scoring and position.
+  ng <- tabulate(g.sc, n.sc)
+  g.before <- cumsum(c(0L, ng))[seq_len(n.sc)]
+  ng.a <- ng[ann.sc]
+  take <- rep.int(g.before[ann.sc], ng.a) + sequence(ng.a)
+  rows <- .score_engine(last.base[b$truth.seq], b$pos, b$group, g.pos[take],
+                        rep.int(seq_along(ann.sc), ng.a), ann.truth)
+  list(rows = .annotator_means(rows, ann.sc, within, k), by.annotator = rows, ann.sc = ann.sc,
+       ann.truth = ann.truth)
+}
+
+# Each scoring's mean over its truths of every score column: the values of
+# its truths added in their order, one IEEE double addition at a time from
+# the first truth's value, then divided by their number k. With one truth
+# per scoring that is each value itself (x / 1 is x), and the columns keep
+# their types. A scoring's guesses are the same against every truth, so
+# its n.guesses is its own, an integer.
+.annotator_means <- function(rows, ann.sc, within, k, columns = .score_columns) {
+  if (all(k == 1L)) return(rows[columns])
+  first <- which(within == 1L)
+  steps <- seq_len(max(c(1L, k)))[-1L]
+  means <- lapply(rows[columns], function(v) {
+    v <- as.double(v)
+    acc <- v[first]
+    for (j in steps) {
+      at <- which(within == j)
+      acc[ann.sc[at]] <- acc[ann.sc[at]] + v[at]
+    }
+    acc / k
+  })
+  if ("n.guesses" %in% columns) means$n.guesses <- rows$n.guesses[first]
+  means
 }

@@ -31,14 +31,19 @@
 #'     (each model's cost), [penaltyError()] (the exact error of every
 #'     penalty), [plotPenaltyError()], [penaltyCrossValidation()] (the
 #'     error of a chosen penalty on held-out sequences), [detectionRates()]
-#'     (detected breaks, precision, recall and F1 beside the error).}
+#'     (detected breaks, precision, recall and F1 of region detections
+#'     beside the error).}
+#'   \item{The field's scores and TCPD}{[marginScores()] (F1 with a margin,
+#'     covering, Hausdorff distance and Rand index, against several
+#'     annotators), [readTCPD()] and [readTCPDResults()] (the Turing
+#'     change-point dataset and its benchmark's results).}
 #'   \item{Benchmarks}{[benchmarkSegmenters()] (many methods over grids of
 #'     parameters on every sequence, in parallel under a future plan, with
 #'     run times), [segmenter()] (a method and its parameters; the built-in
 #'     binary segmentation, DNAcopy and PELT), [plot.seamLossBenchmark()].}
 #'   \item{Plots}{[plotModelPath()] (the error of each model),
 #'     [plotSequence()] (one model on one sequence).}
-#'   \item{Data}{[simulatedProfiles].}
+#'   \item{Data}{[simulatedProfiles], [tcpdSample].}
 #' }
 #'
 #' @examples

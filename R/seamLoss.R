@@ -32,6 +32,18 @@
 #' `first.base` (see [seamLossDataset()]), its positions lie from
 #' `first.base` to `last.base - 1` instead.
 #'
+#' Indices counted from 0 (Python, TCPD, ruptures) are positions as they
+#' stand, with data point `i` (0-based) at base `i + 1`: a change index `c`,
+#' the 0-based index of the first point of a new segment (TCPD's locations,
+#' most Python tools), is the break at position `c`, the segment before it
+#' ending at base `c`; location 0 is the start of the sequence, no break.
+#' ruptures' lists of segment ends (exclusive) are positions too, but end
+#' with the number of points `n`, the last base, which is no break: drop
+#' it. A tool that gives the 0-based index of the last point before the
+#' change says `c - 1` for the same change: add 1. [readTCPD()] and
+#' [readTCPDResults()] read TCPD's files by these rules, as the Python
+#' package's `from_ruptures()`, `from_change_indices()` and `read_tcpd()` do.
+#'
 #' @section Large and interrupted calls:
 #' A native call cannot be interrupted: Ctrl-C during it takes effect when it
 #' returns, which matters from about 10^7 breaks and guesses (measured: 0.17 s
@@ -52,8 +64,8 @@
 #'   "guess out of range", "duplicate guess", "break out of range" or
 #'   "duplicate break" (the guesses are checked first) and goes on with the
 #'   offending element, for example `guess out of range: guess[2] is 0;
-#'   positions lie from 1 to last.base - 1 = 9`. Its fields are `argument`
-#'   ("guess" or "breaks"), `status` (1 to 4, in that order), `index` (the
+#'   positions lie from 1 to last.base - 1 = 9`. Its fields are
+#'   `argument` ("guess" or "breaks"), `status` (1 to 4, in that order), `index` (the
 #'   element's index in the argument; for a duplicate, the indices of both
 #'   elements) and `value`. Every error of the package inherits class
 #'   `seamLoss_error`. The caller's vectors are never changed.

@@ -51,7 +51,8 @@
 #'   `seamLoss_signal_mended` that says how many rows each step changed. The
 #'   guesses lie at the positions of the mended signal. `FALSE` (the
 #'   default) refuses such rows instead.
-#' @return With `costs = FALSE`, a data frame in the long format that
+#' @return (Tables of the class of `signal`: a data.table or a tibble in, the
+#'   same out.) With `costs = FALSE`, a data frame in the long format that
 #'   [seamLossDataset()] takes for its guesses, with columns `sequence`,
 #'   `model` (integer) and `position` (integer), one row per guessed break,
 #'   ordered by sequence (as they first appear in `signal`), model and
@@ -107,29 +108,21 @@
 #' binarySegmentation(messy, 2, mend = TRUE)
 binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE, mend = FALSE) {
   call <- sys.call()
-  if (!is.data.frame(signal))
-    .abort("'signal' must be a data frame with columns 'sequence', 'position' and 'signal'", call = call)
-  .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
+  .signal_table(signal, call)
   .check_whole_number(max.breaks, "max.breaks", call, min = 0, max = Inf, infinite = TRUE)
   .check_flag(costs, "costs", call)
   .check_flag(mend, "mend", call)
-  if (mend) signal <- .mend_signal(signal, call)
-  y <- signal$signal
-  if (!is.numeric(y))
-    .abort("'signal' column 'signal' must be finite numbers without NA, not %s", .describe(y),
-           call = call)
-  .finite_signal(y, call)
-  pos <- .whole_numbers(signal$position, "'signal' column 'position'", call = call)
-  if (anyNA(pos))
-    .abort("'signal' column 'position' has NA in row %d",
-           which(is.na(pos))[1L], call = call)
-  seq.key <- .sequence_key(signal$sequence, "'signal'", call = call)
+  sig <- .read_signal(signal, mend, call)
+  y <- sig$y
+  pos <- sig$pos
   # A guess at position 0 or below could never be scored.
-  .signal_below(pos, seq.key, call)
-  keys <- unique(seq.key)
+  .signal_below(pos, sig$key, call)
+  keys <- unique(sig$key)
   # The rows of every sequence, in order of position, from one sort of the
   # whole table rather than a scan of it per sequence.
-  rows.of <- .signal_rows(match(seq.key, keys), pos, keys, call = call)
+  rows.of <- .signal_rows(match(sig$key, keys), pos, keys, call = call)
+  signal <- sig$table
+  rm(sig)
   .binseg_check_size(lengths(rows.of, use.names = FALSE), max.breaks, call)
   paths <- lapply(rows.of, function(rows) .binseg_path(y[rows], max.breaks, costs))
   # Every sequence gets the models 0 to K; one whose path ends earlier
@@ -154,11 +147,12 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE, mend = FA
   model <- rep(seq_len(n.models) - 1L, n.seq)
   guesses <- data.frame(sequence = signal$sequence[rep(rep(first, each = n.models), n.rows)],
                         model = model[pair], position = position, stringsAsFactors = FALSE)
-  if (!costs) return(guesses)
+  if (!costs) return(.like_input(guesses, signal))
   cost <- unlist(lapply(seq_len(n.seq), function(s)
     paths[[s]]$cost[size[(s - 1L) * n.models + seq_len(n.models)] + 1L]))
-  list(guesses = guesses,
-       costs = data.frame(sequence = signal$sequence[rep(first, each = n.models)],
-                          model = model, cost = as.double(cost), stringsAsFactors = FALSE))
+  .like_input(list(guesses = guesses,
+                   costs = data.frame(sequence = signal$sequence[rep(first, each = n.models)],
+                                      model = model, cost = as.double(cost),
+                                      stringsAsFactors = FALSE)), signal)
 }
 

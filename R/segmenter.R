@@ -20,7 +20,20 @@
 #'     the penalised cost `rss / sigma^2 + m * log(n) * k`, where `rss` is
 #'     the residual sum of squares of the model with `k` breaks, `n` the
 #'     number of data points and `sigma` the noise estimate
-#'     `mad(diff(signal)) / sqrt(2)` (the standard deviation when that is 0).
+#'     `mad(diff(signal)) / sqrt(2)`, or the standard deviation of the
+#'     signal where that estimate collapses: where it is 0; where ties
+#'     (equal neighbours, as on flat stretches and signals that change in
+#'     steps or are rounded) pull it below half of the same estimate over
+#'     the differences that are not 0; or, on 50 data points or more, where
+#'     it is below half of the estimate from points two apart,
+#'     `mad(diff(signal, lag = 2)) / sqrt(2)` (a level that moves in steps
+#'     every few points). A level that drifts (a trend, a random walk) also
+#'     leaves neighbours closer than the noise a segment holds, but shifts
+#'     the two estimates alike and is not caught: the difference estimate
+#'     stays, and every parameter may overfit such a signal.
+#'     The standard deviation holds the steps as well as the noise, so it
+#'     penalises more; a least error at the lowest end of the grid on such
+#'     signals is warned of as likely the collapse's doing.
 #'     The parameter is the multiplier `m`; by default `c(0.5, 1, 2, 4, 8)`.
 #'     The path is followed as far as any model can win: it stops once the
 #'     penalty of one more break alone exceeds the least penalised cost

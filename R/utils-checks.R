@@ -4,8 +4,6 @@
 # "Error in seamLossDataset(...)" whichever helper found it. Checks return
 # the value (converted, where they say so) and are silent on success.
 
-# The 32-bit range that R can hold in an integer: INT_MIN is NA_integer_.
-.int_max <- 2147483647
 
 .describe <- function(x) {
   if (is.null(x)) "NULL"
@@ -93,6 +91,12 @@
   if (is.integer(x) && !is.object(x)) return(x)
   # A column of NA alone, as data.frame(position = NA) makes it, is logical.
   if (is.logical(x) && !is.object(x) && all(is.na(x))) return(as.integer(x))
+  # bit64's integer64 keeps 64-bit integers in the bits of doubles: read as
+  # doubles they would be nonsense, so say what the column is and how to
+  # make it one that is read as it stands.
+  if (inherits(x, "integer64"))
+    .abort("%s must hold whole numbers, not 64-bit integers (class 'integer64'); convert the column with as.integer() (or as.numeric()) first, as bit64 provides",
+           what, call = call)
   if (!is.numeric(x) || is.object(x))
     .abort("%s must hold whole numbers, not %s", what,
            if (is.factor(x)) "a factor" else paste("values of type", typeof(x)), call = call)
@@ -102,15 +106,6 @@
     .abort("%s must hold whole numbers within the 32-bit range, not %s", what,
            .id_text(x[which(bad)[1L]]), call = call)
   as.integer(x)
-}
-
-# A column of ids or labels: an atomic vector without NA. `what` names the
-# table as the message shows it ("'signal'").
-.atomic_column <- function(v, what, col, call) {
-  if (!is.atomic(v) || is.null(v))
-    .abort("%s column '%s' must be an atomic vector", what, col, call = call)
-  if (anyNA(v))
-    .abort("%s column '%s' has NA in row %d", what, col, which(is.na(v))[1L], call = call)
 }
 
 # Positions as an integer vector that keeps the attributes of x, so names

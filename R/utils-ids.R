@@ -18,6 +18,30 @@
   list(key = .id_text(u$values), at = u$at)
 }
 
+# Each element's place among the ids written as `key` (the text of
+# .sequence_key(), NA where it is not there). Text ids are their own text,
+# and a factor's ids the text of its levels, so that these are matched
+# against the keys directly: one lookup per row in a hash table of the keys,
+# which is small, with no table of the column's own distinct ids. Ids of
+# other types are written out once per distinct id first.
+.match_sequence_ids <- function(x, key, arg, call) {
+  .atomic_column(x, arg, "sequence", call = call)
+  if (is.character(x) && !is.object(x)) return(match(x, key))
+  # A factor indexes by its codes.
+  if (is.factor(x)) return(match(levels(x), key)[x])
+  u <- .distinct_first(x)
+  match(.id_text(u$values), key)[u$at]
+}
+
+# A column of ids or labels: an atomic vector without NA. `what` names the
+# table as the message shows it ("'signal'").
+.atomic_column <- function(v, what, col, call) {
+  if (!is.atomic(v) || is.null(v))
+    .abort("%s column '%s' must be an atomic vector", what, col, call = call)
+  if (anyNA(v))
+    .abort("%s column '%s' has NA in row %d", what, col, which(is.na(v))[1L], call = call)
+}
+
 # unique(x) and match(x, unique(x)) together. A long column of few
 # distinct ids is first matched against the ids of a sample of its rows
 # (every k-th), whose hash table fits in the cache, where unique() would
@@ -109,7 +133,7 @@
 .dense_codes <- function(v, n) {
   if (!n || is.object(v) || !(is.integer(v) || is.double(v))) return(NULL)
   r <- range(v)
-  if (!all(is.finite(r)) || r[2L] - r[1L] >= min(max(4 * n, 65536), .int_max - 1)) return(NULL)
+  if (!all(is.finite(r)) || r[2L] - as.double(r[1L]) >= min(max(4 * n, 65536), .int_max - 1)) return(NULL)
   if (is.double(v) && any(v != trunc(v))) return(NULL)
   if (is.double(v)) v <- v - r[1L] + 1 else v <- v - as.integer(r[1L]) + 1L
   as.integer(v)

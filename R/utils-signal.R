@@ -33,14 +33,14 @@
 }
 
 # Signal positions below the first base of their sequence (1, or a vector
-# by row), refused with the row and the sequence.
-.signal_below <- function(pos, key, call, first.base = 1L) {
+# by row), refused with the row and the sequence; `arg` names the table.
+.signal_below <- function(pos, key, call, first.base = 1L, arg = "signal") {
   bad <- which(pos < first.base)
   if (!length(bad)) return(invisible())
   i <- bad[1L]
   fb <- if (length(first.base) > 1L) first.base[i] else first.base
-  .abort("'signal' has position %d for sequence '%s' (row %d), below %s%s; shift the sequence's positions (its breaks and last base with them) so that they start at 1 or later",
-         pos[i], key[i], i, if (fb == 1L) "1: positions are bases from 1"
+  .abort("'%s' has position %d for sequence '%s' (row %d), below %s%s; shift the sequence's positions (its breaks and last base with them) so that they start at 1 or later",
+         arg, pos[i], key[i], i, if (fb == 1L) "1: positions are bases from 1"
                             else sprintf("its first base %d", fb),
          if (length(bad) > 1L) sprintf(" (%d rows are below)", length(bad)) else "",
          class = "seamLoss_signal_error", call = call, fields = list(rows = bad))

@@ -86,7 +86,10 @@ stopifnot(identical(one$total, loop_models(true[[1]], paths[[1]], len[1])))
 rounds <- if (smoke) 1L else 5L
 n_one <- min(n_seq, if (smoke) 20L else 500L)   # sequences for the one-sequence functions
 timed <- list()
+loads <- double()
 for (r in seq_len(rounds)) {
+  # The 1-minute load average as the round began: the machine is shared.
+  loads[r] <- as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
   m <- bench::mark(
     dataset_toolkit = seamLossDataset(full$breaks, full$guesses, full$last.base),
     dataset_loop = loop_dataset(full),
@@ -110,7 +113,7 @@ row <- function(what, per, expr, base)
   data.frame(what = what, scorings = per, `median s` = signif(median(w[[expr]]), 3),
              `us per scoring` = signif(median(w[[expr]]) / per * 1e6, 3),
              `time / plain loop over seamLoss()` = sprintf("%.2f", median(w[[expr]] / w[[base]])),
-             check.names = FALSE)
+             load = sprintf("%.2f", median(loads)), check.names = FALSE)
 tab <- rbind(
   row(sprintf("seamLossDataset(), %d sequences", n_seq), scorings_ds, "dataset_toolkit", "dataset_loop"),
   row(sprintf("plain loop over seamLoss(), %d sequences", n_seq), scorings_ds, "dataset_loop", "dataset_loop"),

@@ -5,7 +5,8 @@
 #
 # Usage: Rscript bench/penalty_bench.R --lib=RLIB [--out=DIR] [--smoke]
 # Prints a markdown table: the target, the time measured (the median of a
-# few runs) and whether it is met; with --out also writes DIR/penalty.csv
+# few runs after the first, the first beside it, and the load average) and
+# whether it is met; with --out also writes DIR/penalty.csv
 # (target, measured, met), which bench/report.R puts in the targets table,
 # and DIR/penalty.md, the printed table. --smoke runs a tiny data set once,
 # to check that the script works; its time says nothing.
@@ -41,23 +42,29 @@ by.sequence <- data.frame(sequence = sequence, model = model, n.breaks = n.break
 # tools.
 costs <- costs[sample(nrow(costs)), ]
 
+# The first run in this process, then the median of the later ones: the
+# figures the scale benchmark gives at every size, measured the same way.
 runs <- if (smoke) 1L else 5L
-times <- vapply(seq_len(runs), function(i) {
+load <- as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
+times <- vapply(seq_len(runs + 1L), function(i) {
   gc()
   system.time(res <- penaltyError(costs, by.sequence))[["elapsed"]]
 }, 0)
 res <- penaltyError(costs, by.sequence)
 stopifnot(res$min.penalty[1] == 0, is.infinite(res$max.penalty[nrow(res)]),
           sum(res$least.error) == 1L)
+first <- times[1L]
+times <- times[-1L]
 measured <- stats::median(times)
 target <- 1
 page <- c(
-  sprintf("penaltyError(): %d sequences x %d models (%d rows), %d intervals; median of %d run%s",
-          n.seq, n.mod, nrow(costs), nrow(res), runs, if (runs == 1L) "" else "s"),
+  sprintf("penaltyError(): %d sequences x %d models (%d rows), %d intervals; median of %d later run%s, the first run beside it; load average %.2f",
+          n.seq, n.mod, nrow(costs), nrow(res), runs, if (runs == 1L) "" else "s", load),
   "",
-  "| case | target | measured (median) | slowest run | result |", "|---|---|---|---|---|",
-  sprintf("| %s sequences x %d models | at most 1 s | %.3f s | %.3f s | %s |",
-          format(n.seq, big.mark = ","), n.mod, measured, max(times),
+  "| case | target | measured (median of later runs) | slowest later run | first run | load | result |",
+  "|---|---|---|---|---|---|---|",
+  sprintf("| %s sequences x %d models | at most 1 s | %.3f s | %.3f s | %.3f s | %.2f | %s |",
+          format(n.seq, big.mark = ","), n.mod, measured, max(times), first, load,
           if (smoke) "smoke run, not judged" else if (measured <= target) "met" else "missed"))
 writeLines(page)
 if (nzchar(out_dir)) {
@@ -65,7 +72,8 @@ if (nzchar(out_dir)) {
   writeLines(page, file.path(out_dir, "penalty.md"))
   write.csv(data.frame(target = sprintf("penaltyError(), %s sequences x %d models, <= 1 s",
                                         format(n.seq, big.mark = ","), n.mod),
-                       measured = sprintf("%.3f s", measured),
-                       met = if (smoke) NA else measured <= target),
+                       measured = sprintf("%.3f s (first run %.3f s)", measured, first),
+                       met = if (smoke) NA else measured <= target,
+                       load = sprintf("%.2f", load)),
             file.path(out_dir, "penalty.csv"), row.names = FALSE)
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The Python package against a strong vectorised numpy implementation of
-the same metric, and its call overhead against the bare extension call.
+"""The Python package against the strongest rivals: a vectorised numpy
+implementation of the same metric (strong from n = 100 on) and a plain
+Python one, sorted() and bisect on lists (the stronger at small n); and its
+call overhead against the bare extension call.
 
 Writes, into --out: python.csv (every timing), python_targets.csv (the
 targets, as bench/report.R reads them) and python.md (the section of
@@ -18,6 +20,8 @@ import os
 import statistics
 import sys
 import time
+
+from bisect import bisect_left, bisect_right
 
 import numpy as np
 
@@ -75,6 +79,58 @@ def numpy_details(breaks, guess, last_base):
 
 def numpy_total(breaks, guess, last_base):
     return numpy_details(breaks, guess, last_base)[-1]
+
+
+# ---- the rival at small n: plain Python on lists ----------------------------
+
+def plain_total(breaks, guess, last_base):
+    """The total in plain Python, as a Python programmer would write it for
+    a few positions: sorted copies, the checks in the library's order, and
+    per break two bisects for the guesses of its region and one for the
+    nearest of them; the sum in the library's order (per break
+    (false positive + false negative) + imprecision, then each unidentified
+    guess), so that it is the library's total to the last bit."""
+    b = sorted(breaks)
+    g = sorted(guess)
+    if g and (g[0] <= 0 or g[-1] >= last_base):
+        raise ValueError("guess out of range")
+    for i in range(1, len(g)):
+        if g[i] == g[i - 1]:
+            raise ValueError("duplicate guess")
+    if b and (b[0] <= 0 or b[-1] >= last_base):
+        raise ValueError("break out of range")
+    for i in range(1, len(b)):
+        if b[i] == b[i - 1]:
+            raise ValueError("duplicate break")
+    k = len(b)
+    if not k:
+        total = 0.0
+        for _ in g:
+            total += 1.0
+        return total
+    total = 0.0
+    left = 1
+    lo = 0
+    for j in range(k):
+        x = b[j]
+        right = (x + b[j + 1]) // 2 if j + 1 < k else last_base - 1
+        hi = bisect_right(g, right, lo)
+        count = hi - lo
+        if count:
+            at = bisect_left(g, x, lo, hi)
+            best = None
+            if at < hi:   # the nearest guess at or above the break
+                y = g[at]
+                best = 0.0 if y == x else (y - x) / (right - x)
+            if at > lo:   # the nearest guess below it
+                d = (x - g[at - 1]) / (x - left)
+                best = d if best is None or d < best else best
+            total += float(count - 1) + best
+        else:
+            total += 1.0
+        left = right + 1
+        lo = hi
+    return total
 
 
 # ---- timing ------------------------------------------------------------------
@@ -148,6 +204,13 @@ def main():
         for x, y in zip(d, r[:8]):
             assert np.array_equal(x, y)
 
+    # The plain rival too, on lists (its strongest form).
+    for b, g, last in make_sets(1, 50, 13) + make_sets(10, 200, 14) + make_sets(300, 5, 15):
+        want = seamloss.seam_loss(b, g, last).hex()
+        assert plain_total(b.tolist(), g.tolist(), last).hex() == want
+    for b, g, last in ([[], [3, 1], 10], [[5], [], 10], [[2, 8], [1, 2, 3, 9], 10]):
+        assert plain_total(b, g, last).hex() == seamloss.seam_loss(b, g, last).hex()
+
     # 1. Against the numpy rival.
     sizes = [10, 100, 1000] if smoke else [10, 100, 1000, 10 ** 4, 10 ** 5, 10 ** 6]
     vs = []
@@ -168,6 +231,27 @@ def main():
             if want is not None:
                 targets.append(("Python %s() >= %gx faster than vectorised numpy, n = %s" % (
                     name, want, fmt_n(n)), "%.2fx" % ratio, ratio >= want))
+
+    # 1b. Against plain Python at small n, each side given lists (the
+    # plain rival's strongest input) and given int64 arrays (numpy's): the
+    # strongest rival of each size is the faster of the two.
+    plain = []
+    for n in ([10, 100] if smoke else [1, 10, 100, 1000]):
+        count = 20 if smoke else max(1, min(1000, 200000 // n))
+        sets = make_sets(n, count, 100 + n)
+        lists = [(b.tolist(), g.tolist(), last) for b, g, last in sets]
+        t_ours, t_plain, ratio, lo, hi = paired(seamloss.seam_loss, plain_total, lists, reps,
+                                                budget)
+        t_ours_a, t_numpy, ratio_n, lo_n, hi_n = paired(seamloss.seam_loss, numpy_total, sets,
+                                                        reps, budget)
+        strongest = min(ratio, ratio_n)
+        plain.append((n, t_ours, t_plain, ratio, lo, hi, t_ours_a, t_numpy, ratio_n, strongest))
+        rows.append({"part": "plain", "n": n, "what": "seam_loss vs plain Python (lists)",
+                     "ours_s": t_ours, "rival_s": t_plain, "ratio": ratio})
+        if n in (10, 100):
+            targets.append(("Python seam_loss() >= 5x faster than the strongest rival (plain "
+                            "Python on lists, or vectorised numpy), n = %d" % n,
+                            "%.2fx" % strongest, strongest >= 5.0))
 
     # 2. Call overhead at 10 breaks and 10 guesses.
     sets = make_sets(10, 1000 if not smoke else 20, 10)
@@ -278,6 +362,25 @@ def main():
     for n, name, t_o, t_r, ratio, lo, hi in vs:
         md.append("| %s | %s() | %s | %s | %.2fx [%.2f, %.2f] |" % (
             fmt_n(n), name, us(t_o), us(t_r), ratio, lo, hi))
+    md.append("")
+    md.append("At small n the stronger rival is plain Python: `plain_total()` in the script "
+              "(`sorted()`, two `bisect`s per break for its region's guesses and one for the "
+              "nearest, the sum in the library's order; checked bit for bit), given lists, its "
+              "strongest input; the package is given the same lists. Beside it, numpy's rival "
+              "and the package on int64 arrays. The strongest rival is the faster of the two.")
+    md.append("")
+    md.append("| n (each) | package, lists (us) | plain Python (us) | plain / package | "
+              "package, arrays (us) | numpy (us) | numpy / package | strongest rival / package |")
+    md.append("|---|---|---|---|---|---|---|---|")
+    for n, t_o, t_p, r, lo, hi, t_oa, t_n, r_n, st in plain:
+        md.append("| %s | %s | %s | %.2fx [%.2f, %.2f] | %s | %s | %.2fx | %.2fx |" % (
+            fmt_n(n), us(t_o), us(t_p), r, lo, hi, us(t_oa), us(t_n), r_n, st))
+    md.append("")
+    md.append("`margin_scores()` against a plain-Python loop of its definitions: not timed here, "
+              "since the companion scores (`seamloss.margin_scores()`) are not in this version "
+              "of the package." if not hasattr(seamloss, "margin_scores") else
+              "`margin_scores()` against a plain-Python loop of its definitions: "
+              "bench/python_margin_bench.py, results in python_margin.md.")
     md.append("")
     md.append("Call overhead at 10 breaks and 10 guesses: the empty extension call (`_core._call_floor`, "
               "three arguments, returns 0.0), the bare extension call (`_core.seam_loss`: converts, "

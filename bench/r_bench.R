@@ -232,13 +232,15 @@ for (n in sizes) {
   for (r in seq_len(rounds_for(n))) {
     # Alternate the order between rounds so that drift hits each alike.
     order_r <- if (r %% 2) seq_along(exprs) else rev(seq_along(exprs))
+    # The 1-minute load average as the round began: the machine is shared.
+    load_now <- as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
     m <- bench::mark(exprs = exprs[order_r], check = FALSE, min_time = min_time,
                      min_iterations = if (smoke) 1 else 3, max_iterations = 1e6,
                      filter_gc = FALSE, memory = (r == 1), time_unit = "s")
     name <- names(exprs)[order_r]
     timings[[length(timings) + 1]] <- data.frame(
       n = n, round = r, expr = name, median_s = as.numeric(m$median),
-      iterations = m$n_itr)
+      iterations = m$n_itr, load = load_now)
     if (r == 1)
       memory[[length(memory) + 1]] <- data.frame(n = n, expr = name,
                                                  mem_alloc = as.numeric(m$mem_alloc))

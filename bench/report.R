@@ -22,9 +22,16 @@ table_md <- function(df) {
   for (i in seq_len(nrow(df))) add("| ", paste(unlist(df[i, ]), collapse = " | "), " |")
   add("")
 }
-targets <- data.frame(target = character(), measured = character(), verdict = character())
-target <- function(what, measured, ok)
-  targets[nrow(targets) + 1, ] <<- list(what, measured, verdict(ok))
+# Each target with the load average it was measured under (the 1-minute
+# load as its benchmark began; several where it was measured in rounds or
+# at several sizes), where its benchmark records it.
+targets <- data.frame(target = character(), measured = character(), verdict = character(),
+                      load = character())
+target <- function(what, measured, ok, load = "") {
+  if (is.numeric(load)) load <- paste(sprintf("%.2f", load), collapse = " / ")
+  if (is.na(load)) load <- ""
+  targets[nrow(targets) + 1, ] <<- list(what, measured, verdict(ok), load)
+}
 
 # ---- native -----------------------------------------------------------------
 # Google Benchmark writes NaN (e.g. the coefficient of variation of a counter
@@ -72,7 +79,8 @@ if (have_r) {
   names(wide) <- sub("^median_s\\.", "", names(wide))
   rsum <- do.call(rbind, lapply(split(wide, wide$n), function(w) {
     r <- function(a, b) median(w[[a]] / w[[b]])
-    data.frame(n = w$n[1], rounds = nrow(w),
+    load <- if (is.null(rt$load)) NA_real_ else median(rt$load[rt$n == w$n[1]])
+    data.frame(n = w$n[1], rounds = nrow(w), load = load,
                empty_call = median(w$empty_call), empty_call_by_name = median(w$empty_call_by_name),
                empty_c = median(w$empty_c), empty_closure = median(w$empty_closure),
                seamLoss = median(w$seamLoss),
@@ -170,39 +178,40 @@ if (have_r) {
 }
 
 # ---- targets ------------------------------------------------------------------
+native_load <- if (is.null(native$context$load_avg)) "" else native$context$load_avg[1]
 for (i in which(in_target)) {
   target(sprintf("native seamLoss <= 1.15x floor, random, n = %s", fmt_n(nat$nb[i])),
-         sprintf("%.3f", nat$sl_ratio[i]), nat$sl_ratio[i] <= 1.15)
+         sprintf("%.3f", nat$sl_ratio[i]), nat$sl_ratio[i] <= 1.15, native_load)
   target(sprintf("native errorDetails <= 1.15x floor, random, n = %s", fmt_n(nat$nb[i])),
-         sprintf("%.3f", nat$ed_ratio[i]), nat$ed_ratio[i] <= 1.15)
+         sprintf("%.3f", nat$ed_ratio[i]), nat$ed_ratio[i] <= 1.15, native_load)
 }
 if (have_r) {
   s10 <- rsum[rsum$n == 10, ]
   if (nrow(s10)) {
     target("seamLoss() from R, 10/10, <= 1.45x the raw .C entry", ratio(s10$sl_entryC),
-           s10$sl_entryC <= 1.45)
+           s10$sl_entryC <= 1.45, s10$load)
     target("errorDetails() from R, 10/10, <= 2.0x the raw .Call entry", ratio(s10$ed_entryCall),
-           s10$ed_entryCall <= 2.0)
+           s10$ed_entryCall <= 2.0, s10$load)
   }
   for (i in seq_len(nrow(rsum))) {
     need <- if (rsum$n[i] <= 100) 10 else if (rsum$n[i] == 1e5) 1.5 else if (rsum$n[i] == 1e6) 1.4 else NA
     if (is.na(need)) next
     target(sprintf("seamLoss() >= %sx faster than strong plain R, n = %s", need, fmt_n(rsum$n[i])),
-           paste0(ratio(rsum$strong_sl[i]), "x"), rsum$strong_sl[i] >= need)
+           paste0(ratio(rsum$strong_sl[i]), "x"), rsum$strong_sl[i] >= need, rsum$load[i])
     target(sprintf("errorDetails() >= %sx faster than strong plain R, n = %s", need, fmt_n(rsum$n[i])),
-           paste0(ratio(rsum$strong_ed[i]), "x"), rsum$strong_ed[i] >= need)
+           paste0(ratio(rsum$strong_ed[i]), "x"), rsum$strong_ed[i] >= need, rsum$load[i])
   }
   if (nrow(s10)) {
     target("seamLoss() from R, 10/10, <= 3x empty .Call (earlier target)", ratio(s10$sl_empty),
-           s10$sl_empty <= 3)
+           s10$sl_empty <= 3, s10$load)
     target("errorDetails() from R, 10/10, <= 4x empty .Call (earlier target)", ratio(s10$ed_empty),
-           s10$ed_empty <= 4)
+           s10$ed_empty <= 4, s10$load)
   }
   for (i in seq_len(nrow(rsum))) {
     target(sprintf("seamLoss() >= 10x faster than plain R, n = %s (earlier target)", fmt_n(rsum$n[i])),
-           paste0(ratio(rsum$plain_sl[i]), "x"), rsum$plain_sl[i] >= 10)
+           paste0(ratio(rsum$plain_sl[i]), "x"), rsum$plain_sl[i] >= 10, rsum$load[i])
     target(sprintf("errorDetails() >= 10x faster than plain R, n = %s (earlier target)", fmt_n(rsum$n[i])),
-           paste0(ratio(rsum$plain_ed[i]), "x"), rsum$plain_ed[i] >= 10)
+           paste0(ratio(rsum$plain_ed[i]), "x"), rsum$plain_ed[i] >= 10, rsum$load[i])
   }
 }
 if (have_batch) {
@@ -211,14 +220,17 @@ if (have_batch) {
   if (length(q))
     target(sprintf("%s <= 1.0x a plain loop over seamLoss()", batch$what[q]),
            batch[q, "time / plain loop over seamLoss()"],
-           as.numeric(batch[q, "time / plain loop over seamLoss()"]) <= 1.0)
+           as.numeric(batch[q, "time / plain loop over seamLoss()"]) <= 1.0,
+           if (is.null(batch$load)) "" else as.character(batch$load[q]))
 }
 # The penalty, runner and scale benchmarks judge their own targets (target,
 # measured, met).
-for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "cluster.csv", "scale_targets.csv"))) {
+for (csv in file.path(raw, c("penalty.csv", "margin.csv", "binseg.csv", "runner.csv", "cluster.csv", "scale_targets.csv"))) {
   if (!file.exists(csv)) next
   own <- read.csv(csv)
-  for (i in seq_len(nrow(own))) target(own$target[i], own$measured[i], own$met[i])
+  for (i in seq_len(nrow(own)))
+    target(own$target[i], own$measured[i], own$met[i],
+           if (is.null(own$load) || is.na(own$load[i])) "" else as.character(own$load[i]))
 }
 
 # ---- Python -----------------------------------------------------------------
@@ -226,7 +238,9 @@ for (csv in file.path(raw, c("penalty.csv", "binseg.csv", "runner.csv", "cluster
 have_py <- file.exists(file.path(raw, "python_targets.csv"))
 if (have_py) {
   pt <- read.csv(file.path(raw, "python_targets.csv"), stringsAsFactors = FALSE)
-  for (i in seq_len(nrow(pt))) target(pt$target[i], pt$measured[i], as.logical(pt$met[i]))
+  for (i in seq_len(nrow(pt)))
+    target(pt$target[i], pt$measured[i], as.logical(pt$met[i]),
+           if (is.null(pt$load) || is.na(pt$load[i])) "" else as.character(pt$load[i]))
 }
 
 # ---- the page ---------------------------------------------------------------
@@ -503,9 +517,20 @@ if (file.exists(file.path(raw, "scale.md"))) {
   add("bench/scale_bench.R: the batch functions as a study grows (longer sequences, more",
       " sequences, more models, models labelled per sequence), each shape at a few sizes, each",
       " measurement in a child process of its own: time, peak memory and the growth per doubling,",
-      " against the native floor, a plain loop over seamLoss() and data.table grouping.")
+      " against the native floor, a plain loop over seamLoss(), a loop of errorDetails() and",
+      " data.table grouping.")
   add("")
   add(readLines(file.path(raw, "scale.md")))
+  add("")
+}
+if (file.exists(file.path(raw, "collapse.md"))) {
+  add("### collapse as a fast path of seamLossDataset()")
+  add("")
+  add("bench/collapse_bench.R: collapse's functions against the base-R steps they would replace",
+      " (the sequence numbers, the model numbers, the radix order of the rows), and the bound of",
+      " what they would save as a share of the whole call.")
+  add("")
+  add(readLines(file.path(raw, "collapse.md")))
   add("")
 }
 if (have_py) {

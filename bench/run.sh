@@ -65,11 +65,17 @@ Rscript "$root/bench/batch_bench.R" $smoke --out="$raw" --lib="$build/rlib"
 echo "bench: penalties"
 Rscript "$root/bench/penalty_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
 
+echo "bench: the field's scores (marginScores())"
+Rscript "$root/bench/margin_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
+
 echo "bench: binary segmentation at scale"
 Rscript "$root/bench/binseg_bench.R" $smoke --out="$raw" --lib="$build/rlib" >/dev/null
 
 echo "bench: scale (each measurement in a child process)"
 Rscript "$root/bench/scale_bench.R" ${smoke:+--quick} --out="$raw" --lib="$build/rlib"
+
+echo "bench: collapse as a fast path (the steps it would replace)"
+Rscript "$root/bench/collapse_bench.R" ${smoke:+--quick} --out="$raw" --lib="$build/rlib" >/dev/null
 
 echo "bench: benchmark runner (sequential and two workers)"
 Rscript "$root/bench/runner_bench.R" $smoke --out="$raw" --lib="$build/rlib"
@@ -83,6 +89,8 @@ echo "bench: Python (the package against vectorised numpy)"
 if site=$(bash "$root/tools/python-install.sh" "$build/python"); then
   PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$root/bench/python_bench.py" $smoke \
     --out="$raw" >/dev/null
+  PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$root/bench/python_margin_bench.py" \
+    $smoke --out="$results" >/dev/null
 else
   echo "bench: the Python package could not be installed; its benchmark is left out" >&2
 fi

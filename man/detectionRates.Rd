@@ -2,7 +2,7 @@
 % Please edit documentation in R/rates.R
 \name{detectionRates}
 \alias{detectionRates}
-\title{Precision, recall and F1 beside the error}
+\title{Precision, recall and F1 of region detections beside the error}
 \usage{
 detectionRates(scores)
 }
@@ -18,14 +18,20 @@ has them: \code{\link[=seamLossModels]{seamLossModels()}}, the tables of \code{\
 }
 \value{
 \code{scores} with the columns \code{detected}, \code{precision}, \code{recall} and
-\code{f1} added at the end (replaced, if it had them); a list has each data
-frame in it so extended.
+\code{region.f1} added at the end (replaced, if it had them), and the class
+\code{seamLossRates} before its own (which answers to the old name \code{f1}); a
+list has each data frame in it so extended.
 }
 \description{
 Gives a score table with the rates that follow from the metric's matching
 of guesses to breaks added: how many true breaks are detected, and the
 precision, recall and F1 of the guesses. They are companions of the total
-error, not another error: they count detections and ignore imprecision.
+error, not another error: they count \emph{region detections} (a guess
+anywhere in a break's region detects it, however far off) and ignore
+imprecision. They are not the F1 with a margin that change-point
+benchmarks publish, which \code{\link[=marginScores]{marginScores()}} gives: on TCPD's \code{businv}
+(breaks 119, 203, 213 of 300; guesses 171 and 248) the region F1 is 0.8
+and the F1 with margin 5 is 0.37, the guesses lying 32 and 35 bases off.
 
 \if{html}{\out{<div class="sourceCode r">}}\preformatted{detectionRates(seamLossDataset(breaks, guesses, last.base))$by.model
 }\if{html}{\out{</div>}}
@@ -42,12 +48,25 @@ region (unidentified) detects nothing. So
 detect a break, and 1 when there are no guesses (none is wrong);
 \item \code{recall = detected / n.breaks}, the share of breaks detected, and
 1 when there are no breaks (none is missed);
-\item \code{f1 = 2 * detected / (n.guesses + n.breaks)}, the harmonic mean of
-precision and recall, and 1 when there are neither guesses nor breaks.
+\item \code{region.f1 = 2 * detected / (n.guesses + n.breaks)}, the
+harmonic mean of precision and recall, and 1 when there are neither
+guesses nor breaks.
 }
+The column \code{region.f1} was called \code{f1} before: \code{x$f1}, \code{x[["f1"]]} and
+the name \code{"f1"} among the columns of \code{x[, j]} or \code{x[j]} on a table that
+\code{detectionRates()} gives still return it, with a warning of class
+\code{seamLoss_deprecated}; write \code{region.f1}.
 On a table of sums (\code{by.model}, the rows of \code{\link[=penaltyError]{penaltyError()}}) the rates
 are those of the summed counts, pooled over the sequences, not means of
 each sequence's rates.
+
+With several annotators (a result with \code{by.annotator}, see
+\code{\link[=seamLossDataset]{seamLossDataset()}}), \code{by.annotator} gets each annotator's rates, and the
+other tables, whose counts are means over each sequence's annotators, get
+the rates of those mean counts: \code{detected} is the mean number of breaks
+detected (a double where some mean is no whole number, held within 0 to
+\code{n.guesses}), and \code{recall} its share
+of the mean number of breaks.
 }
 \examples{
 scores <- seamLossModels(breaks = c(48, 125), last.base = 200,

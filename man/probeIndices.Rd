@@ -8,10 +8,11 @@ probeIndices(probes, breaks = NULL, guesses = NULL, mend = FALSE)
 }
 \arguments{
 \item{probes}{A data frame with columns \code{sequence} and \code{position} (the
-base of each probe, whole numbers, unique within a sequence: a position
-given twice is refused as a signal table's is, with an error of class
-\code{seamLoss_signal_error} whose field \code{rows} holds the two rows), one row
-per probe; other columns are ignored, so a signal table will do.}
+base of each probe, whole numbers from 1, unique within a sequence: a
+position below 1 or given twice is refused as a signal table's is, with
+an error of class \code{seamLoss_signal_error} whose field \code{rows} holds the
+rows), one row per probe; other columns are ignored, so a signal table
+will do.}
 
 \item{breaks}{A data frame of the true breaks, with columns \code{sequence}
 and \code{position}, as \code{\link[=seamLossDataset]{seamLossDataset()}} takes it; or \code{NULL}.}
@@ -23,7 +24,8 @@ takes it; a position \code{NA} stays \code{NA}. Or \code{NULL}.}
 \item{mend}{If \code{TRUE}, the probes are those of the signal table as
 \code{\link[=binarySegmentation]{binarySegmentation()}} and \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} mend it with
 \code{mend = TRUE}: rows whose \code{signal} (where the table has that column) is
-not finite are left out, and a position given more than once for a
+not finite are left out (a \code{signal} column that is not plain numbers,
+such as text or \code{NA} alone, is refused as they refuse it), and a position given more than once for a
 sequence is one probe; a message of class \code{seamLoss_signal_mended} says
 how many rows it changed. So the indices are those of the data points
 the methods saw.}

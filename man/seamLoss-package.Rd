@@ -36,14 +36,19 @@ reference method).}
 (each model's cost), \code{\link[=penaltyError]{penaltyError()}} (the exact error of every
 penalty), \code{\link[=plotPenaltyError]{plotPenaltyError()}}, \code{\link[=penaltyCrossValidation]{penaltyCrossValidation()}} (the
 error of a chosen penalty on held-out sequences), \code{\link[=detectionRates]{detectionRates()}}
-(detected breaks, precision, recall and F1 beside the error).}
+(detected breaks, precision, recall and F1 of region detections
+beside the error).}
+\item{The field's scores and TCPD}{\code{\link[=marginScores]{marginScores()}} (F1 with a margin,
+covering, Hausdorff distance and Rand index, against several
+annotators), \code{\link[=readTCPD]{readTCPD()}} and \code{\link[=readTCPDResults]{readTCPDResults()}} (the Turing
+change-point dataset and its benchmark's results).}
 \item{Benchmarks}{\code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} (many methods over grids of
 parameters on every sequence, in parallel under a future plan, with
 run times), \code{\link[=segmenter]{segmenter()}} (a method and its parameters; the built-in
 binary segmentation, DNAcopy and PELT), \code{\link[=plot.seamLossBenchmark]{plot.seamLossBenchmark()}}.}
 \item{Plots}{\code{\link[=plotModelPath]{plotModelPath()}} (the error of each model),
 \code{\link[=plotSequence]{plotSequence()}} (one model on one sequence).}
-\item{Data}{\link{simulatedProfiles}.}
+\item{Data}{\link{simulatedProfiles}, \link{tcpdSample}.}
 }
 }
 
@@ -62,6 +67,18 @@ position outside 1 to \code{last.base - 1} is refused, so check the convention
 before trusting a score. Where a table of last bases gives a sequence a
 \code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
 \code{first.base} to \code{last.base - 1} instead.
+
+Indices counted from 0 (Python, TCPD, ruptures) are positions as they
+stand, with data point \code{i} (0-based) at base \code{i + 1}: a change index \code{c},
+the 0-based index of the first point of a new segment (TCPD's locations,
+most Python tools), is the break at position \code{c}, the segment before it
+ending at base \code{c}; location 0 is the start of the sequence, no break.
+ruptures' lists of segment ends (exclusive) are positions too, but end
+with the number of points \code{n}, the last base, which is no break: drop
+it. A tool that gives the 0-based index of the last point before the
+change says \code{c - 1} for the same change: add 1. \code{\link[=readTCPD]{readTCPD()}} and
+\code{\link[=readTCPDResults]{readTCPDResults()}} read TCPD's files by these rules, as the Python
+package's \code{from_ruptures()}, \code{from_change_indices()} and \code{read_tcpd()} do.
 }
 
 \examples{

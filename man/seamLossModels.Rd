@@ -68,6 +68,18 @@ position outside 1 to \code{last.base - 1} is refused, so check the convention
 before trusting a score. Where a table of last bases gives a sequence a
 \code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
 \code{first.base} to \code{last.base - 1} instead.
+
+Indices counted from 0 (Python, TCPD, ruptures) are positions as they
+stand, with data point \code{i} (0-based) at base \code{i + 1}: a change index \code{c},
+the 0-based index of the first point of a new segment (TCPD's locations,
+most Python tools), is the break at position \code{c}, the segment before it
+ending at base \code{c}; location 0 is the start of the sequence, no break.
+ruptures' lists of segment ends (exclusive) are positions too, but end
+with the number of points \code{n}, the last base, which is no break: drop
+it. A tool that gives the 0-based index of the last point before the
+change says \code{c - 1} for the same change: add 1. \code{\link[=readTCPD]{readTCPD()}} and
+\code{\link[=readTCPDResults]{readTCPDResults()}} read TCPD's files by these rules, as the Python
+package's \code{from_ruptures()}, \code{from_change_indices()} and \code{read_tcpd()} do.
 }
 
 \examples{

@@ -60,7 +60,20 @@ methods <- list(binseg = segmenter("binseg", parameters = c(1, 2, 4)),
 the penalised cost \code{rss / sigma^2 + m * log(n) * k}, where \code{rss} is
 the residual sum of squares of the model with \code{k} breaks, \code{n} the
 number of data points and \code{sigma} the noise estimate
-\code{mad(diff(signal)) / sqrt(2)} (the standard deviation when that is 0).
+\code{mad(diff(signal)) / sqrt(2)}, or the standard deviation of the
+signal where that estimate collapses: where it is 0; where ties
+(equal neighbours, as on flat stretches and signals that change in
+steps or are rounded) pull it below half of the same estimate over
+the differences that are not 0; or, on 50 data points or more, where
+it is below half of the estimate from points two apart,
+\code{mad(diff(signal, lag = 2)) / sqrt(2)} (a level that moves in steps
+every few points). A level that drifts (a trend, a random walk) also
+leaves neighbours closer than the noise a segment holds, but shifts
+the two estimates alike and is not caught: the difference estimate
+stays, and every parameter may overfit such a signal.
+The standard deviation holds the steps as well as the noise, so it
+penalises more; a least error at the lowest end of the grid on such
+signals is warned of as likely the collapse's doing.
 The parameter is the multiplier \code{m}; by default \code{c(0.5, 1, 2, 4, 8)}.
 The path is followed as far as any model can win: it stops once the
 penalty of one more break alone exceeds the least penalised cost
@@ -98,6 +111,18 @@ position outside 1 to \code{last.base - 1} is refused, so check the convention
 before trusting a score. Where a table of last bases gives a sequence a
 \code{first.base} (see \code{\link[=seamLossDataset]{seamLossDataset()}}), its positions lie from
 \code{first.base} to \code{last.base - 1} instead.
+
+Indices counted from 0 (Python, TCPD, ruptures) are positions as they
+stand, with data point \code{i} (0-based) at base \code{i + 1}: a change index \code{c},
+the 0-based index of the first point of a new segment (TCPD's locations,
+most Python tools), is the break at position \code{c}, the segment before it
+ending at base \code{c}; location 0 is the start of the sequence, no break.
+ruptures' lists of segment ends (exclusive) are positions too, but end
+with the number of points \code{n}, the last base, which is no break: drop
+it. A tool that gives the 0-based index of the last point before the
+change says \code{c - 1} for the same change: add 1. \code{\link[=readTCPD]{readTCPD()}} and
+\code{\link[=readTCPDResults]{readTCPDResults()}} read TCPD's files by these rules, as the Python
+package's \code{from_ruptures()}, \code{from_change_indices()} and \code{read_tcpd()} do.
 }
 
 \examples{

@@ -8,11 +8,20 @@ source distribution made by ``python setup.py sdist`` carries a copy under
 missing. The sources are copied into the build folder and compiled there,
 so nothing is written next to them.
 """
-import glob
 import os
 import shutil
+import sys
 
-import numpy
+try:
+    import numpy
+except ImportError:
+    raise SystemExit(
+        "seamloss: the build needs numpy's C headers, and %s has no numpy. On Debian, "
+        "build with /usr/bin/python3, which sees Debian's python3-numpy (apt-get install "
+        "python3-numpy), in a venv made with --system-site-packages; an interpreter of its "
+        "own (pyenv, a plain venv) needs numpy installed into it first. pip's build "
+        "isolation would fetch numpy from an index: build with --no-build-isolation."
+        % sys.executable) from None
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 from setuptools.command.sdist import sdist
@@ -59,8 +68,9 @@ class SdistWithCore(sdist):
 
 core = Extension(
     "seamloss._core",
-    sources=["src/seamloss/_core.cpp"],
-    include_dirs=[numpy.get_include()],
+    # Argument conversion, the radix sort, and the module's entries.
+    sources=["ext/convert.cpp", "ext/sort.cpp", "ext/entries.cpp"],
+    include_dirs=["ext", numpy.get_include()],
     language="c++",
     # The totals must be exact to the last bit: no contraction of the
     # arithmetic, no fast math; only the five functions of the core and the
@@ -70,4 +80,5 @@ core = Extension(
 )
 
 setup(packages=["seamloss"], package_dir={"": "src"},
-      exclude_package_data={"seamloss": ["*.cpp"]}, ext_modules=[core], cmdclass={"build_ext": BuildCore, "sdist": SdistWithCore})
+      package_data={"seamloss": ["py.typed", "*.pyi"]},
+      ext_modules=[core], cmdclass={"build_ext": BuildCore, "sdist": SdistWithCore})

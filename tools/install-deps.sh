@@ -26,9 +26,10 @@ test_debian=(
   slurmctld slurmd slurm-client munge r-cran-future.batchtools
   r-cran-brew               # the job template brewed by the package tests
   # the Python package (python/): built by pip from the checkout, tested
-  # with pytest; pandas for its tables, venv for the README's install
+  # with pytest; pandas for its tables, venv for the README's install,
+  # matplotlib for its plots, mypy for its type hints
   python3-numpy python3-setuptools python3-pip python3-dev python3-pytest python3-pandas
-  python3-venv python3-matplotlib
+  python3-venv python3-matplotlib python3-mypy
 )
 case $what in
   demo) debian_packages=("${demo_debian[@]}") ;;
@@ -59,4 +60,19 @@ if ! Rscript -e 'quit(status = !requireNamespace("changepoint", quietly = TRUE))
   echo "install-deps: installing the suggested R package changepoint from CRAN"
   Rscript -e 'install.packages("changepoint", quiet = TRUE)' >/dev/null 2>&1 ||
     echo "install-deps: changepoint could not be installed; the demo will say so, and R CMD check --as-cran will stop" >&2
+fi
+
+# The runner's tests run once more under the current future from CRAN
+# (test-benchmark_dispatch.R), beside Debian's older one: the two handle a
+# worker that died differently. It goes into a library of its own, never
+# on R's paths; a failure here is reported, not fatal (the test skips).
+if [ "$what" = all ]; then
+  future_lib=${SEAMLOSS_FUTURE_CRAN_LIB:-/opt/seamloss/future-cran}
+  if [ ! -f "$future_lib/future/DESCRIPTION" ]; then
+    echo "install-deps: installing the current future from CRAN into $future_lib (for the runner's tests)"
+    mkdir -p "$future_lib" 2>/dev/null &&
+      Rscript -e "install.packages('future', lib = '$future_lib', quiet = TRUE)" >/dev/null 2>&1 &&
+      [ -f "$future_lib/future/DESCRIPTION" ] ||
+      echo "install-deps: future could not be installed into $future_lib; the runner's test under it will skip" >&2
+  fi
 fi

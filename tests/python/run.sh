@@ -27,4 +27,8 @@ export PYTHONPATH=$site PYTHONDONTWRITEBYTECODE=1
 export SEAMLOSS_R_LIB=$rlib SEAMLOSS_REQUIRE_R=1
 # The tests must see the installed copy, not the sources.
 "$py" -c 'import seamloss, sys; sys.exit(not seamloss.__file__.startswith(sys.argv[1]))' "$site"
-exec "$py" -m pytest -p no:cacheprovider -q -rs "$src/tests/python"
+# The suite lives in python/tests (where `pytest python/` finds it); test
+# files still left here run with it.
+extra=()
+for f in "$src"/tests/python/test_*.py; do [[ -e $f ]] && extra+=("$f"); done
+exec "$py" -m pytest -p no:cacheprovider -q -rs "$src/python/tests" "${extra[@]}"

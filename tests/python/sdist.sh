@@ -21,8 +21,8 @@ rm -rf "$work/checkout/python/build" "$work/checkout/python/src/"*.egg-info
   { cat "$work/sdist.log" >&2; exit 1; }
 tarball=$(ls "$work"/dist/seamloss-*.tar.gz)
 listing=$(tar -tzf "$tarball")
-for f in setup.py pyproject.toml README.md src/seamloss/_core.cpp src/seamloss/__init__.py \
-         scoring/seamloss.h scoring/exact_arithmetic.h scoring/error_details.cpp \
+for f in setup.py pyproject.toml README.md ext/core.h ext/convert.cpp ext/sort.cpp ext/entries.cpp \
+         src/seamloss/__init__.py src/seamloss/py.typed src/seamloss/_core.pyi scoring/seamloss.h scoring/exact_arithmetic.h scoring/error_details.cpp \
          scoring/total_error.cpp; do
   grep -q "^seamloss-[^/]*/$f\$" <<<"$listing" || { echo "sdist: $f is missing from $tarball" >&2; exit 1; }
 done
@@ -36,4 +36,6 @@ PYTHONPATH=$work/site PYTHONDONTWRITEBYTECODE=1 "$py" -c '
 import seamloss, sys
 assert seamloss.__file__.startswith(sys.argv[1]), seamloss.__file__
 assert seamloss.seam_loss([10, 30], [15, 12], 40) == 2.2
+import os
+assert os.path.isfile(os.path.join(os.path.dirname(seamloss.__file__), "py.typed"))
 print("sdist: built from the tarball alone and scored")' "$work/site"

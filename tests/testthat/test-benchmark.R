@@ -240,7 +240,6 @@ test_that("the least-error parameter is chosen among those with the fewest failu
 
 test_that("results are the same under plan(multisession) and with progress, one step per task", {
   skip_if_not_installed("future")
-  skip_if_not_installed("future.apply")
   skip_if_not_installed("progressr")
   d <- bench_data
   # A helper of the caller's environment, which the workers must get too.
@@ -445,7 +444,7 @@ test_that("malformed methods and inputs are refused before anything runs", {
     refusal(run(methods = list(a = list(fun = f, parameters = c(1, Inf)))), "must be finite numbers"),
     refusal(run(signal = as.list(d$signal)), "'signal' must be a data frame"),
     refusal(run(signal = d$signal[c("sequence", "position")]), "missing: 'signal'"),
-    refusal(run(signal = transform(d$signal, signal = as.character(signal))), "column 'signal' must be numeric"),
+    refusal(run(signal = transform(d$signal, signal = as.character(signal))), "'signal' column 'signal' must be finite numbers without NA, not a character vector"),
     refusal(run(signal = transform(d$signal, position = position + 0.5)), "whole numbers"),
     refusal(run(signal = rbind(d$signal, data.frame(sequence = "z", position = 1, signal = 0))),
             "rows for sequence 'z'.*no last base"),

@@ -171,6 +171,12 @@ test_that("a data set's print says when the largest model of a path has least er
   g$method <- "binseg"
   two <- seamLossDataset(p$breaks, g, p$last.base, model = c("method", "model"))
   expect_false(summary(two)$path.edge)
+  # Models of one size are no path, however many: two models of one guess
+  # each, the better at the largest size, are not judged.
+  same <- seamLossDataset(data.frame(sequence = "a", position = 50),
+                          data.frame(sequence = "a", model = c(1, 2), position = c(40, 45)),
+                          c(a = 100))
+  expect_false(summary(same)$path.edge)
   # With the rates added, the models and the sequences each is best on are
   # the same, and the rates are no model columns.
   s <- summary(long)

@@ -2,7 +2,7 @@
 # The Python package under AddressSanitizer + UBSan: the extension built by
 # tools/python-install.sh with both sanitizers into WORK, loaded into the
 # stock interpreter with the runtimes preloaded, and the pytest suite of
-# tests/python run against it (all but the cross-language check, whose R
+# python/tests run against it (all but the cross-language check, whose R
 # would inherit the preload; the normal python entry runs that).
 # Usage: asan_python.sh <source dir> <work folder>
 # Exits 77 (skipped) where the interpreter lacks numpy, pytest or pip.
@@ -29,4 +29,6 @@ export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=lib
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export PYTHONPATH=$site PYTHONDONTWRITEBYTECODE=1
-exec "$py" -m pytest -p no:cacheprovider -q -k "not cross_language" "$src/tests/python"
+extra=()
+for f in "$src"/tests/python/test_*.py; do [[ -e $f ]] && extra+=("$f"); done
+exec "$py" -m pytest -p no:cacheprovider -q -k "not cross_language" "$src/python/tests" "${extra[@]}"

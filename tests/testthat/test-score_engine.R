@@ -1,0 +1,50 @@
+# The batch scoring's road for scorings of many breaks and about as many
+# guesses, which are scored one by one through the .Call entry (their breaks
+# sliced once per sequence, their totals added up in R), beside scorings
+# that the vectorised matching scores, and alone when every scoring takes
+# it. Each row must be the plain-R model's scoring of its pair, to the last
+# bit.
+
+# A data set of sequences with many breaks (more than .steps_max), a few
+# breaks, or none, each with models of many or few guesses; with every =
+# TRUE, only sequences of many breaks, each model with at least a quarter as
+# many guesses, so that every scoring takes the road.
+engine_case <- function(seed, steps.max, every = FALSE) {
+  set.seed(seed)
+  n.seq <- sample(2:5, 1)
+  len <- sample(c(400L, 3000L, 2147483647L), n.seq, replace = TRUE)
+  nb <- vapply(seq_len(n.seq), function(s)
+    sample(c(0L, 3L, steps.max + sample(1:40, 1)), 1, prob = if (every) c(0, 0, 1)
+           else c(0.15, 0.25, 0.6)), 0L)
+  ids <- sprintf("s%d", seq_len(n.seq))
+  pick <- function(l, n) sort(l - sample.int(min(l - 1L, 1000L), n))
+  truth <- lapply(seq_len(n.seq), function(s) pick(len[s], nb[s]))
+  rows <- lapply(seq_len(n.seq), function(s) {
+    ng <- if (every) sample(seq.int((nb[s] + 3L) %/% 4L, 2L * nb[s]), 4, replace = TRUE)
+          else sample(c(0L, 2L, steps.max %/% 2L, 2L * steps.max), 4, replace = TRUE)
+    pos <- lapply(ng, function(k) if (k) pick(len[s], k) else NA_integer_)
+    data.frame(sequence = ids[s], model = rep.int(1:4, lengths(pos)), position = unlist(pos))
+  })
+  list(breaks = data.frame(sequence = rep(ids, nb), position = unlist(truth)),
+       guesses = do.call(rbind, rows), last.base = data.frame(sequence = ids, last.base = len),
+       truth = setNames(truth, ids), len = setNames(len, ids))
+}
+
+test_that("scorings of many breaks score as the plain model does, alone or beside the others", {
+  cols <- c("false.positive", "false.negative", "imprecision", "guess.unidentified")
+  # The road as it is, and with the bar lowered so that small cases take it
+  # (every scoring of many breaks, or every scoring with a break).
+  for (steps.max in c(64L, 6L, 0L)) for (seed in 1:8) {
+    d <- engine_case(seed, max(steps.max, 2L), every = seed > 6L)
+    local_internal(.steps_max = steps.max)
+    got <- seamLossDataset(d$breaks, d$guesses, d$last.base, missing = "no.guesses")$by.sequence
+    info <- sprintf("steps.max %d, seed %d", steps.max, seed)
+    for (i in seq_len(nrow(got))) {
+      s <- got$sequence[i]
+      g <- d$guesses$position[d$guesses$sequence == s & d$guesses$model == got$model[i]]
+      want <- model_details(d$truth[[s]], g[!is.na(g)], d$len[[s]])
+      for (col in cols) expect_same(got[[col]][i], sum(want[[col]]), info = paste(info, i, col))
+      expect_same(got$total[i], model_total(want), info = paste(info, i))
+    }
+  }
+})
