@@ -256,8 +256,10 @@
   pos <- if (is.integer(pos)) pos[o] else as.integer(pos[o])
   if (is.null(model.index)) {
     s.o <- s[o]
-    new <- .run_starts(s.o)
-    if (!by.row && !.runs_within(pos, new, seqs$last.base[s.o[new]])) return(NULL)
+    if (!by.row) {
+      runs <- .sorted_runs(s.o, seqs$nrow)
+      if (!.runs_within_at(pos, runs$len, seqs$last.base[runs$key])) return(NULL)
+    }
     return(list(pos = pos, group = s.o))
   }
   if (!one.key) {
@@ -268,13 +270,16 @@
   # sorted together and numbered.
   g.o <- group[o]
   rm(o)
-  new <- .run_starts(g.o)
-  pair.key <- g.o[new]
-  if (!by.row && !.runs_within(pos, new, seqs$last.base[(pair.key - 1L) %/% n.mod + 1L]))
+  runs <- .sorted_runs(g.o, seqs$nrow * n.mod)
+  rm(g.o)
+  pair.key <- runs$key
+  if (!by.row && !.runs_within_at(pos, runs$len, seqs$last.base[(pair.key - 1L) %/% n.mod + 1L]))
     return(NULL)
   pair.key <- c(pair.key, group[na])
-  rm(g.o, group)
-  run <- cumsum(new)
+  rm(group)
+  # Each sorted row's run, numbered from 1.
+  run <- rep.int(seq_along(runs$len), runs$len)
+  rm(runs)
   if (length(na)) {
     po <- order(pair.key, method = "radix")
     pair.key <- pair.key[po]
@@ -366,6 +371,35 @@
     v <- x[i]
     v < 1L | v >= lb[s[i]]
   })
+
+# The runs of equal keys of x, sorted whole numbers from 1 to n.keys: the
+# key of each run (`key`, ascending) and its length (`len`). Keys of a range
+# not much wider than x are counted in a table indexed by key, one pass that
+# holds nothing as long as x; wider ones are compared with their neighbours.
+.sorted_runs <- function(x, n.keys) {
+  if (.keys_by_table(n.keys, length(x))) {
+    count <- tabulate(x, n.keys)
+    key <- which(count > 0L)
+    return(list(key = key, len = count[key]))
+  }
+  start <- which(.run_starts(x))
+  list(key = x[start], len = diff(c(start, length(x) + 1L)))
+}
+
+# Whether n.keys keys of n elements are counted in a table indexed by key:
+# where the table is not much longer than the elements.
+.keys_by_table <- function(n.keys, n) n.keys <= max(4 * n, 65536) && n.keys <= .int_max
+
+# Whether the positions x, sorted within consecutive runs of lengths len,
+# all lie within 1 to their run's last base - 1 (lb.run, one per run): each
+# run's first at 1 or above, its last below lb.run. A position that did not
+# fit in an integer is NA here, and fails.
+.runs_within_at <- function(x, len, lb.run) {
+  if (!length(x)) return(TRUE)
+  last <- cumsum(len)
+  first <- last - (len - 1L)
+  isTRUE(all(x[first] >= 1L) && all(x[last] < lb.run))
+}
 
 # Whether the positions x, sorted within runs (start marks each run's
 # first element), all lie within 1 to their run's last base - 1 (lb.run,
