@@ -243,21 +243,28 @@
   if (!is.null(model.index) && one.key) rm(s)
   # The first row out of range, or else the first row of the table that
   # repeats an earlier one of its group; NA rows are skipped.
-  check <- if (is.na(out)) .position_check(pos, Inf, group, first = "rows", lower = -Inf)
+  # In the first pass a group held in one vector is sorted and tested for
+  # repeats here, which only tells whether there is one (the second pass
+  # names it), and its runs are kept for what follows.
+  n.keys <- if (is.null(model.index)) seqs$nrow else as.double(seqs$nrow) * n.mod
+  check <- if (!by.row && !is.list(group)) .sorted_repeats(pos, group, n.keys)
+           else if (is.na(out)) .position_check(pos, Inf, group, first = "rows", lower = -Inf)
            else list(status = 1L, index = out)
   if (check$status && !by.row) return(NULL)
   if (check$status)
     .position_failure(check, arg, user, seqs, seq.of, model.index, model.label, call)
   o <- check$order
-  rm(user, check)
+  runs <- check$runs
+  g.o <- check$g.o
   # The rows that declare a model without guesses, before the positions are
   # sorted (shifted positions are doubles; the scoring takes integers).
   na <- if (is.null(model.index)) integer() else which(is.na(pos))
-  pos <- if (is.integer(pos)) pos[o] else as.integer(pos[o])
+  pos <- if (!is.null(check$x.o)) check$x.o else if (is.integer(pos)) pos[o] else as.integer(pos[o])
+  rm(user, check)
   if (is.null(model.index)) {
-    s.o <- s[o]
+    s.o <- if (is.null(g.o)) s[o] else g.o
     if (!by.row) {
-      runs <- .sorted_runs(s.o, seqs$nrow)
+      if (is.null(runs)) runs <- .sorted_runs(s.o, n.keys)
       if (!.runs_within_at(pos, runs$len, seqs$last.base[runs$key])) return(NULL)
     }
     return(list(pos = pos, group = s.o))
@@ -268,10 +275,8 @@
   }
   # The pairs: one per run of the sorted rows, and those of the NA rows,
   # sorted together and numbered.
-  g.o <- group[o]
-  rm(o)
-  runs <- .sorted_runs(g.o, seqs$nrow * n.mod)
-  rm(g.o)
+  if (is.null(runs)) runs <- .sorted_runs(group[o], n.keys)
+  rm(o, g.o)
   pair.key <- runs$key
   if (!by.row && !.runs_within_at(pos, runs$len, seqs$last.base[(pair.key - 1L) %/% n.mod + 1L]))
     return(NULL)
@@ -371,6 +376,35 @@
     v <- x[i]
     v < 1L | v >= lb[s[i]]
   })
+
+# The first pass's sort and test for repeats of positions x grouped by one
+# vector of whole numbers from 1 to n.keys: the order of the rows by group
+# and position, NA positions left out (`order`, as .position_check() sorts
+# them), the sorted positions (`x.o`) and groups (`g.o`), the runs of the
+# groups (`runs`, .sorted_runs()), and `status` 2 where some group holds a
+# position twice, else 0. Which rows repeat is left to .position_check().
+# Where the runs are long, each is tested for ascending strictly, a test
+# that holds no vector; short ones are compared with their neighbours.
+.sorted_repeats <- function(x, group, n.keys) {
+  o <- order(group, x, na.last = NA, method = "radix")
+  g.o <- group[o]
+  x.o <- x[o]
+  runs <- .sorted_runs(g.o, n.keys)
+  len <- runs$len
+  repeated <- if (length(len) * .long_runs <= length(o)) {
+    last <- cumsum(len)
+    first <- last - (len - 1L)
+    long <- which(len > 1L)
+    any(vapply(long, function(r) is.unsorted(x.o[first[r]:last[r]], strictly = TRUE), NA))
+  } else {
+    at <- .equal_to_previous(x.o)
+    length(at) > 0L && any(g.o[at] == g.o[at - 1L])
+  }
+  list(status = if (repeated) 2L else 0L, order = o, x.o = x.o, g.o = g.o, runs = runs)
+}
+
+# Runs this long on average are tested one by one for repeats.
+.long_runs <- 64
 
 # The runs of equal keys of x, sorted whole numbers from 1 to n.keys: the
 # key of each run (`key`, ascending) and its length (`len`). Keys of a range
