@@ -424,8 +424,10 @@
 # are taken from and given back to the memory R already has, where vectors
 # of tens of millions of elements would each be mapped fresh from the system
 # (and their pages faulted in one by one), which costs more than the
-# scoring itself and holds many times the input at once.
-.chunk_guesses <- 1048576L
+# scoring itself and holds many times the input at once. Half a million
+# rather than a million holds 8 MB less at the peak of 3 million guess rows
+# and is no slower (bench/scale_bench.R, shape "sequences").
+.chunk_guesses <- 524288L
 
 # The scorings in consecutive runs of about .chunk_guesses guesses each,
 # each run scored on its own: a scoring's result does not depend on the
