@@ -386,7 +386,7 @@
 # Where the runs are long, each is tested for ascending strictly, a test
 # that holds no vector; short ones are compared with their neighbours.
 .sorted_repeats <- function(x, group, n.keys) {
-  o <- order(group, x, na.last = NA, method = "radix")
+  o <- .order_known(list(group), x)
   g.o <- group[o]
   x.o <- x[o]
   runs <- .sorted_runs(g.o, n.keys)

@@ -424,10 +424,10 @@
 # are taken from and given back to the memory R already has, where vectors
 # of tens of millions of elements would each be mapped fresh from the system
 # (and their pages faulted in one by one), which costs more than the
-# scoring itself and holds many times the input at once. Half a million
-# rather than a million holds 8 MB less at the peak of 3 million guess rows
-# and is no slower (bench/scale_bench.R, shape "sequences").
-.chunk_guesses <- 524288L
+# scoring itself and holds many times the input at once. (Half a million
+# holds 8 MB less at the peak of 3 million guess rows, but makes later runs
+# 15% slower there and at 20 x 1e6 bases.)
+.chunk_guesses <- 1048576L
 
 # The scorings in consecutive runs of about .chunk_guesses guesses each,
 # each run scored on its own: a scoring's result does not depend on the
