@@ -67,14 +67,36 @@
 #'
 #' @section Lost workers and time limits:
 #' A future that is lost (its worker killed or out of memory, its job
-#' cancelled or past the scheduler's time limit) costs the runs it carried,
-#' no more: they are recorded as failed with the cause, every other run is
-#' kept, and the call ends with a warning of class `seamLoss_lost_futures`
-#' that says how to reset the plan. `timeout` limits the elapsed time of
-#' each run in every plan; a run past it fails with "stopped at the time
-#' limit". After every run the options, the working directory and the
-#' output sinks are put back, and a run that leaves a [sink()] open or
-#' closes one it did not open fails. "Lost workers, time limits and what a
+#' cancelled or past the scheduler's time limit, no result long after its
+#' runs' time limits) has its runs sent again, once, one run per future, on
+#' the workers of the plan (never in this session, which a run that kills
+#' its worker would kill); a run lost again is recorded as failed with both
+#' causes, every other run is kept, and the call ends with a warning of
+#' class `seamLoss_lost_futures` that says how many were lost again and how
+#' to reset the plan. (future 1.31 may give a worker that died more work:
+#' the runs sent to it fail with "it could not be started".) `timeout`
+#' limits the elapsed time of each run in every plan; a run past it fails
+#' with "stopped at the time limit". An error, `invokeRestart("abort")` or a
+#' result that cannot be checked (one too large for the memory) fails its
+#' run alone. A method's warnings are its own: they are kept by run in
+#' `warnings`, never signalled or turned into errors (whatever
+#' `options(warn)` or a caller's [suppressWarnings()] say), so that the
+#' results are the same under every plan; one warning of class
+#' `seamLoss_method_warnings` says how many there were. The runner's own
+#' warnings come once the result is whole, and under `options(warn = 2)`
+#' as warnings, not errors.
+#'
+#' After every run the options, the working directory and the output sinks
+#' are put back, and a run that leaves a [sink()] open or closes one it did
+#' not open fails. After each task (one method on one sequence) the
+#' graphics devices it opened are closed, and the environment variables
+#' (those the session has, `TZ`, `LANG`, the `LC_` ones and a few more;
+#' others new are removed at the end of the call or the future), the
+#' locale, the umask, the search path and the global environment's names
+#' are put back. What cannot be put back: the values of existing global
+#' variables a method changed, namespaces it loaded, devices or
+#' connections of the session it closed, graphics parameters, files it
+#' wrote and processes it started. "Lost workers, time limits and what a
 #' run leaves behind" in the vignette has the rules.
 #'
 #' @section Batch schedulers:
@@ -144,7 +166,8 @@
 #'       `guess.unidentified`, `total` (each exactly what [seamLoss()] and
 #'       [errorDetails()] give for that sequence and result; `NA` where the
 #'       run failed, but for `n.breaks`, the sequence's own), `seconds` (the method's own run time on that sequence
-#'       and parameter value, from the call of its function to its return)
+#'       and parameter value, from the call of its function to its return,
+#'       on the clock named in `run`)
 #'       and `error` (`NA` where it ran, else the message).}
 #'     \item{by.parameter}{one row per method and parameter value:
 #'       `method`, `parameter`, `n.sequences` (the sequences scored),
@@ -165,6 +188,9 @@
 #'     \item{guesses}{the guesses of every run that did not fail, the long
 #'       table `method`, `parameter`, `sequence`, `position` (one row with
 #'       position `NA` for a run without guesses): for [plotSequence()].}
+#'     \item{warnings}{the warnings of the runs, one row each: `method`,
+#'       `parameter`, `sequence` and `warning` (the message); no rows when
+#'       there are none.}
 #'     \item{grid.edge}{the ends of the grids that reach their method's
 #'       least error (see Least error at an end of the grid): `method`,
 #'       `parameter` (the value at the end), `end` (`"lowest"` or
@@ -174,9 +200,12 @@
 #'       futures: `FALSE` under `plan(sequential)` and without future),
 #'       `plan` (the class of the plan, e.g. `"multisession"`), `workers`,
 #'       `n.futures` (how many futures, or jobs, ran: 0 in this session),
-#'       under a parallel plan `n.lost` (how many of them were lost) and
-#'       `chunk.size` (the tasks of the largest), `seconds` (the wall time of
-#'       the whole call), `seed`, `n.tasks` and `timeout`.}
+#'       under a parallel plan `n.lost` (how many of them were lost),
+#'       `chunk.size` (the tasks of the largest) and `n.retried` (the runs
+#'       of lost futures sent again), `seconds` (the wall time of the whole
+#'       call), `seed`, `n.tasks`, `timeout`, and `clock` and
+#'       `clock.resolution`: the clock of the run times (`Sys.time()`) and
+#'       its resolution in seconds, a microsecond or better.}
 #'   }
 #'   `print()` shows the methods at their best, with every component of
 #'   their totals, the ends of grids that reach the least error and the
@@ -246,30 +275,40 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   run.methods <- lapply(methods, function(m) list(fun = m$fun, parameters = m$parameters))
   progress <- .progressor(length(tasks))
   sent <- .dispatch_tasks(tasks, run.methods, progress, chunk.size, timeout, n.met, call)
-  results <- sent$results
-  run <- sent$run
-  out <- .benchmark_assemble(results, methods, seqs, truth$breaks)
-  out$run <- c(run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks),
-                         timeout = timeout))
-  .warn_grid_edges(out$grid.edge, call, .grid_edge_collapsed(out$grid.edge, methods, sig),
-                   length(sig))
+  out <- .benchmark_assemble(sent$results, methods, seqs, truth$breaks)
+  out$run <- c(sent$run, list(seconds = .now() - started, seed = seed, n.tasks = length(tasks),
+                              timeout = timeout, clock = "Sys.time()",
+                              clock.resolution = .clock_resolution()))
+  # The runner's own warnings come once the result is whole, and under
+  # options(warn = 2) as warnings, printed at once, rather than errors that
+  # would lose it.
+  .keep_result({
+    for (w in sent$warnings) warning(w)
+    .warn_method_warnings(out$warnings, call)
+    .warn_grid_edges(out$grid.edge, call, .grid_edge_collapsed(out$grid.edge, methods, sig),
+                     length(sig))
+  })
   out
 }
 
-.now <- function() proc.time()[[3L]]
+.keep_result <- function(expr) {
+  if (isTRUE(getOption("warn") >= 2)) {
+    old <- options(warn = 1)
+    on.exit(options(old))
+  }
+  expr
+}
 
-# Whether an optional package can be used. (Tests replace it to act as a
-# machine without some of them.)
-.have <- function(pkg) requireNamespace(pkg, quietly = TRUE)
-
-.runner_state <- new.env(parent = emptyenv())
-.runner_state$said.sequential <- FALSE
-
-.say_sequential <- function() {
-  if (.runner_state$said.sequential) return(invisible())
-  .runner_state$said.sequential <- TRUE
-  .inform("benchmarkSegmenters(): future is not available, so the tasks run one after another in this session; install future (Debian: r-cran-future) to run them in parallel under a future plan (said once per session)",
-          class = "seamLoss_sequential")
+# One warning for the warnings of the methods' runs, which are in the
+# result's `warnings`; the runs stand.
+.warn_method_warnings <- function(warnings, call) {
+  n <- nrow(warnings)
+  if (!n) return(invisible())
+  runs <- nrow(unique(warnings[c("method", "parameter", "sequence")]))
+  .warn("benchmarkSegmenters(): %d run%s gave %d warning%s, kept in $warnings (the runs are scored as they returned); the first: %s, parameter %s, sequence '%s': %s",
+        runs, if (runs == 1L) "" else "s", n, if (n == 1L) "" else "s", warnings$method[1L],
+        .id_text(warnings$parameter[1L]), warnings$sequence[1L], warnings$warning[1L],
+        class = "seamLoss_method_warnings", call = call, fields = list(n.runs = runs))
 }
 
 .progressor <- function(steps) {
@@ -401,125 +440,6 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
          names(methods)[at[1L]], kinds[1L], names(methods)[at[2L]], kinds[2L], as, call = call)
 }
 
-# The globals that each method's function needs, found as future finds
-# them, so that a function calling helpers of the global environment finds
-# them on a worker; and the packages they come from.
-.method_globals <- function(methods) {
-  find <- getExportedValue("future", "getGlobalsAndPackages")
-  globals <- list()
-  packages <- character()
-  for (m in methods) {
-    env <- environment(m$fun)
-    if (is.null(env) || isNamespace(env)) next
-    # (No size limit here: future() applies the session's to what is sent.)
-    gp <- find(quote(.seamLoss.method.fun(signal, parameter)),
-               envir = list2env(list(.seamLoss.method.fun = m$fun), parent = env), maxSize = Inf)
-    g <- gp$globals
-    g <- g[setdiff(names(g), c(".seamLoss.method.fun", "signal", "parameter"))]
-    for (j in names(g)) globals[[j]] <- g[[j]]
-    packages <- union(packages, gp$packages)
-  }
-  list(globals = globals, packages = packages)
-}
-
-# One task: one method on one sequence over all its parameter values. Each
-# run starts from its own substream of the sequence's stream, and the
-# random-number state of the process is put back afterwards; each runs
-# under the time limit, and what it changed of the process (sinks, options,
-# working directory) is put back after it by `guard` (.run_guard()).
-# Returns the positions of every run (NULL where it failed), its
-# seconds and its error.
-.benchmark_task <- function(task, methods, progress, timeout, guard) {
-  m <- methods[[task$method]]
-  par <- m$parameters
-  k <- length(par)
-  restore <- .rng_keeper()
-  on.exit(restore())
-  positions <- vector("list", k)
-  seconds <- double(k)
-  error <- rep(NA_character_, k)
-  stream <- task$seed
-  limited <- is.finite(timeout)
-  for (j in seq_len(k)) {
-    assign(".Random.seed", stream, envir = globalenv())
-    t0 <- .now()
-    r <- if (limited) .timed_run(m$fun, task$signal, par[[j]], timeout)
-         else tryCatch(m$fun(task$signal, par[[j]]), error = function(e) e)
-    seconds[j] <- .now() - t0
-    left <- guard$leave()
-    if (seconds[j] >= timeout) {
-      # Past the limit, whatever the method made of it: a limit that a
-      # method caught, or compiled code that returned late.
-      error[j] <- .time_limit_text(seconds[j], timeout)
-    } else if (inherits(r, "error")) {
-      error[j] <- .condition_text(r)
-    } else if (!is.null(left)) {
-      error[j] <- left
-    } else {
-      g <- .result_positions(r, task$signal, task$last.base, task$first.base)
-      if (is.character(g)) error[j] <- g else positions[[j]] <- g
-    }
-    stream <- parallel::nextRNGSubStream(stream)
-  }
-  left <- guard$messages()
-  if (!is.null(left)) {
-    error[] <- left
-    positions <- vector("list", k)
-  }
-  progress(message = task$label)
-  list(positions = positions, seconds = seconds, error = error)
-}
-
-.condition_text <- function(e) {
-  msg <- conditionMessage(e)
-  if (!length(msg) || !nzchar(msg[1L])) "an error without a message" else msg[1L]
-}
-
-# The guessed breaks of one run, sorted, as integers; or, when the result
-# is not one model of valid guesses for this sequence, the reason as text.
-.result_positions <- function(r, signal, last.base, first.base = 1L) {
-  if (is.null(r)) return(integer())
-  if (is.numeric(r) && !is.object(r)) {
-    p <- r
-  } else {
-    where <- sprintf("the result (%s)", .describe(r))
-    g <- tryCatch({
-      args <- list(r)
-      if (inherits(r, c("cpt", "cpt.range"))) {
-        args$positions <- signal$position
-        if (inherits(r, "cpt.range")) args$path <- FALSE
-      }
-      if (inherits(r, "DNAcopy"))
-        args$sequence <- function(sample, chromosome) paste(sample, chromosome, sep = ".")
-      else if (!is.list(r) || is.data.frame(r)) args$sequence <- "1"
-      do.call(asGuesses, args)
-    }, error = function(e) e)
-    if (inherits(g, "error"))
-      return(sprintf("%s is not guesses that asGuesses() reads: %s", where, .condition_text(g)))
-    n.seq <- length(unique(g$sequence))
-    n.mod <- length(unique(g$model))
-    if (n.seq > 1L || n.mod > 1L)
-      return(sprintf("%s holds %d sequences and %d models; a method returns one model of one sequence",
-                     where, n.seq, n.mod))
-    p <- g$position[!is.na(g$position)]
-  }
-  if (!length(p)) return(integer())
-  if (anyNA(p)) return("the result holds NA; return integer(0) or NULL for a model without guesses")
-  if (any(!is.finite(p) | p != trunc(p)))
-    return(sprintf("the result holds %s, which is not a whole number",
-                   .id_text(p[which(!is.finite(p) | p != trunc(p))[1L]])))
-  # Integers sort much faster; beyond their range a position fails anyway.
-  s <- sort.int(if (max(abs(p)) <= .int_max) as.integer(p) else p, method = "radix")
-  if (.sorted_valid(s, last.base, first.base)) return(s)
-  check <- .position_check(p, last.base, first = "rows", lower = first.base)
-  if (check$status == 1L)
-    return(sprintf("the result holds position %s, outside %s",
-                   .id_text(check$value), .range_text(first.base, last.base)))
-  # The smallest position given twice: the first failure in sorted order.
-  sprintf("the result holds position %d twice",
-          as.integer(.position_check(s, last.base, lower = first.base)$value))
-}
-
 # The runs put together and scored: the positions of every run that did
 # not fail, checked and sorted by .result_positions(), go to the batch
 # scoring once, a scoring per run; failed runs are left out and counted.
@@ -528,24 +448,16 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   n.seq <- seqs$nrow
   n.met <- length(methods)
   n.par <- vapply(methods, function(m) length(m$parameters), 0L, USE.NAMES = FALSE)
-  set.first <- c(0L, cumsum(n.par))[seq_len(n.met)]
   n.set <- sum(n.par)
   # Row r of the score table: setting (method and parameter) by sequence.
-  # Task t = (s - 1) * n.met + m holds the settings of method m on s.
   set.method <- rep(seq_len(n.met), n.par)
   parameter <- unlist(lapply(methods, `[[`, "parameters"), use.names = FALSE)
   row.set <- rep(seq_len(n.set), each = n.seq)
   row.seq <- rep(seq_len(n.seq), n.set)
-  seconds <- double(length(row.set))
-  error <- character(length(row.set))
-  pos <- vector("list", length(row.set))
-  for (m in seq_len(n.met)) for (j in seq_len(n.par[m])) {
-    rows <- (set.first[m] + j - 1L) * n.seq + seq_len(n.seq)
-    res <- results[(seq_len(n.seq) - 1L) * n.met + m]
-    seconds[rows] <- vapply(res, function(x) x$seconds[j], 0)
-    error[rows] <- vapply(res, function(x) x$error[j], "")
-    pos[rows] <- lapply(res, function(x) x$positions[[j]])
-  }
+  runs <- .benchmark_rows(results, n.par, n.seq)
+  seconds <- runs$seconds
+  error <- runs$error
+  pos <- runs$positions
   ok <- is.na(error)
   sc <- which(ok)
   len <- lengths(pos)
@@ -569,41 +481,23 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
   scores$seconds <- seconds
   scores$error <- error
 
-  by.parameter <- data.frame(method = names(methods)[set.method], parameter = parameter,
-                             n.sequences = tabulate(row.set[ok], n.set),
-                             n.failed = tabulate(row.set[!ok], n.set), stringsAsFactors = FALSE)
-  # Sums over each setting's scorings in the order of the sequences, as
-  # seamLossDataset() sums a model's; NA for a setting that failed everywhere.
-  set.of <- row.set[sc]
-  at <- match(seq_len(n.set), sort(unique(set.of)))
-  for (j in .score_columns) {
-    v <- scored[[j]]
-    if (length(v)) v <- unname(rowsum(v, set.of, reorder = TRUE)[, 1L])
-    by.parameter[[j]] <- v[at]
-  }
-  # (A run whose future was lost has no time: NA, left out of the sum.)
-  by.parameter$seconds <- vapply(split(seconds, factor(row.set, seq_len(n.set))), sum, 0,
-                                 na.rm = TRUE, USE.NAMES = FALSE)
-
-  best <- integer()
-  for (m in seq_len(n.met)) {
-    r <- which(set.method == m & by.parameter$n.sequences > 0L)
-    if (!length(r)) next
-    r <- r[by.parameter$n.failed[r] == min(by.parameter$n.failed[r])]
-    best <- c(best, r[which.min(by.parameter$total[r])])
-  }
-  best.table <- by.parameter[best, , drop = FALSE]
-  rownames(best.table) <- NULL
-
+  by.parameter <- .benchmark_by_parameter(scored, methods, set.method, parameter, row.set,
+                                          ok, sc, seconds)
+  best.table <- .benchmark_best(by.parameter, set.method, n.met)
+  # Labels (method, parameter, sequence) of rows of the score table.
+  label <- function(rows)
+    data.frame(method = names(methods)[set.method[row.set[rows]]],
+               parameter = parameter[row.set[rows]], sequence = seqs$sequence[row.seq[rows]],
+               stringsAsFactors = FALSE)
   # The guesses of every run that did not fail: by sequence, in the order
   # the runs first give it, then by setting.
-  runs <- sc[order(match(row.seq[sc], unique(row.seq[sc])), row.set[sc], method = "radix")]
-  guesses <- .run_guesses(pos[runs])
-  run <- runs[guesses$run]
-  guess.table <- data.frame(method = names(methods)[set.method[row.set[run]]],
-                            parameter = parameter[row.set[run]],
-                            sequence = seqs$sequence[row.seq[run]],
-                            position = guesses$position, stringsAsFactors = FALSE)
+  runs.in <- sc[order(match(row.seq[sc], unique(row.seq[sc])), row.set[sc], method = "radix")]
+  guesses <- .run_guesses(pos[runs.in])
+  guess.table <- label(runs.in[guesses$run])
+  guess.table$position <- guesses$position
+  # The warnings of the runs, one row each, in the order of the scores.
+  warning.table <- label(rep.int(seq_along(runs$warnings), lengths(runs$warnings)))
+  warning.table$warning <- as.character(unlist(runs$warnings, use.names = FALSE))
   out <- list(scores = scores, by.parameter = by.parameter, best = best.table,
               guesses = guess.table, grid.edge = .grid_edges(by.parameter, methods, best.table))
   if (breaks$annotated) {
@@ -614,7 +508,69 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
            annotator = breaks$annotators[breaks$truth.annotator[truths$ann.truth]]),
       truths$by.annotator)
   }
+  out$warnings <- warning.table
   structure(out, class = "seamLossBenchmark")
+}
+
+# The runs' results by row of the score table (setting by sequence) from
+# the results by task (task t = (s - 1) * n.met + m holds the settings of
+# method m on sequence s): seconds, error, positions and warnings.
+.benchmark_rows <- function(results, n.par, n.seq) {
+  n.met <- length(n.par)
+  n.rows <- sum(n.par) * n.seq
+  seconds <- double(n.rows)
+  error <- character(n.rows)
+  positions <- vector("list", n.rows)
+  warnings <- vector("list", n.rows)
+  set.first <- c(0L, cumsum(n.par))[seq_len(n.met)]
+  for (m in seq_len(n.met)) for (j in seq_len(n.par[m])) {
+    rows <- (set.first[m] + j - 1L) * n.seq + seq_len(n.seq)
+    res <- results[(seq_len(n.seq) - 1L) * n.met + m]
+    seconds[rows] <- vapply(res, function(x) x$seconds[j], 0)
+    error[rows] <- vapply(res, function(x) x$error[j], "")
+    positions[rows] <- lapply(res, function(x) x$positions[[j]])
+    warnings[rows] <- lapply(res, function(x) x$warnings[[j]])
+  }
+  list(seconds = seconds, error = error, positions = positions, warnings = warnings)
+}
+
+# One row per setting (method and parameter): the scorings counted, the
+# failed runs, the sums over each setting's scorings in the order of the
+# sequences, as seamLossDataset() sums a model's (NA for a setting that
+# failed everywhere), and the run times.
+.benchmark_by_parameter <- function(scored, methods, set.method, parameter, row.set, ok, sc,
+                                    seconds) {
+  n.set <- length(set.method)
+  by.parameter <- data.frame(method = names(methods)[set.method], parameter = parameter,
+                             n.sequences = tabulate(row.set[ok], n.set),
+                             n.failed = tabulate(row.set[!ok], n.set), stringsAsFactors = FALSE)
+  set.of <- row.set[sc]
+  at <- match(seq_len(n.set), sort(unique(set.of)))
+  for (j in .score_columns) {
+    v <- scored[[j]]
+    if (length(v)) v <- unname(rowsum(v, set.of, reorder = TRUE)[, 1L])
+    by.parameter[[j]] <- v[at]
+  }
+  # (A run whose future was lost has no time: NA, left out of the sum.)
+  by.parameter$seconds <- vapply(split(seconds, factor(row.set, seq_len(n.set))), sum, 0,
+                                 na.rm = TRUE, USE.NAMES = FALSE)
+  by.parameter
+}
+
+# Each method's least-error setting among those with the fewest failures;
+# ties go to the value given first; no row for a method that failed
+# everywhere.
+.benchmark_best <- function(by.parameter, set.method, n.met) {
+  best <- integer()
+  for (m in seq_len(n.met)) {
+    r <- which(set.method == m & by.parameter$n.sequences > 0L)
+    if (!length(r)) next
+    r <- r[by.parameter$n.failed[r] == min(by.parameter$n.failed[r])]
+    best <- c(best, r[which.min(by.parameter$total[r])])
+  }
+  best.table <- by.parameter[best, , drop = FALSE]
+  rownames(best.table) <- NULL
+  best.table
 }
 
 # Each sequence's number of true breaks: with annotators, the mean over its
@@ -659,7 +615,8 @@ summary.seamLossBenchmark <- function(object, ...) {
                  n.settings = nrow(object$by.parameter), n.runs = nrow(sc),
                  n.failed = nrow(failed), best = object$best, failed = failed, times = times,
                  run = object$run, skipped = setdiff(methods, object$best$method),
-                 grid.edge = object$grid.edge),
+                 grid.edge = object$grid.edge,
+                 n.warnings = if (is.null(object$warnings)) 0L else nrow(object$warnings)),
             class = "summary.seamLossBenchmark")
 }
 
@@ -707,6 +664,9 @@ print.summary.seamLossBenchmark <- function(x, ...) {
                 paste(x$skipped, collapse = ", ")))
   if (any(x$best$n.failed > 0L))
     cat("Methods with failures are summed over fewer sequences than the others: compare totals with that in mind.\n")
+  if (isTRUE(x$n.warnings > 0L))
+    cat(sprintf("The methods' runs gave %d warning%s, kept in $warnings (the runs are scored).\n",
+                x$n.warnings, if (x$n.warnings == 1L) "" else "s"))
   if (x$n.failed) {
     cat(sprintf("Failed runs: %d; the first:\n", x$n.failed))
     f <- utils::head(x$failed, 3L)

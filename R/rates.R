@@ -34,9 +34,10 @@
 #'     harmonic mean of precision and recall, and 1 when there are neither
 #'     guesses nor breaks.
 #' }
-#' The column `region.f1` was called `f1` before: `x$f1` and `x[["f1"]]` on
-#' a table that `detectionRates()` gives still return it, with a warning of
-#' class `seamLoss_deprecated`; write `region.f1`.
+#' The column `region.f1` was called `f1` before: `x$f1`, `x[["f1"]]` and
+#' the name `"f1"` among the columns of `x[, j]` or `x[j]` on a table that
+#' `detectionRates()` gives still return it, with a warning of class
+#' `seamLoss_deprecated`; write `region.f1`.
 #' On a table of sums (`by.model`, the rows of [penaltyError()]) the rates
 #' are those of the summed counts, pooled over the sequences, not means of
 #' each sequence's rates.
@@ -166,9 +167,22 @@ detectionRates <- function(scores) {
 }
 
 # A part of such a table without the column region.f1 has no old name to
-# answer to, and is a table of its own class again.
+# answer to, and is a table of its own class again. Columns asked for by
+# the old name (x[, "f1"], x["f1"]) are region.f1, with the warning:
+# NextMethod() passes on the names as changed here.
 #' @export
-`[.seamLossRates` <- function(x, ...) {
+`[.seamLossRates` <- function(x, i, j, ..., drop) {
+  if (!"f1" %in% names(x) && "region.f1" %in% names(x)) {
+    if (!missing(j)) {
+      if (is.character(j) && length(old <- which(j == "f1"))) {
+        .warn_f1()
+        j[old] <- "region.f1"
+      }
+    } else if (nargs() == 2L && !missing(i) && is.character(i) && length(old <- which(i == "f1"))) {
+      .warn_f1()
+      i[old] <- "region.f1"
+    }
+  }
   out <- NextMethod()
   if (is.data.frame(out) && !"region.f1" %in% names(out))
     class(out) <- setdiff(class(out), "seamLossRates")

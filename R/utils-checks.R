@@ -91,6 +91,12 @@
   if (is.integer(x) && !is.object(x)) return(x)
   # A column of NA alone, as data.frame(position = NA) makes it, is logical.
   if (is.logical(x) && !is.object(x) && all(is.na(x))) return(as.integer(x))
+  # bit64's integer64 keeps 64-bit integers in the bits of doubles: read as
+  # doubles they would be nonsense, so say what the column is and how to
+  # make it one that is read as it stands.
+  if (inherits(x, "integer64"))
+    .abort("%s must hold whole numbers, not 64-bit integers (class 'integer64'); convert the column with as.integer() (or as.numeric()) first, as bit64 provides",
+           what, call = call)
   if (!is.numeric(x) || is.object(x))
     .abort("%s must hold whole numbers, not %s", what,
            if (is.factor(x)) "a factor" else paste("values of type", typeof(x)), call = call)

@@ -19,10 +19,23 @@
 # Then the chunking on a smaller study of cheap methods, where the cost of
 # each future shows: 200 profiles x 3 cheap methods (binseg, PELT or cusum,
 # cusum or jumps) x 5 parameter values (600 tasks), sequentially and with
-# 2, 4 and 8 multisession workers under the default chunking, each the
-# median of 3 runs, the workers started and warmed up (seamLoss loaded)
-# before the clock. Targets: 4 workers at most 0.55x the sequential wall
+# 2, 4 and 8 local workers (PSOCK, as plan(multisession) starts them, under
+# plan(cluster) so that they stay alive between rounds) under the default
+# chunking, the plans in turn for 5 rounds, medians, the workers started
+# and warmed up (seamLoss loaded) before the clock. Targets: 4 workers at most 0.55x the sequential wall
 # time, and 8 workers never slower than 4.
+#
+# First of all, the runner's cost per run: the same 2,000 profiles x 3 cheap
+# methods (thresholded jumps, the first positions, no guesses) x 5
+# parameter values (30,000 runs of some microseconds each) through
+# benchmarkSegmenters() under plan(sequential), against a plain loop of the
+# same methods over the same per-sequence signals; then the runs with the
+# runner's wrapper alone (its task loop: time limit, random-number stream,
+# warnings, abort, sinks, options, working directory, devices, environment,
+# locale, search path, globals), without reading the input or scoring; and
+# the wrapper's parts, each timed alone. 5 rounds in turn, medians; the
+# load average before and after. Target: the wrapper at most 25 us per run
+# over the plain loop.
 #
 # Usage: Rscript bench/runner_bench.R --lib=RLIB --out=DIR [--smoke]
 # Writes DIR/runner.csv (target, measured, met) and DIR/runner.md (the
@@ -38,8 +51,7 @@ dir.create(out, showWarnings = FALSE, recursive = TRUE)
 # The workers load seamLoss from the same library.
 if (nzchar(lib)) .libPaths(c(normalizePath(lib), .libPaths()))
 suppressPackageStartupMessages(library(seamLoss))
-for (pkg in c("future", "future.apply"))
-  if (!requireNamespace(pkg, quietly = TRUE)) stop("runner_bench.R needs ", pkg)
+if (!requireNamespace("future", quietly = TRUE)) stop("runner_bench.R needs future")
 
 # Profiles of 80 to 160 points, 0 to 3 changes of the mean by 1.5 to 3
 # noise standard deviations.
@@ -114,6 +126,107 @@ methods <- list(binseg = segmenter("binseg", grid),
                 op = segmenter(op, grid))
 names(methods)[2] <- if (have.pelt) "PELT" else "cusum"
 
+# ---- the cost per run: the runner against a plain loop ----------------------
+load.now <- function() paste(strsplit(readLines("/proc/loadavg"), " ")[[1]][1:3], collapse = " ")
+load.before <- readLines("/proc/loadavg")
+ns <- asNamespace("seamLoss")
+clock <- function() unclass(Sys.time())
+first.k <- function(signal, parameter) signal$position[seq_len(ceiling(parameter))]
+nothing <- function(signal, parameter) NULL
+jumps.t <- function(signal, parameter) signal$position[which(abs(diff(signal$signal)) > parameter)]
+per.run <- list(jumps = segmenter(jumps.t, grid), first = segmenter(first.k, grid),
+                nothing = segmenter(nothing, grid))
+# The tasks as benchmarkSegmenters() makes them, for the task loop alone.
+call <- quote(benchmarkSegmenters())
+truth <- ns$.dataset_truth(breaks, last.base, call)
+sig <- ns$.benchmark_signals(signal, truth$seqs, call = call)
+checked <- ns$.benchmark_methods(per.run, call = call)
+run.methods <- lapply(checked, function(m) list(fun = m$fun, parameters = m$parameters))
+streams <- ns$.sequence_streams(1, truth$seqs$nrow)
+tasks <- list()
+for (i in seq_along(sig)) for (m in seq_along(checked))
+  tasks[[length(tasks) + 1L]] <- list(method = m, sequence = i, label = "", signal = sig[[i]],
+                                      last.base = ns$.user_last_base(truth$seqs, i),
+                                      first.base = truth$seqs$first.base[i], seed = streams[[i]])
+quiet <- function(...) invisible()
+plain.loop <- function() for (t in tasks) {
+  m <- run.methods[[t$method]]
+  for (p in m$parameters) r <- m$fun(t$signal, p)
+}
+n.per <- length(tasks) * length(grid)
+future::plan(future::sequential)
+rounds <- if (smoke) 1L else 5L
+times <- matrix(NA_real_, rounds, 4, dimnames = list(NULL, c("plain", "tasks", "tasks.limited", "call")))
+for (r in seq_len(rounds)) {
+  gc()
+  t0 <- clock(); plain.loop(); times[r, "plain"] <- clock() - t0
+  t0 <- clock(); res <- ns$.run_tasks(tasks, run.methods, quiet, Inf); times[r, "tasks"] <- clock() - t0
+  t0 <- clock(); invisible(ns$.run_tasks(tasks, run.methods, quiet, 60)); times[r, "tasks.limited"] <- clock() - t0
+  t0 <- clock()
+  b.per <- suppressWarnings(benchmarkSegmenters(signal, breaks, last.base, methods = per.run))
+  times[r, "call"] <- clock() - t0
+}
+med <- apply(times, 2, stats::median)
+t0 <- clock()
+for (r in seq_len(rounds)) invisible(ns$.benchmark_assemble(res, checked, truth$seqs, truth$breaks))
+assemble <- (clock() - t0) / rounds
+# The wrapper's parts, each timed alone over many calls (us per call).
+each <- function(n, expr) {
+  f <- eval(substitute(function() for (i in seq_len(n)) expr), parent.frame())
+  t0 <- clock(); f(); 1e6 * (clock() - t0) / n
+}
+n.part <- if (smoke) 2000L else 50000L
+guard <- ns$.run_guard()
+state <- ns$.session_state()
+state$globals <- c(state$globals, ls(globalenv(), all.names = TRUE))
+sig1 <- sig[[1]]
+parts <- c(
+  "two readings of the clock" = each(n.part, { a <- clock(); b <- clock() }),
+  "the random-number stream: next substream, set" = each(n.part, {
+    s <- parallel::nextRNGSubStream(streams[[1]]); assign(".Random.seed", s, envir = globalenv()) }),
+  "the time limit set and lifted (only with a timeout)" = each(n.part, {
+    setTimeLimit(elapsed = 60, transient = TRUE); setTimeLimit(elapsed = Inf) }),
+  "sinks, options, working directory checked" = each(n.part, guard$leave()),
+  "the result read as positions (sorted, as most methods give them)" =
+    each(n.part, ns$.result_positions(c(12L, 31L), sig1, 200L, 1L)),
+  "per task / 5: handlers (error, abort, warning, interrupt)" = each(n.part, withCallingHandlers(
+    withRestarts(tryCatch(NULL, error = function(e) e), abort = function() NULL),
+    warning = function(w) NULL, interrupt = function(i) NULL)) / 5,
+  "per task / 5: random-number state kept and put back" = each(n.part, ns$.rng_keeper()()) / 5,
+  "per task / 5: message sink checked" = each(n.part, guard$messages()) / 5,
+  "per task / 5: devices, environment, locale, umask, search path, globals checked" =
+    each(n.part / 5, ns$.restore_session(state)) / 5)
+guard$close()
+load.after <- readLines("/proc/loadavg")
+wrapper <- 1e6 * (med[["tasks"]] - med[["plain"]]) / n.per
+wrapper.limited <- 1e6 * (med[["tasks.limited"]] - med[["plain"]]) / n.per
+whole <- 1e6 * (med[["call"]] - med[["plain"]]) / n.per
+per.md <- c(
+  sprintf("The cost per run: %s profiles x 3 cheap methods (jumps, first, nothing) x 5 parameter values, %s runs, plan(sequential); medians of %d rounds in turn. Load average before: %s; after: %s. Run times from %s, resolution %.2g s.",
+          format(n.seq, big.mark = ","), format(n.per, big.mark = ","), rounds,
+          paste(strsplit(load.before, " ")[[1]][1:3], collapse = " "),
+          paste(strsplit(load.after, " ")[[1]][1:3], collapse = " "),
+          b.per$run$clock, b.per$run$clock.resolution),
+  "",
+  "| what | s | us per run over the plain loop |",
+  "|---|---|---|",
+  sprintf("| the plain loop of the methods | %.3f | |", med[["plain"]]),
+  sprintf("| the runs with the runner's wrapper (timeout = Inf) | %.3f | %.1f |", med[["tasks"]], wrapper),
+  sprintf("| the same with timeout = 60 | %.3f | %.1f |", med[["tasks.limited"]], wrapper.limited),
+  sprintf("| the whole call, benchmarkSegmenters() | %.3f | %.1f |", med[["call"]], whole),
+  sprintf("| of which scoring and assembling (.benchmark_assemble) | %.3f | %.1f |", assemble, 1e6 * assemble / n.per),
+  "",
+  "The wrapper's parts, each timed alone (us per run; per-task parts over the 5 runs of a task):",
+  "",
+  "| part | us |",
+  "|---|---|",
+  sprintf("| %s | %.2f |", names(parts), parts),
+  sprintf("| sum of the parts (without the time limit) | %.2f |", sum(parts[!grepl("time limit", names(parts))])),
+  "",
+  sprintf("(An unsorted result costs %.2f us to read: sort.int() alone costs some 14 us on a few values.)",
+          each(n.part, ns$.result_positions(c(31L, 12L), sig1, 200L, 1L))),
+  "")
+
 run <- function() {
   gc()
   t0 <- proc.time()[["elapsed"]]
@@ -125,6 +238,7 @@ strip <- function(b) { b$scores$seconds <- NULL; b$by.parameter$seconds <- NULL
 
 old.plan <- future::plan("list")
 future::plan(future::sequential)
+load.study <- load.now()
 seq.run <- run()
 # Two workers, started before the clock runs: a study starts its plan once
 # and runs many benchmarks under it. Their start-up is reported apart.
@@ -147,7 +261,8 @@ targets <- data.frame(
   target = c(sprintf("benchmarkSegmenters(), %s: wall time with 2 workers <= 0.6x sequential", size),
              sprintf("benchmarkSegmenters(), %s: runner overhead <= 10%% of the sequential total", size)),
   measured = c(sprintf("%.3f", ratio), sprintf("%.1f%%", 100 * overhead)),
-  met = c(judge(ratio <= 0.6), judge(overhead <= 0.10)))
+  met = c(judge(ratio <= 0.6), judge(overhead <= 0.10)),
+  load = sub(" .*", "", load.study))
 
 # ---- chunking: 200 profiles x 3 cheap methods x 5 parameters ----------------
 n.small <- if (smoke) 20L else 200L
@@ -163,26 +278,31 @@ cheap <- list(binseg = segmenter("binseg", grid),
               second = if (have.pelt) segmenter("PELT", grid) else segmenter(jumps, grid),
               cusum = segmenter(cusum, grid / 2))
 names(cheap)[2] <- if (have.pelt) "PELT" else "jumps"
-reps <- if (smoke) 1L else 3L
-time_small <- function() {
-  walls <- double(reps)
-  for (r in seq_len(reps)) {
-    gc()
-    t0 <- proc.time()[["elapsed"]]
-    b <- benchmarkSegmenters(s.signal, s.breaks, s.last, methods = cheap, seed = 1)
-    walls[r] <- proc.time()[["elapsed"]] - t0
-  }
-  list(result = b, wall = stats::median(walls), futures = b$run$n.futures)
+reps <- if (smoke) 1L else 5L
+# The plans in turn, round after round, so that a change of the machine's
+# load falls on all of them alike: each plan's workers (the PSOCK workers
+# that plan(multisession) starts, kept alive here between rounds) are
+# started and warm (seamLoss loaded) before the first round.
+plans <- list(sequential = NULL)
+for (w in c(2L, 4L, 8L)) plans[[sprintf("%d workers", w)]] <- parallelly::makeClusterPSOCK(w)
+use <- function(p) if (is.null(plans[[p]])) future::plan(future::sequential) else
+  future::plan(future::cluster, workers = plans[[p]])
+one_call <- function() benchmarkSegmenters(s.signal, s.breaks, s.last, methods = cheap, seed = 1)
+for (p in names(plans)) { use(p); invisible(one_call()) }
+load.chunks <- load.now()
+walls <- matrix(NA_real_, reps, length(plans), dimnames = list(NULL, names(plans)))
+chunk.runs <- list()
+for (r in seq_len(reps)) for (p in names(plans)) {
+  use(p)
+  gc()
+  t0 <- proc.time()[["elapsed"]]
+  b <- one_call()
+  walls[r, p] <- proc.time()[["elapsed"]] - t0
+  chunk.runs[[p]] <- list(result = b, futures = b$run$n.futures)
 }
+for (p in names(plans)) chunk.runs[[p]]$wall <- stats::median(walls[, p])
 future::plan(future::sequential)
-chunk.runs <- list(sequential = time_small())
-for (w in c(2L, 4L, 8L)) {
-  future::plan(future::multisession, workers = w)
-  # Warm: every worker has loaded seamLoss before the clock runs.
-  invisible(benchmarkSegmenters(s.signal, s.breaks, s.last, methods = cheap, seed = 1))
-  chunk.runs[[sprintf("%d workers", w)]] <- time_small()
-  future::plan(future::sequential)
-}
+for (cl in plans) if (!is.null(cl)) parallel::stopCluster(cl)
 future::plan(old.plan)
 for (r in chunk.runs[-1])
   if (!identical(strip(r$result), strip(chunk.runs$sequential$result)))
@@ -192,18 +312,26 @@ r4 <- wall.of[["4 workers"]] / wall.of[["sequential"]]
 r84 <- wall.of[["8 workers"]] / wall.of[["4 workers"]]
 small.size <- sprintf("%d profiles x 3 cheap methods x 5 parameters", n.small)
 targets <- rbind(targets, data.frame(
-  target = c(sprintf("benchmarkSegmenters(), %s, default chunking: 4 multisession workers <= 0.55x sequential wall time", small.size),
+  target = c(sprintf("benchmarkSegmenters(), %s, default chunking: 4 local workers (as multisession starts them) <= 0.55x sequential wall time", small.size),
              sprintf("the same: 8 workers never slower than 4 (wall time 8 / 4 <= 1)")),
   measured = c(sprintf("%.3f (%.2f s against %.2f s)", r4, wall.of[["4 workers"]], wall.of[["sequential"]]),
                sprintf("%.3f (%.2f s against %.2f s)", r84, wall.of[["8 workers"]], wall.of[["4 workers"]])),
-  met = c(judge(r4 <= 0.55), judge(r84 <= 1))))
+  met = c(judge(r4 <= 0.55), judge(r84 <= 1)),
+  load = sub(" .*", "", load.chunks)))
+targets <- rbind(data.frame(
+  target = c(sprintf("benchmarkSegmenters(), %s cheap runs: the runner's per-run wrapper <= 25 us over a plain loop of the same methods", format(n.per, big.mark = ",")),
+             "the same with a time limit (timeout = 60): <= 25 us"),
+  measured = c(sprintf("%.1f us", wrapper),
+               sprintf("%.1f us", wrapper.limited)),
+  met = c(judge(wrapper <= 25), judge(wrapper.limited <= 25)),
+  load = strsplit(load.before, " ")[[1]][1]), targets)
 utils::write.csv(targets, file.path(out, "runner.csv"), row.names = FALSE)
 
 by.method <- summary(seq.run$result)$times
-md <- c(
-  sprintf("benchmarkSegmenters() on %s (%s runs; methods: %s)%s.", size,
+md <- c(per.md,
+  sprintf("benchmarkSegmenters() on %s (%s runs; methods: %s)%s. Load average before: %s.", size,
           format(n.runs, big.mark = ","), paste(names(methods), collapse = ", "),
-          if (smoke) " -- smoke run, not judged" else ""),
+          if (smoke) " -- smoke run, not judged" else "", load.study),
   "",
   "| run | wall s | methods' own s | overhead s | overhead / wall |",
   "|---|---|---|---|---|",
@@ -220,8 +348,9 @@ md <- c(
   sprintf("Results identical under both plans (but for the seconds): %s. Machine: %d cores.",
           if (same) "yes" else "NO", parallel::detectCores()),
   "",
-  sprintf("The chunking: benchmarkSegmenters() on %s (%d tasks; methods: %s), default chunking (one future per worker), the median of %d runs, the workers started and warm before the clock.",
-          small.size, chunk.runs$sequential$result$run$n.tasks, paste(names(cheap), collapse = ", "), reps),
+  sprintf("The chunking: benchmarkSegmenters() on %s (%d tasks; methods: %s), default chunking (one future per worker), the plans in turn for %d rounds, medians, the workers (local PSOCK workers, as multisession starts them) started and warm before the clock. Load average before: %s; after: %s.",
+          small.size, chunk.runs$sequential$result$run$n.tasks, paste(names(cheap), collapse = ", "), reps,
+          load.chunks, load.now()),
   "",
   "| run | futures | wall s | wall / sequential | methods' own s |",
   "|---|---|---|---|---|",

@@ -96,7 +96,8 @@ given; by sequence, in the order of \code{last.base}): \code{method},
 \code{guess.unidentified}, \code{total} (each exactly what \code{\link[=seamLoss]{seamLoss()}} and
 \code{\link[=errorDetails]{errorDetails()}} give for that sequence and result; \code{NA} where the
 run failed, but for \code{n.breaks}, the sequence's own), \code{seconds} (the method's own run time on that sequence
-and parameter value, from the call of its function to its return)
+and parameter value, from the call of its function to its return,
+on the clock named in \code{run})
 and \code{error} (\code{NA} where it ran, else the message).}
 \item{by.parameter}{one row per method and parameter value:
 \code{method}, \code{parameter}, \code{n.sequences} (the sequences scored),
@@ -117,6 +118,9 @@ columns, each run scored against that annotator's breaks alone.}
 \item{guesses}{the guesses of every run that did not fail, the long
 table \code{method}, \code{parameter}, \code{sequence}, \code{position} (one row with
 position \code{NA} for a run without guesses): for \code{\link[=plotSequence]{plotSequence()}}.}
+\item{warnings}{the warnings of the runs, one row each: \code{method},
+\code{parameter}, \code{sequence} and \code{warning} (the message); no rows when
+there are none.}
 \item{grid.edge}{the ends of the grids that reach their method's
 least error (see Least error at an end of the grid): \code{method},
 \code{parameter} (the value at the end), \code{end} (\code{"lowest"} or
@@ -126,9 +130,12 @@ least error (see Least error at an end of the grid): \code{method},
 futures: \code{FALSE} under \code{plan(sequential)} and without future),
 \code{plan} (the class of the plan, e.g. \code{"multisession"}), \code{workers},
 \code{n.futures} (how many futures, or jobs, ran: 0 in this session),
-under a parallel plan \code{n.lost} (how many of them were lost) and
-\code{chunk.size} (the tasks of the largest), \code{seconds} (the wall time of
-the whole call), \code{seed}, \code{n.tasks} and \code{timeout}.}
+under a parallel plan \code{n.lost} (how many of them were lost),
+\code{chunk.size} (the tasks of the largest) and \code{n.retried} (the runs
+of lost futures sent again), \code{seconds} (the wall time of the whole
+call), \code{seed}, \code{n.tasks}, \code{timeout}, and \code{clock} and
+\code{clock.resolution}: the clock of the run times (\code{Sys.time()}) and
+its resolution in seconds, a microsecond or better.}
 }
 \code{print()} shows the methods at their best, with every component of
 their totals, the ends of grids that reach the least error and the
@@ -216,14 +223,36 @@ and progress" in the vignette has the details.
 \section{Lost workers and time limits}{
 
 A future that is lost (its worker killed or out of memory, its job
-cancelled or past the scheduler's time limit) costs the runs it carried,
-no more: they are recorded as failed with the cause, every other run is
-kept, and the call ends with a warning of class \code{seamLoss_lost_futures}
-that says how to reset the plan. \code{timeout} limits the elapsed time of
-each run in every plan; a run past it fails with "stopped at the time
-limit". After every run the options, the working directory and the
-output sinks are put back, and a run that leaves a \code{\link[=sink]{sink()}} open or
-closes one it did not open fails. "Lost workers, time limits and what a
+cancelled or past the scheduler's time limit, no result long after its
+runs' time limits) has its runs sent again, once, one run per future, on
+the workers of the plan (never in this session, which a run that kills
+its worker would kill); a run lost again is recorded as failed with both
+causes, every other run is kept, and the call ends with a warning of
+class \code{seamLoss_lost_futures} that says how many were lost again and how
+to reset the plan. (future 1.31 may give a worker that died more work:
+the runs sent to it fail with "it could not be started".) \code{timeout}
+limits the elapsed time of each run in every plan; a run past it fails
+with "stopped at the time limit". An error, \code{invokeRestart("abort")} or a
+result that cannot be checked (one too large for the memory) fails its
+run alone. A method's warnings are its own: they are kept by run in
+\code{warnings}, never signalled or turned into errors (whatever
+\code{options(warn)} or a caller's \code{\link[=suppressWarnings]{suppressWarnings()}} say), so that the
+results are the same under every plan; one warning of class
+\code{seamLoss_method_warnings} says how many there were. The runner's own
+warnings come once the result is whole, and under \code{options(warn = 2)}
+as warnings, not errors.
+
+After every run the options, the working directory and the output sinks
+are put back, and a run that leaves a \code{\link[=sink]{sink()}} open or closes one it did
+not open fails. After each task (one method on one sequence) the
+graphics devices it opened are closed, and the environment variables
+(those the session has, \code{TZ}, \code{LANG}, the \code{LC_} ones and a few more;
+others new are removed at the end of the call or the future), the
+locale, the umask, the search path and the global environment's names
+are put back. What cannot be put back: the values of existing global
+variables a method changed, namespaces it loaded, devices or
+connections of the session it closed, graphics parameters, files it
+wrote and processes it started. "Lost workers, time limits and what a
 run leaves behind" in the vignette has the rules.
 }
 

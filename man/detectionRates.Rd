@@ -52,9 +52,10 @@ detect a break, and 1 when there are no guesses (none is wrong);
 harmonic mean of precision and recall, and 1 when there are neither
 guesses nor breaks.
 }
-The column \code{region.f1} was called \code{f1} before: \code{x$f1} and \code{x[["f1"]]} on
-a table that \code{detectionRates()} gives still return it, with a warning of
-class \code{seamLoss_deprecated}; write \code{region.f1}.
+The column \code{region.f1} was called \code{f1} before: \code{x$f1}, \code{x[["f1"]]} and
+the name \code{"f1"} among the columns of \code{x[, j]} or \code{x[j]} on a table that
+\code{detectionRates()} gives still return it, with a warning of class
+\code{seamLoss_deprecated}; write \code{region.f1}.
 On a table of sums (\code{by.model}, the rows of \code{\link[=penaltyError]{penaltyError()}}) the rates
 are those of the summed counts, pooled over the sequences, not means of
 each sequence's rates.

@@ -61,3 +61,18 @@ if ! Rscript -e 'quit(status = !requireNamespace("changepoint", quietly = TRUE))
   Rscript -e 'install.packages("changepoint", quiet = TRUE)' >/dev/null 2>&1 ||
     echo "install-deps: changepoint could not be installed; the demo will say so, and R CMD check --as-cran will stop" >&2
 fi
+
+# The runner's tests run once more under the current future from CRAN
+# (test-benchmark_dispatch.R), beside Debian's older one: the two handle a
+# worker that died differently. It goes into a library of its own, never
+# on R's paths; a failure here is reported, not fatal (the test skips).
+if [ "$what" = all ]; then
+  future_lib=${SEAMLOSS_FUTURE_CRAN_LIB:-/opt/seamloss/future-cran}
+  if [ ! -f "$future_lib/future/DESCRIPTION" ]; then
+    echo "install-deps: installing the current future from CRAN into $future_lib (for the runner's tests)"
+    mkdir -p "$future_lib" 2>/dev/null &&
+      Rscript -e "install.packages('future', lib = '$future_lib', quiet = TRUE)" >/dev/null 2>&1 &&
+      [ -f "$future_lib/future/DESCRIPTION" ] ||
+      echo "install-deps: future could not be installed into $future_lib; the runner's test under it will skip" >&2
+  fi
+fi

@@ -138,8 +138,9 @@ cat(sprintf("control: without the library the job stops the call (%.2f s): %s\n"
             substr(conditionMessage(control), 1, 160)))
 
 # A job killed from outside (scancel of its own job id, from within): its
-# runs end as failed with the cause, the call warns and says what to do,
-# and every other run is kept as plan(sequential) gives it.
+# runs go out again one job each, the run that cancels its job again ends
+# as failed with both causes, the call warns and says what to do, and
+# every other run is kept as plan(sequential) gives it.
 victim <- p$last.base$sequence[5]
 at <- p$signal$sequence == victim
 first <- p$signal$signal[at][which.min(p$signal$position[at])]
@@ -166,19 +167,23 @@ t.killed <- proc.time()[["elapsed"]] - t0
 future::plan(future::sequential)
 if (is.null(warned)) fail("a cancelled job gave no warning")
 cat(sprintf("a job cancelled by scancel (%.2f s): the warning: %s\n", t.killed, conditionMessage(warned)))
-lost <- killed$scores$sequence == victim
+# Its runs are sent again, one job each: the one that cancels its job again
+# fails with both causes, the others give what plan(sequential) gives.
+lost <- killed$scores$sequence == victim & killed$scores$method == "cancelled"
 cat("its runs:", unique(killed$scores$error[lost]), "\n")
-if (!all(grepl("^its future \\([0-9]+ of [0-9]+\\) was lost \\(its worker or job died\\?\\): .*expired",
-               killed$scores$error[lost])) || !identical(killed$run$n.lost, 1L))
+if (!all(grepl("^its future \\([0-9]+ of [0-9]+\\) was lost \\(its worker or job died\\?\\): .*expired.*; run again alone, its future was lost too",
+               killed$scores$error[lost])) || !identical(killed$run$n.lost, 1L) ||
+    !identical(warned$n.lost.runs, sum(lost)))
   fail("the cancelled job's runs are not failed with the cause")
 kept <- without_seconds(killed)$scores[!lost, ]
 if (!identical(kept, without_seconds(reference)$scores[!lost, ]))
   fail("the runs of the jobs that were not cancelled differ from plan(sequential)'s")
 
 # Every future is one SLURM job: those of the benchmark, of future.batchtools'
-# template, of the control and of the run with the cancelled job, which is
-# the one job that does not complete.
-n.jobs <- ceiling(slurm$run$n.tasks / 4) + 1 + 1 + killed$run$n.futures
+# template, of the control and of the run with the cancelled job and its
+# runs sent again; the cancelled job and the retry of its cancelling run
+# do not complete.
+n.jobs <- ceiling(slurm$run$n.tasks / 4) + 1 + 1 + killed$run$n.futures + killed$run$n.retried
 writeLines(as.character(n.jobs), file.path(work, "jobs-expected"))
-writeLines("1", file.path(work, "jobs-cancelled"))
+writeLines(as.character(1L + sum(lost)), file.path(work, "jobs-cancelled"))
 cat("cluster check: scores but for seconds, guesses and failures identical under plan(sequential) and plan(batchtools_slurm)\n")

@@ -240,7 +240,6 @@ test_that("the least-error parameter is chosen among those with the fewest failu
 
 test_that("results are the same under plan(multisession) and with progress, one step per task", {
   skip_if_not_installed("future")
-  skip_if_not_installed("future.apply")
   skip_if_not_installed("progressr")
   d <- bench_data
   # A helper of the caller's environment, which the workers must get too.

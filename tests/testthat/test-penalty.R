@@ -389,7 +389,8 @@ test_that("rates: detections, precision, recall and F1 on hand-worked rows", {
   expect_identical(detectionRates(r), r)
   # The old name of region.f1 still reads it, with a deprecation warning;
   # a table's own column f1 is its own.
-  for (old in list(function(x) x$f1, function(x) x[["f1"]])) {
+  for (old in list(function(x) x$f1, function(x) x[["f1"]], function(x) x[, "f1"],
+                   function(x) x["f1"][[1L]], function(x) x[, c("detected", "f1")][[2L]])) {
     v <- NULL
     expect_warning(v <- old(r), "'f1' is deprecated: write 'region.f1'",
                    class = "seamLoss_deprecated")

@@ -1,7 +1,7 @@
 # benchmarkSegmenters() hands out streams of L'Ecuyer-CMRG and runs methods
 # that draw from them; the session's random-number state is left as it was
 # in each of four sessions: with a .Random.seed or without one yet, with
-# future and future.apply or without them.
+# future or without it.
 
 # A method that draws from the random numbers of its run.
 draws <- function(signal, parameter) sort(sample(signal$position[-nrow(signal)], parameter))
@@ -36,14 +36,13 @@ test_that("the random-number state is left as it was, with or without a seed and
   methods <- list(draws = segmenter(draws, 1:2), binseg = "binseg")
   if (requireNamespace("DNAcopy", quietly = TRUE)) methods$DNAcopy <- segmenter("DNAcopy", 0)
   run <- function() suppressMessages(quiet_ends(benchmarkSegmenters(signal, breaks, last.base, methods = methods)))
-  with.future <- requireNamespace("future", quietly = TRUE) &&
-    requireNamespace("future.apply", quietly = TRUE)
+  with.future <- requireNamespace("future", quietly = TRUE)
   for (future in c(TRUE, FALSE)) for (seeded in c(TRUE, FALSE)) {
     if (future && !with.future) next
     info <- sprintf("future: %s, seed present: %s", future, seeded)
     got <- local({
       if (!future)
-        local_internal(.have = function(pkg) !pkg %in% c("future", "future.apply") &&
+        local_internal(.have = function(pkg) pkg != "future" &&
                          requireNamespace(pkg, quietly = TRUE))
       state_after(run, seeded)
     })

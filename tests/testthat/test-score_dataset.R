@@ -157,6 +157,10 @@ test_that("malformed tables give errors that name the sequence and the model", {
     refusal(run(model = character()), "'model' must name one or more distinct columns of 'guesses'"),
     refusal(run(guesses = transform(t$guesses, position = as.character(position))),
             "'guesses' column 'position' must hold whole numbers, not values of type character"),
+    # bit64's integer64 (as data.table::fread() reads large integers): the
+    # class, not the doubles its bits are stored in.
+    refusal(run(guesses = transform(t$guesses, position = structure(as.double(position), class = "integer64"))),
+            "'guesses' column 'position' must hold whole numbers, not 64-bit integers (class 'integer64'); convert the column with as.integer() (or as.numeric()) first, as bit64 provides"),
     refusal(run(guesses = g.bad(3, position = 1e15 + 1)),
             "'guesses' column 'position' must hold whole numbers within the 32-bit range, not 1000000000000001"),
     refusal(run(guesses = transform(t$guesses, model = as.complex(model))),
