@@ -258,7 +258,7 @@
   g.o <- check$g.o
   # The rows that declare a model without guesses, before the positions are
   # sorted (shifted positions are doubles; the scoring takes integers).
-  na <- if (is.null(model.index)) integer() else which(is.na(pos))
+  na <- if (is.null(model.index) || !anyNA(pos)) integer() else which(is.na(pos))
   pos <- if (!is.null(check$x.o)) check$x.o else if (is.integer(pos)) pos[o] else as.integer(pos[o])
   rm(user, check)
   if (is.null(model.index)) {

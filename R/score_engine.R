@@ -401,9 +401,9 @@
     gu[i] <- sum(d[[6L]])
     # The library adds each break's (false positive + false negative) +
     # imprecision, then the guesses' flags, which are all 0 where there are
-    # breaks and every guess is checked in range; were one not, the entry
-    # gives the total.
-    total[i] <- if (any(d[[6L]] != 0)) native(r)
+    # breaks and every guess is checked in range; were one not (their sum,
+    # of 0s and 1s, above 0), the entry gives the total.
+    total[i] <- if (gu[i] != 0) native(r)
                 else .sequential_sum((d[[3L]] + d[[4L]]) + d[[5L]])
   }
   out$n.breaks[a] <- nb.of.seq[sc.seq[a]]
