@@ -84,8 +84,9 @@
 #'   from `cpts()`, as for a `"cpt"` fit.
 #' @param ... Not used; any argument here is an error, so that a misspelt
 #'   argument is not silently dropped.
-#' @return A data frame with one row per guessed break, and one row with
-#'   position `NA` for each model of a sequence that has no guesses:
+#' @return A data frame (a data.table or a tibble when `x` is one) with one
+#'   row per guessed break, and one row with position `NA` for each model of
+#'   a sequence that has no guesses:
 #'   \describe{
 #'     \item{sequence}{character: the sequence.}
 #'     \item{model}{the label of the model: character for names and default
@@ -206,7 +207,7 @@ asGuesses.list <- function(x, sequence = NULL, positions = NULL, path = TRUE, ..
 asGuesses.data.frame <- function(x, sequence = NULL, model = NULL, ...) {
   call <- .generic_call(sys.call())
   .no_dots("a data frame", "sequence, model", ..., call = call)
-  .as_guesses(x, sequence = sequence, model = model, call = call)
+  .like_input(.as_guesses(x, sequence = sequence, model = model, call = call), x)
 }
 
 #' @rdname asGuesses

@@ -630,7 +630,7 @@ print.summary.seamLossBenchmark <- function(x, ...) {
               if (x$n.failed) sprintf(" (%d failed)", x$n.failed) else ""))
   r <- x$run
   if (!is.null(r$seconds))
-    cat(sprintf("Ran in %.2f s (the methods' own run times add up to %.2f s) %s\n", r$seconds,
+    .say(sprintf("Ran in %.2f s (the methods' own run times add up to %.2f s) %s", r$seconds,
                 sum(x$times$seconds),
                 if (isTRUE(r$parallel)) sprintf("under future plan '%s' with %s%s%s", r$plan,
                                                 plural(r$workers, "worker"),
@@ -657,22 +657,23 @@ print.summary.seamLossBenchmark <- function(x, ...) {
                 paste(b$method, format(b$seconds, digits = 3), collapse = ", ")))
   }
   if (!is.null(x$grid.edge) && nrow(x$grid.edge))
-    cat(sprintf("! Least error at an end of the grid, so a value beyond it may do better: %s\n",
+    .say(sprintf("! Least error at an end of the grid, so a value beyond it may do better: %s",
                 paste(.grid_edge_text(x$grid.edge), collapse = "; ")))
   if (length(x$skipped))
-    cat(sprintf("Failed on every sequence at every parameter, so not shown: %s\n",
+    .say(sprintf("Failed on every sequence at every parameter, so not shown: %s",
                 paste(x$skipped, collapse = ", ")))
   if (any(x$best$n.failed > 0L))
-    cat("Methods with failures are summed over fewer sequences than the others: compare totals with that in mind.\n")
+    .say("Methods with failures are summed over fewer sequences than the others: compare totals with that in mind.")
   if (isTRUE(x$n.warnings > 0L))
-    cat(sprintf("The methods' runs gave %d warning%s, kept in $warnings (the runs are scored).\n",
-                x$n.warnings, if (x$n.warnings == 1L) "" else "s"))
+    .say(sprintf("The methods' runs gave %d warning%s, kept in $warnings (the runs are scored).",
+                 x$n.warnings, if (x$n.warnings == 1L) "" else "s"))
   if (x$n.failed) {
     cat(sprintf("Failed runs: %d; the first:\n", x$n.failed))
     f <- utils::head(x$failed, 3L)
     for (i in seq_len(nrow(f)))
-      cat(sprintf("  %s, parameter %s, sequence '%s': %s\n", f$method[i], .id_text(f$parameter[i]),
-                  f$sequence[i], f$error[i]))
+      cat(strwrap(sprintf("%s, parameter %s, sequence '%s': %s", f$method[i],
+                          .id_text(f$parameter[i]), f$sequence[i], f$error[i]),
+                  width = .print_width(), indent = 2L, exdent = 4L), sep = "\n")
   }
   invisible(x)
 }
@@ -682,7 +683,7 @@ print.summary.seamLossBenchmark <- function(x, ...) {
 print.seamLossBenchmark <- function(x, ...) {
   print(summary(x))
   rows <- function(n) sprintf("%d row%s", n, if (n == 1L) "" else "s")
-  cat(sprintf("Tables: $scores (%s), $by.parameter (%s), $best (%s), $guesses; plot(x, \"best\"), plot(x, \"parameters\"), plot(x, \"time\")\n",
-              rows(nrow(x$scores)), rows(nrow(x$by.parameter)), rows(nrow(x$best))))
+  .say(sprintf("Tables: $scores (%s), $by.parameter (%s), $best (%s), $guesses; plot(x, \"best\"), plot(x, \"parameters\"), plot(x, \"time\")",
+               rows(nrow(x$scores)), rows(nrow(x$by.parameter)), rows(nrow(x$best))))
   invisible(x)
 }

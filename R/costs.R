@@ -60,8 +60,8 @@
 #'
 #'   A cost too large for a double (signals beyond about `1e154`) is `Inf`.
 #'
-#'   Malformed input stops the call with an error of class `seamLoss_error`
-#'   that names the table, the row, the sequence and the model: a sequence
+#'   Malformed input stops the call with an error of class
+#'   `seamLoss_error` that names the table, the row, the sequence and the model: a sequence
 #'   of `guesses` without signal, a position that is not a whole number, or
 #'   a guess that leaves a segment without data points (before the first
 #'   data point, at or after the last, or a second guess between the same

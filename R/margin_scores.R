@@ -99,8 +99,8 @@
 #' @param missing What to do with a (sequence, model) pair without rows in
 #'   `guesses`, as in [seamLossDataset()].
 #' @return A data frame with one row per scored sequence and model, in the
-#'   order of [seamLossDataset()]'s `by.sequence`: `sequence`, the `model`
-#'   columns, `n.annotators`, `n.guesses`, `precision`, `recall`, `f1`,
+#'   order of [seamLossDataset()]'s `by.sequence`: `sequence`, the
+#'   `model` columns, `n.annotators`, `n.guesses`, `precision`, `recall`, `f1`,
 #'   `covering`, `hausdorff`, `rand.index` and `missing`.
 #' @references van den Burg, G. J. J. and Williams, C. K. I. (2020). An
 #'   evaluation of change point detection algorithms. arXiv:2003.06222.

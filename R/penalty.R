@@ -67,7 +67,9 @@
 #' print says so: make a longer path (a larger `max.breaks` for
 #' [binarySegmentation()]) and choose again.
 #'
-#' @return A data frame, one row per interval of penalties, by method and
+#' @return A data frame (of the class of `costs`: a data.table or a tibble in,
+#'   the same out, with the class `seamLossPenaltyError` in front), one row
+#'   per interval of penalties, by method and
 #'   then by increasing penalty, covering `[0, Inf)` for each method end to
 #'   end: the `method` columns (if any), `min.penalty` and `max.penalty` (the
 #'   interval is `min.penalty <= lambda < max.penalty`), the sums over the
@@ -85,11 +87,11 @@
 #'   direct sum in extended precision would be, and a sum that is exactly 0
 #'   is 0, however many intervals come before it.
 #'
-#'   The table has the class `seamLossPenaltyError` before `data.frame`
-#'   (it is a data frame for every other purpose); its `print()` shows the
-#'   least-error interval of each method first, then the first `n`
-#'   intervals, every component of the total in each, and how many are
-#'   left. `as.data.frame()` gives the plain table.
+#'   The table has the class `seamLossPenaltyError` before `data.frame` (it
+#'   is a data frame for every other purpose); its `print()` shows the
+#'   least-error interval of each method first, then the first `n` intervals,
+#'   every component of the total in each, and how many are left.
+#'   `as.data.frame()` gives the plain table.
 #'
 #'   The input is checked first: missing columns, a cost that is not a
 #'   finite number, a score below 0 (which no scorer gives), a
@@ -118,14 +120,14 @@
 #' penaltyError(costs, by.seq)
 penaltyError <- function(costs, scores, model = "model", method = NULL) {
   call <- sys.call()
-  r <- .penalty_rows(costs, scores, model, method, call = call)
+  r <- .penalty_rows(.plain_tables(costs), .plain_tables(scores), model, method, call = call)
   d <- .penalty_input(r$costs, r$scores, model, method, call = call)
   steps <- .error_steps(d$selection, d$values, d$exponents, d$group.method, nrow(d$methods),
                         call)
   out <- .penalty_table(d, steps)
   .warn_path_edge(out, names(d$methods), call)
   class(out) <- c("seamLossPenaltyError", "data.frame")
-  out
+  .like_input(out, costs)
 }
 
 #' Cross-validated error of the least-error penalty
@@ -188,7 +190,7 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 #'   the seed modulo 2147483562, so seeds that differ by a multiple of it (5
 #'   and 2147483567; -1 and 2147483561) give the same folds; the seeds 0 to
 #'   2147483561 give as many distinct draws.
-#' @return A list of three data frames:
+#' @return A list of class `seamLossCrossValidation` of three data frames:
 #'   \describe{
 #'     \item{folds}{the fold of every sequence: `sequence` and `fold` (a
 #'       number, or the value of the group when `folds` gives them), in the
@@ -225,7 +227,7 @@ penaltyError <- function(costs, scores, model = "model", method = NULL) {
 penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "model",
                                    method = NULL) {
   call <- sys.call()
-  r <- .penalty_rows(costs, scores, model, method, call = call)
+  r <- .penalty_rows(.plain_tables(costs), .plain_tables(scores), model, method, call = call)
   d <- .penalty_input(r$costs, r$scores, model, method, call = call)
   seqs <- unique(d$seq)
   assigned <- .cv_folds(folds, seed, r$scores, d$seq, seqs, call)
@@ -289,5 +291,6 @@ penaltyCrossValidation <- function(costs, scores, folds = 5, seed = 1, model = "
     fold.frame$fold <- labels[fold.frame$fold]
   }
   .warn_path_edge(.penalty_table(d, all), names(d$methods), call)
-  list(folds = fold.frame, by.fold = by.fold.frame, overall = overall.frame)
+  .like_input(structure(list(folds = fold.frame, by.fold = by.fold.frame, overall = overall.frame),
+                       class = "seamLossCrossValidation"), costs)
 }

@@ -69,6 +69,7 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
                              col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
                              method.col = NULL, legend = TRUE, ...) {
   call <- sys.call()
+  errors <- .plain_tables(errors)
   p <- .penalty_plot_intervals(errors, col, legend, call)
   x <- .penalty_plot_x(p$lo, p$hi)
   if (is.null(method.col))
@@ -89,7 +90,7 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   on.exit(graphics::par(old.par))
   do.call(graphics::plot, c(list(x$edge, ylim, type = "n", xaxs = "i", main = "", xlab = "",
                                  ylab = ylab, xaxt = "n"), dots))
-  graphics::title(main = main, line = 1.2 + 0.9 * n.legend)
+  .fit_title(main, line = 1.2 + 0.9 * n.legend)
   graphics::title(xlab = xlab, line = 2.4)
   .penalty_plot_axis(x)
   .penalty_plot_errors(errors, p, x, col, method.col)
@@ -124,8 +125,8 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
   }
   if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
   .check_flag(legend, "legend", call)
-  known <- c("min.penalty", "max.penalty", .score_columns, "least.error", "detected",
-             "precision", "recall", "region.f1", "f1")
+  # (f1 is the rates' F1 under the name it once had.)
+  known <- c("min.penalty", "max.penalty", .score_columns, "least.error", .rate_columns, "f1")
   method.names <- setdiff(names(errors), known)
   method.id <- if (length(method.names)) .combination_id(errors[method.names])
                else rep.int(1L, nrow(errors))
@@ -257,7 +258,7 @@ plotPenaltyError <- function(errors, main = "Error of every penalty",
 # The legend, above the plot in the margin that was made for it: the
 # components for one method, else each method's least error.
 .penalty_plot_legend <- function(p, col, method.col) {
-  at <- list(x = "bottom", inset = c(0, 1), xpd = NA, bty = "n", cex = 0.8)
+  at <- list(x = "bottom", inset = c(0, 1), xpd = NA, bty = "n", cex = 0.9)
   n.methods <- p$n.methods
   if (n.methods == 1L) {
     do.call(graphics::legend, c(at, list(

@@ -15,7 +15,10 @@
 #'   `false.positive`, `false.negative`, `imprecision`,
 #'   `guess.unidentified`, `total` and the column named by `x`: the result of
 #'   [seamLossModels()], or the `by.model` table of [seamLossDataset()] (for
-#'   one method at a time).
+#'   one method at a time); or a result of [seamLossDataset()] itself, whose
+#'   `by.model` is drawn against its model column when there is one numeric
+#'   model column (the number of breaks of a path, a penalty), else with the
+#'   models evenly spaced and labelled.
 #' @param x The name of the column for the horizontal axis, whose values must
 #'   be distinct; by default the number of guesses. A numeric column is drawn
 #'   to scale; text, a factor or logical values (such as the `model` column
@@ -28,8 +31,13 @@
 #' @param col Four colours for false positives, false negatives, imprecision
 #'   and unidentified guesses.
 #' @param legend Whether to draw the legend, `TRUE` or `FALSE`.
+#' @param log Whether the error axis is on a log(1 + error) scale, with
+#'   ticks at 0, 1, 2, 5, 10, ...: a least error of 1.4 stays visible
+#'   beside totals of 150. Each component keeps its stretch of the stack,
+#'   drawn on that scale.
 #' @param ... Further graphical parameters for [graphics::plot.default()],
-#'   such as `ylim`.
+#'   such as `ylim`. Totals above a `ylim` given are drawn cut, with a mark
+#'   at the top of the plot.
 #' @return Invisibly, the row of `scores` (a data frame of one row) with
 #'   least total error; when several tie, the one that comes first along
 #'   `x` (for the default `x`, the smallest model), whatever the order of
@@ -47,9 +55,20 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
                           xlab = if (identical(x, "n.guesses")) "number of guessed breaks" else x,
                           ylab = "error",
                           col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
-                          legend = TRUE, ...) {
+                          legend = TRUE, log = FALSE, ...) {
   call <- sys.call()
   components <- .component_columns
+  scores <- .plain_tables(scores)
+  returned <- NULL
+  if (inherits(scores, "seamLossDataset")) {
+    a <- .dataset_axis(scores$by.model)
+    scores <- returned <- scores$by.model
+    if (missing(x)) {
+      x <- if (a$numeric) a$mcols else "model"
+      if (!a$numeric) scores$model <- factor(a$label, unique(a$label))
+    }
+    if (missing(main)) main <- .dataset_title(scores, a)
+  }
   if (!is.character(x) || length(x) != 1L || is.na(x))
     .abort("'x' must be the name of one column of 'scores'", call = call)
   if (!is.data.frame(scores))
@@ -67,6 +86,7 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
   }
   .check_flag(even, "even", call)
   .check_flag(legend, "legend", call)
+  .check_flag(log, "log", call)
   if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
   at <- scores[[x]]
   .atomic_column(at, "'scores'", x, call = call)
@@ -85,38 +105,40 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
   total <- scores$total[o]
   best <- o[which.min(total)]
   width <- if (length(pos) > 1L) 0.8 * min(diff(pos)) else 0.8
-  top <- max(total, 1)
+  # On the log scale every height is drawn at log(1 + height).
+  to_y <- if (log) log1p else identity
+  dots <- list(...)
+  given <- dots$ylim
+  top <- if (is.null(given)) max(total, 1) else given[2L]
   # Headroom for the legend, which goes to the lower end of the curve.
-  graphics::plot(range(pos) + c(-width, width), c(0, top * if (legend) 1.35 else 1.05),
-                 type = "n", main = main, xlab = if (evenly) "" else xlab, ylab = ylab,
-                 xaxt = if (evenly) "n" else "s", ...)
-  if (evenly) {
-    # R leaves out labels that would overlap. Turned upright they fit, made
-    # small enough to stand in three lines of the margin, with the axis
-    # title below them.
-    text <- as.character(labels)
-    wide <- sum(graphics::strwidth(text, cex = graphics::par("cex.axis"))) * 1.3 >
-      diff(graphics::par("usr")[1:2])
-    if (wide) {
-      tall <- max(graphics::strwidth(text, units = "inches"))
-      cex <- max(0.5, min(0.9, 3 * graphics::par("csi") / tall))
-      graphics::axis(1, at = pos, labels = text, las = 2, cex.axis = cex)
-      graphics::title(xlab = xlab, line = 4)
-    } else {
-      graphics::axis(1, at = pos, labels = text)
-      graphics::title(xlab = xlab)
-    }
+  ylim <- if (is.null(given)) c(0, to_y(top) * if (legend) 1.35 else 1.05) else to_y(given)
+  dots$ylim <- NULL
+  do.call(graphics::plot, c(list(range(pos) + c(-width, width), ylim, type = "n", main = main,
+                                 xlab = if (evenly) "" else xlab, ylab = ylab,
+                                 xaxt = if (evenly) "n" else "s", yaxt = if (log) "n" else "s"),
+                            dots))
+  if (log) {
+    ticks <- .log1p_breaks(top)
+    graphics::axis(2, at = log1p(ticks), labels = format(ticks, drop0trailing = TRUE, trim = TRUE),
+                   las = 1, cex.axis = 0.85)
   }
+  if (evenly) .every_label(pos, as.character(labels), xlab)
   base <- rep(0, length(pos))
   for (j in seq_along(components)) {
-    graphics::rect(pos - width / 2, base, pos + width / 2, base + heights[, j],
+    graphics::rect(pos - width / 2, to_y(base), pos + width / 2, to_y(base + heights[, j]),
                    col = col[j], border = NA)
     base <- base + heights[, j]
   }
-  graphics::lines(pos, total, lwd = 2)
-  graphics::points(pos, total, pch = 19, cex = 0.7)
+  graphics::lines(pos, to_y(total), lwd = 2)
+  graphics::points(pos, to_y(total), pch = 19, cex = 0.7)
+  # Totals above a range given stand cut at the top, marked so.
+  usr <- graphics::par("usr")
+  over <- to_y(total) > usr[4L]
+  if (any(over))
+    graphics::points(pos[over], rep(usr[4L], sum(over)), pch = 24, bg = "black", cex = 0.9,
+                     xpd = NA)
   best.at <- pos[match(best, o)]
-  graphics::points(best.at, scores$total[best], pch = 1, cex = 2.2, lwd = 2, col = "#1B9E77")
+  graphics::points(best.at, to_y(scores$total[best]), pch = 1, cex = 2.2, lwd = 2, col = "#1B9E77")
   graphics::abline(v = best.at, lty = 3, col = "#1B9E77")
   graphics::mtext(sprintf("least error %s at %s = %s", format(scores$total[best], digits = 4),
                           x, as.character(scores[[x]][best])),
@@ -127,8 +149,9 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
                        "unidentified guess", "total"),
                      fill = c(col, NA), border = c(rep("black", 4L), NA),
                      lty = c(rep(NA, 4L), 1), lwd = c(rep(NA, 4L), 2),
-                     bg = "white", cex = 0.8, y.intersp = 0.9)
-  invisible(scores[best, , drop = FALSE])
+                     bg = "white", cex = 0.9, y.intersp = 0.9)
+  # A data set's row as its by.model holds it, whatever labels were drawn.
+  invisible(if (is.null(returned)) scores[best, , drop = FALSE] else returned[best, , drop = FALSE])
 }
 
 #' Plot one sequence with its true breaks and a guessed segmentation
@@ -145,7 +168,28 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 #' ```
 #'
 #' A break or guess at position `p` ends a segment at base `p`, so it is
-#' drawn between bases `p` and `p + 1`, at `p + 0.5`.
+#' drawn between bases `p` and `p + 1`, at `p + 0.5`. A guess on the very
+#' base of a true break is drawn over it and both stay visible: the break
+#' as a broad solid line with a mark below the data, the guess as a narrower
+#' dashed line with a mark above it.
+#'
+#' The title says the total error of the guess and its components, unless
+#' `main` is given.
+#'
+#' @section Whole tables:
+#' `breaks`, `guess`, `last.base` and `signal` may be the long tables of a
+#' data set, as [seamLossDataset()] and [binarySegmentation()] take them:
+#' `sequence` names the sequence to draw (by default the first of
+#' `last.base`), and `model` the model of the guess table to draw, a named
+#' list of values of its model columns (by default its first model). `guess`
+#' may also be a result of [benchmarkSegmenters()]: by default the first
+#' method at its least-error parameter, or `model = list(method = "binseg",
+#' parameter = 2)`.
+#' ```r
+#' p <- simulatedProfiles
+#' plotSequence(p$breaks, binarySegmentation(p$signal, 4), p$last.base,
+#'              signal = p$signal, sequence = "sample1.chr2", model = list(model = 3))
+#' ```
 #'
 #' @inheritSection seamLoss Positions
 #' @inheritParams seamLoss
@@ -163,7 +207,9 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 #' @param first.base The first base of the sequence (1 by default): the
 #'   bases are drawn, and the positions given, from `first.base` to
 #'   `last.base`, as [breakDetails()] takes it (years 1871 to 1970, say).
-#' @param main Title.
+#' @param main Title; by default the total error and its components.
+#' @param sequence,model With whole tables (see Whole tables): the sequence
+#'   and the model to draw.
 #' @param col Three colours for guesses that are a detection, a false
 #'   positive and unidentified.
 #' @param legend Whether to draw the legend, `TRUE` or `FALSE`.
@@ -188,8 +234,27 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
 plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NULL, main = NULL,
                          col = c(detection = "#1B9E77", false.positive = "#D95F02",
                                  unidentified = "#7570B3"),
-                         legend = TRUE, type = "p", first.base = 1, ...) {
+                         legend = TRUE, type = "p", first.base = 1, sequence = NULL,
+                         model = NULL, ...) {
   call <- sys.call()
+  shifted <- !missing(first.base)
+  title.prefix <- NULL
+  if (is.data.frame(breaks) || is.data.frame(guess) || inherits(guess, "seamLossBenchmark")) {
+    t <- .sequence_of_tables(breaks, guess, last.base, signal, sequence, model, call)
+    breaks <- t$breaks
+    guess <- t$guess
+    last.base <- t$last.base
+    signal <- t$signal
+    positions <- t$positions
+    if (!is.null(t$first.base)) {
+      first.base <- t$first.base
+      shifted <- TRUE
+    }
+    title.prefix <- t$label
+  } else if (!is.null(sequence) || !is.null(model)) {
+    .abort("'sequence' and 'model' choose from whole tables; 'breaks' and 'guess' are the positions of one sequence already",
+           call = call)
+  }
   # Several annotators: the first one's breaks are scored and drawn as one
   # truth is; every annotator's are drawn over them in a line of its own.
   annotators <- NULL
@@ -200,13 +265,13 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
     if (is.null(names(annotators))) names(annotators) <- seq_along(annotators)
     for (k in seq_along(annotators)) {
       # Checked on the sequence's own bases, from first.base.
-      shifted <- .shift_one(annotators[[k]], integer(), last.base, first.base, call)
-      .with_call(errorDetails(shifted$breaks, integer(), shifted$last.base), call)
+      checked <- .shift_one(annotators[[k]], integer(), last.base, first.base, call)
+      .with_call(errorDetails(checked$breaks, integer(), checked$last.base), call)
     }
     breaks <- annotators[[1L]]
   }
   # Scored as shifted to start at 1, drawn on the user's bases.
-  one <- if (missing(first.base)) list(breaks = breaks, guess = guess, last.base = last.base, offset = 0L)
+  one <- if (!shifted) list(breaks = breaks, guess = guess, last.base = last.base, offset = 0L)
          else .shift_one(breaks, guess, last.base, first.base, call)
   d <- .with_call(errorDetails(one$breaks, one$guess, one$last.base), call)
   bd <- .shift_out_frame(.break_frame(d), .break_positions, one$offset)
@@ -249,8 +314,11 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   if (is.null(args$xlab)) args$xlab <- "base"
   if (is.null(args$ylab)) args$ylab <- if (is.null(signal)) "" else "signal"
   if (is.null(signal) && is.null(args$yaxt)) args$yaxt <- "n"
+  if (is.null(main))
+    main <- .sequence_title(d, seamLoss(one$breaks, one$guess, one$last.base), title.prefix)
   do.call(graphics::plot, c(list(x = c(fb - 0.5, n + 0.5), y = args$ylim, type = "n",
-                                 main = main), args))
+                                 main = ""), args))
+  .fit_title(main)
   usr <- graphics::par("usr")
   shades <- c("#EDEDED", "#D6D6D6")
   if (nrow(bd))
@@ -261,9 +329,15 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
     draw(positions, signal, pch = 20, cex = 0.5, col = "#404040")
   }
   missed <- bd$false.negative > 0
-  if (nrow(bd))
-    graphics::segments(bd$position + 0.5, usr[3L], bd$position + 0.5, line.top, lwd = 2,
-                       col = ifelse(missed, "#E41A1C", "black"))
+  # A break broad and solid with its mark at the foot, a guess narrow and
+  # dashed over it with its mark at the head: on the same base both show.
+  if (nrow(bd)) {
+    bcol <- ifelse(missed, "#E41A1C", "black")
+    graphics::segments(bd$position + 0.5, usr[3L], bd$position + 0.5, line.top, lwd = 4,
+                       col = bcol)
+    graphics::points(bd$position + 0.5, rep(usr[3L], nrow(bd)), pch = 17, col = bcol,
+                     cex = 1.2, xpd = NA)
+  }
   ann.col <- grDevices::hcl.colors(max(3L, length(annotators)), "Dark 3")
   for (k in seq_along(annotators)[-1L]) {
     p <- annotators[[k]]
@@ -274,7 +348,7 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   if (nrow(gd)) {
     gcol <- col[as.integer(gd$counts.as)]
     graphics::segments(gd$position + 0.5, usr[3L], gd$position + 0.5, line.top,
-                       lty = 2, lwd = 2, col = gcol)
+                       lty = 2, lwd = 1.5, col = gcol)
     graphics::points(gd$position + 0.5, rep(line.top, nrow(gd)), pch = 25, bg = gcol,
                      col = gcol)
   }
@@ -284,19 +358,385 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
       label = c("region of a break", "true break", "missed break (false negative)",
                 paste("guess:", c("detection", "false positive", "unidentified"))),
       shown = c(nrow(bd) > 0L, any(!missed), any(missed), kinds %in% gd$counts.as),
-      lty = c(NA, 1, 1, 2, 2, 2), fill = c(shades[2L], NA, NA, NA, NA, NA),
+      lty = c(NA, 1, 1, 2, 2, 2), lwd = c(NA, 4, 4, 1.5, 1.5, 1.5),
+      fill = c(shades[2L], NA, NA, NA, NA, NA),
       col = c(NA, "black", "#E41A1C", unname(col)), stringsAsFactors = FALSE)
     if (length(annotators) > 1L)
       entries <- rbind(entries, data.frame(
         label = paste("annotator", names(annotators), c("(scored)", rep("", length(annotators) - 1L))),
-        shown = TRUE, lty = seq_along(annotators), fill = NA,
+        shown = TRUE, lty = seq_along(annotators), lwd = c(4, rep(2, length(annotators) - 1L)),
+        fill = NA,
         col = c("black", ann.col[seq_along(annotators)[-1L]]), stringsAsFactors = FALSE))
     entries <- entries[entries$shown, ]
     if (nrow(entries))
-      graphics::legend("top", entries$label, lty = entries$lty, lwd = 2, ncol = 3,
+      graphics::legend("top", entries$label, lty = entries$lty, lwd = entries$lwd, ncol = 3,
                        col = entries$col, fill = entries$fill,
                        border = ifelse(is.na(entries$fill), NA, "grey40"),
                        bty = "n", cex = 0.75)
   }
   invisible(list(breaks = bd, guesses = gd))
+}
+
+# plotSequence()'s default title: the total error of the guess and every
+# component of it (and, for whole tables, which sequence and model).
+.sequence_title <- function(d, total, prefix = NULL) {
+  fp <- sum(d$false.positive)
+  fn <- sum(d$false.negative)
+  imp <- sum(d$imprecision)
+  un <- sum(d$guess.unidentified)
+  text <- sprintf("total error %s = %s false pos. + %s false neg. + %s imprecision + %s unidentified",
+                  format(total, digits = 4), format(fp), format(fn), format(imp, digits = 3),
+                  format(un))
+  if (is.null(prefix)) text else paste0(prefix, "\n", text)
+}
+
+# A title drawn as large as the title font, or smaller where it would run
+# past the plot's width.
+.fit_title <- function(main, line = NA, outer = FALSE) {
+  if (is.null(main) || !length(main) || all(!nzchar(main))) return(invisible())
+  cex <- graphics::par("cex.main")
+  lines <- strsplit(as.character(main), "\n", fixed = TRUE)[[1L]]
+  # The title is centred over the plot: it has the plot's width and the
+  # narrower of the two side margins on either side.
+  room <- if (outer) graphics::par("din")[1L] * 0.95
+          else 0.95 * (graphics::par("pin")[1L] + 2 * min(graphics::par("mai")[c(2L, 4L)]))
+  wide <- max(graphics::strwidth(lines, units = "inches", cex = cex, font = 2))
+  if (wide > room) cex <- cex * room / wide
+  graphics::title(main = main, cex.main = cex, line = line, outer = outer)
+}
+
+# Every label of an evenly spaced axis, none left out: R's axis() drops a
+# label that would overlap its neighbour, so each is drawn by a call of its
+# own. Labels that do not fit side by side stand upright, made small enough
+# to stand in three lines of the margin, with the axis title below them.
+.every_label <- function(pos, text, xlab) {
+  graphics::axis(1, at = pos, labels = FALSE)
+  cex <- graphics::par("cex.axis")
+  wide <- sum(graphics::strwidth(text, cex = cex)) * 1.3 > diff(graphics::par("usr")[1:2])
+  if (wide) {
+    tall <- max(graphics::strwidth(text, units = "inches"))
+    cex <- max(0.5, min(0.9, 3 * graphics::par("csi") / tall))
+  } else {
+    # Side by side, each as small as it takes to fit its share of the axis.
+    share <- diff(graphics::par("usr")[1:2]) / length(text)
+    cex <- min(cex, 0.95 * share / max(graphics::strwidth(text, cex = 1)))
+  }
+  for (i in seq_along(pos))
+    graphics::axis(1, at = pos[i], labels = text[i], las = if (wide) 2 else 0, cex.axis = cex,
+                   tick = FALSE)
+  graphics::title(xlab = xlab, line = if (wide) 4 else 2.5)
+}
+
+# The plot() of each result of the package. Every one follows one pattern,
+# which a new result (the scores per annotator, say) takes too: a fortify()
+# method in autoplot.R giving its long table (.stack_long() of its score
+# table, keyed by what the axis shows), plot() drawing that table with
+# .plot_stacks() or plotModelPath(), and autoplot() with .gg_stacks(),
+# faceted by the column that splits it (method, sequence, annotator).
+
+#' Plot a data set's scores, a penalty table or a cross-validation
+#'
+#' `plot()` on a result of the package draws what one looks at first; the
+#' same plots as ggplot objects come from
+#' [autoplot()][autoplot.seamLossDataset], and their data from
+#' [fortify()][fortify.seamLoss].
+#' \describe{
+#'   \item{A data set's scores ([seamLossDataset()])}{`"models"` (the
+#'     default): the error of each model summed over the data set, by
+#'     [plotModelPath()]; `"sequences"`: each sequence's error at the model
+#'     of least total, largest first, so that the sequences where it errs
+#'     stand out; `"rates"`: the precision, recall and region F1 of each model (see
+#'     [detectionRates()]); `"annotators"`, with several annotators: each
+#'     annotator's total of each model summed over the sequences, a line
+#'     each, beside their mean (the `by.model` total).}
+#'   \item{A penalty table ([penaltyError()])}{`"error"` (the default): the
+#'     error of every penalty, by [plotPenaltyError()]; `"rates"`: the
+#'     precision, recall and region F1 of every penalty (see [detectionRates()]), on
+#'     the same log scale of penalties.}
+#'   \item{A cross-validation ([penaltyCrossValidation()])}{each fold's
+#'     error on its held-out sequences at the penalty its training set
+#'     chose, the components stacked, the penalty below each fold; one panel
+#'     per method.}
+#' }
+#' A table of rates (of class `seamLossRates`, from [detectionRates()]) is
+#' drawn as its precision, recall and region F1, row by row, each row labelled by
+#' what it scores (its model, sequence or method); a penalty table with its
+#' rates as the rates of every penalty.
+#' A benchmark has a `plot()` of its own: [plot.seamLossBenchmark()].
+#'
+#' @param x The result to draw.
+#' @param what For a data set: `"models"`, `"sequences"`, `"rates"` or
+#'   `"annotators"`; for
+#'   a penalty table: `"error"` or `"rates"`.
+#' @param main Title; by default one that says what is drawn, with the least
+#'   error.
+#' @param ... Further graphical parameters for the plotting function
+#'   ([plotModelPath()], [graphics::barplot()], [plotPenaltyError()]).
+#' @return Invisibly, what is drawn: the row of least error (a data set's
+#'   models, a penalty table), or the long table drawn (see
+#'   [fortify()][fortify.seamLoss]).
+#' @export
+#' @examples
+#' p <- simulatedProfiles
+#' path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
+#' ds <- seamLossDataset(p$breaks, path$guesses, p$last.base)
+#' plot(ds)
+#' plot(ds, "sequences")
+#' plot(ds, "rates")
+#' plot(penaltyError(path$costs, ds))
+#' plot(penaltyCrossValidation(path$costs, ds, folds = 4))
+plot.seamLossDataset <- function(x, what = c("models", "sequences", "rates", "annotators"),
+                                 main = NULL, ...) {
+  call <- sys.call()
+  call[[1L]] <- as.name("plot")
+  what <- .one_of(what, "what", c("models", "sequences", "rates", "annotators"), call = call)
+  x <- .plain_tables(x)
+  if (!nrow(x$by.model)) .abort("the data set has no models to plot", call = call)
+  if (what == "models")
+    return(if (is.null(main)) plotModelPath(x, ...) else plotModelPath(x, main = main, ...))
+  a <- .dataset_axis(x$by.model)
+  if (what == "rates") {
+    long <- fortify.seamLossDataset(x, what = "rates")
+    .plot_rates(long, if (is.null(main)) "Detection rates of each model" else main, a$name, ...)
+    return(invisible(long))
+  }
+  if (what == "annotators") {
+    long <- .dataset_annotators_long(x, call)
+    .plot_annotators(long, x$by.model, a,
+                     if (is.null(main)) "Error of each model against each annotator" else main, ...)
+    return(invisible(long))
+  }
+  long <- fortify.seamLossDataset(x, what = "sequences")
+  .plot_stacks(long, if (is.null(main)) sprintf("Each sequence at %s = %s, the least error", a$name, long$model[1L]) else main,
+               "", ...)
+  invisible(long)
+}
+
+#' @rdname plot.seamLossDataset
+#' @export
+plot.seamLossPenaltyError <- function(x, what = c("error", "rates"), main = NULL, ...) {
+  call <- sys.call()
+  call[[1L]] <- as.name("plot")
+  what <- .one_of(what, "what", c("error", "rates"), call = call)
+  if (what == "error")
+    return(plotPenaltyError(x, main = if (is.null(main)) "Error of every penalty" else main, ...))
+  long <- .penalty_rates_long(x, call)
+  .plot_penalty_rates(long, if (is.null(main)) "Detection rates of every penalty" else main, ...)
+  invisible(long)
+}
+
+# The rates of every interval of a penalty table, long: the method, the
+# interval, and each rate's value.
+.penalty_rates_long <- function(x, call) {
+  x <- .plain_tables(x)
+  p <- .penalty_plot_intervals(x, .component_colours, TRUE, call)
+  e <- as.data.frame(x)[p$o, , drop = FALSE]
+  .rates_long(e, list(method = factor(p$labels[p$m], unique(p$labels)), min.penalty = p$lo,
+                      max.penalty = p$hi))
+}
+
+# Precision, recall and F1 as step lines over the penalties, on the log
+# scale of plotPenaltyError() (0 and Inf at its edges), one panel per method.
+.plot_penalty_rates <- function(long, main, ...) {
+  rate.col <- c(precision = "#1B9E77", recall = "#D95F02", `region F1` = "#7570B3")
+  x <- .penalty_plot_x(long$min.penalty, long$max.penalty)
+  methods <- levels(long$method)
+  n <- length(methods)
+  old <- graphics::par(mfrow = if (n <= 3L) c(1L, n) else c(ceiling(n / 3), 3L),
+                       oma = if (n > 1L) c(0, 0, 2, 0) else c(0, 0, 0, 0))
+  on.exit(graphics::par(old))
+  for (m in methods) {
+    graphics::plot(x$edge, c(0, 1.2), type = "n", xaxs = "i", xaxt = "n", yaxt = "n",
+                   main = if (n > 1L) m else "", xlab = "penalty (log scale)", ylab = "rate", ...)
+    if (n == 1L) .fit_title(main)
+    graphics::axis(2, at = seq(0, 1, 0.25))
+    .penalty_plot_axis(x)
+    for (r in names(rate.col)) {
+      d <- long[long$method == m & long$rate == r, , drop = FALSE]
+      xl <- .penalty_to_x(d$min.penalty, x$edge)
+      xr <- .penalty_to_x(d$max.penalty, x$edge)
+      graphics::lines(c(rbind(xl, xr)), rep(d$value, each = 2L), col = rate.col[[r]], lwd = 2)
+    }
+    if (m == methods[1L])
+      graphics::legend("top", names(rate.col), col = rate.col, lwd = 2, ncol = 3, bty = "n",
+                       cex = 0.9)
+  }
+  if (n > 1L) graphics::mtext(main, outer = TRUE, cex = 1.1, font = 2)
+}
+
+#' @rdname plot.seamLossDataset
+#' @export
+plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
+  long <- fortify.seamLossCrossValidation(x)
+  methods <- levels(long$method)
+  n <- length(methods)
+  layout <- if (n <= 3L) c(1L, n) else c(ceiling(n / 3), 3L)
+  old <- graphics::par(mfrow = layout, oma = if (n > 1L) c(0, 0, 2, 0) else c(0, 0, 0, 0))
+  on.exit(graphics::par(old))
+  title <- if (is.null(main)) .cv_title(x) else main
+  for (m in methods) {
+    d <- long[long$method == m, , drop = FALSE]
+    pen <- d[d$component == .component_names[1L], , drop = FALSE]
+    .plot_stacks(d, if (n > 1L) m else title,
+                 "fold (penalty chosen on the others below)",
+                 sub = paste0("penalty ", format(pen$penalty, digits = 3)), legend = m == methods[1L],
+                 ...)
+  }
+  if (n > 1L) graphics::mtext(title, outer = TRUE, cex = 1.1, font = 2)
+  invisible(long)
+}
+
+# Each annotator's total of each model as a line of its own, the mean over
+# the annotators (by.model's total) broad and black over them, each
+# annotator's least marked.
+.plot_annotators <- function(long, bm, a, main, ...) {
+  t <- long[long$component == .component_names[1L], , drop = FALSE]
+  annotators <- levels(t$annotator)
+  ann.col <- grDevices::hcl.colors(max(3L, length(annotators)), "Dark 3")
+  o <- order(a$x)
+  top <- max(t$total, bm$total, 1)
+  graphics::plot(range(a$x) + c(-0.5, 0.5), c(0, top * 1.3), type = "n", main = "",
+                 xlab = if (a$numeric) a$name else "", ylab = "error",
+                 xaxt = if (a$numeric) "s" else "n", ...)
+  .fit_title(main)
+  if (!a$numeric) .every_label(a$x[o], a$label[o], a$name)
+  for (i in seq_along(annotators)) {
+    d <- t[t$annotator == annotators[i], , drop = FALSE]
+    d <- d[order(d$x), , drop = FALSE]
+    graphics::lines(d$x, d$total, col = ann.col[i], lwd = 1.5, lty = i)
+    graphics::points(d$x[d$least], d$total[d$least], pch = 1, cex = 2, lwd = 2, col = ann.col[i])
+  }
+  graphics::lines(a$x[o], bm$total[o], lwd = 3)
+  graphics::legend("top", c(paste("annotator", annotators), "mean over the annotators"),
+                   col = c(ann.col[seq_along(annotators)], "black"),
+                   lty = c(seq_along(annotators), 1), lwd = c(rep(1.5, length(annotators)), 3),
+                   ncol = 2L, bty = "n", cex = 0.9)
+}
+
+# Stacked bars of a long table (.stack_long()) at its positions `x`, each
+# labelled by `label` (and `sub`, a second line, when given), the total
+# above each bar.
+.plot_stacks <- function(long, main, xlab, sub = NULL, legend = TRUE,
+                         col = .component_colours, ...) {
+  first <- long[long$component == .component_names[1L], , drop = FALSE]
+  heights <- matrix(long$error, nrow = 4L, byrow = TRUE)
+  labels <- if (is.null(sub)) first$label else paste(first$label, sub, sep = "\n")
+  top <- max(first$total, 1)
+  bp <- graphics::barplot(heights, names.arg = rep("", ncol(heights)), col = col, border = NA,
+                          ylim = c(0, top * if (legend) 1.35 else 1.1), ylab = "error",
+                          main = main, ...)
+  for (i in seq_along(bp))
+    graphics::axis(1, at = bp[i], labels = labels[i], tick = FALSE, las = if (is.null(sub)) 2 else 0,
+                   cex.axis = if (is.null(sub)) 0.7 else 0.8, line = if (is.null(sub)) -0.5 else 0.3)
+  if (nzchar(xlab)) graphics::title(xlab = xlab, line = 3.2)
+  graphics::text(bp, first$total, vapply(first$total, format, "", digits = 3), pos = 3, cex = 0.75)
+  if (legend)
+    graphics::legend("topright", .component_names, fill = col, border = NA, bg = "white",
+                     cex = 0.85, ncol = 2)
+  invisible(bp)
+}
+
+# One sequence and one model out of the long tables of a data set, for
+# plotSequence(): the positions of its breaks and of the model's guesses,
+# its last (and first) base, its signal, and a label naming both.
+.sequence_of_tables <- function(breaks, guess, last.base, signal, sequence, model, call) {
+  if (inherits(guess, "seamLossBenchmark")) {
+    b <- guess
+    if (is.null(model)) {
+      if (!nrow(b$best)) .abort("every run of the benchmark failed; there is nothing to plot", call = call)
+      model <- list(method = b$best$method[1L], parameter = b$best$parameter[1L])
+    }
+    guess <- b$guesses
+  }
+  if (!is.data.frame(breaks) || !is.data.frame(guess))
+    .abort("with whole tables, 'breaks' and 'guess' must both be tables (with columns 'sequence' and 'position'), or a benchmark for 'guess'",
+           call = call)
+  .need_columns(breaks, "breaks", c("sequence", "position"), call = call)
+  .need_columns(guess, "guess", c("sequence", "position"), call = call)
+  lb <- if (is.data.frame(last.base)) {
+    .need_columns(last.base, "last.base", c("sequence", "last.base"), call = call)
+    last.base
+  } else if (is.numeric(last.base) && !is.null(names(last.base))) {
+    data.frame(sequence = names(last.base), last.base = unname(last.base), stringsAsFactors = FALSE)
+  } else {
+    .abort("with whole tables, 'last.base' must be a table with columns 'sequence' and 'last.base', or a vector named by sequence",
+           call = call)
+  }
+  seqs <- as.character(lb$sequence)
+  if (is.null(sequence)) sequence <- seqs[1L]
+  if (!is.atomic(sequence) || length(sequence) != 1L || !as.character(sequence) %in% seqs)
+    .abort("'sequence' must name one sequence of 'last.base', such as '%s'", seqs[1L], call = call)
+  sequence <- as.character(sequence)
+  mcols <- setdiff(names(guess), c("sequence", "position"))
+  rows <- as.character(guess$sequence) == sequence
+  if (is.null(model) && length(mcols)) {
+    first <- which(rows)[1L]
+    if (is.na(first)) first <- 1L
+    model <- lapply(guess[first, mcols, drop = FALSE], function(v) v[[1L]])
+  }
+  if (length(model)) {
+    if (!is.list(model) || is.null(names(model)) || !all(names(model) %in% mcols))
+      .abort("'model' must be a named list of values of the model columns of the guesses (%s)",
+             .quote_list(mcols), call = call)
+    for (m in names(model))
+      rows <- rows & .id_text(guess[[m]]) %in% .id_text(model[[m]])
+  }
+  g <- guess$position[rows]
+  g <- g[!is.na(g)]
+  at <- match(sequence, seqs)
+  fb <- if ("first.base" %in% names(lb)) lb$first.base[at]
+  sig <- pos <- NULL
+  if (!is.null(signal)) {
+    if (!is.data.frame(signal))
+      .abort("with whole tables, 'signal' must be a table with columns 'sequence', 'position' and 'signal'",
+             call = call)
+    .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
+    here <- as.character(signal$sequence) == sequence
+    sig <- signal$signal[here]
+    pos <- signal$position[here]
+  }
+  label <- if (length(model))
+    sprintf("%s, %s", sequence, .model_label(model)) else sequence
+  # With an annotator column, each annotator's breaks, in the order the
+  # annotators first appear, as plotSequence() takes several.
+  here <- as.character(breaks$sequence) == sequence
+  truth <- if ("annotator" %in% names(breaks)) {
+    who <- as.character(breaks$annotator)
+    lapply(stats::setNames(nm = unique(who)), function(a) {
+      v <- breaks$position[here & who == a]
+      v[!is.na(v)]
+    })
+  } else breaks$position[here]
+  list(breaks = truth, guess = g,
+       last.base = lb$last.base[at], first.base = fb, signal = sig, positions = pos,
+       label = label)
+}
+
+#' @rdname plot.seamLossDataset
+#' @export
+plot.seamLossRates <- function(x, main = NULL, ...) {
+  call <- sys.call()
+  call[[1L]] <- as.name("plot")
+  # A penalty table with its rates: the rates of every penalty.
+  if (inherits(x, "seamLossPenaltyError"))
+    return(plot.seamLossPenaltyError(x, what = "rates", main = main, ...))
+  long <- .rates_table_long(x, call)
+  .plot_rates(long, if (is.null(main)) "Detection rates" else main, attr(long, "xlab"), ...)
+  invisible(long)
+}
+
+# The rates of a score table that detectionRates() gave, long, one position
+# per row in the order of the rows, labelled by the columns that name what
+# the row scores (the model, the sequence, the method and parameter).
+.rates_table_long <- function(x, call) {
+  x <- .plain_tables(x)
+  df <- as.data.frame(x)
+  if (!nrow(df)) .abort("'x' has no rows to plot", call = call)
+  named <- setdiff(names(df), c(.score_columns, .rate_columns, "f1", "missing", "n.sequences",
+                                "n.missing", "n.failed", "error", "seconds", "least.error"))
+  named <- named[vapply(df[named], is.atomic, NA)]
+  label <- if (length(named)) .model_text(df, named) else as.character(seq_len(nrow(df)))
+  out <- .rates_long(df, list(x = as.double(seq_len(nrow(df))), label = label))
+  attr(out, "xlab") <- if (length(named)) paste(named, collapse = ", ") else "row"
+  out
 }

@@ -95,8 +95,8 @@
 #'   naming the first few), `"no.guesses"` (score it as having no guesses,
 #'   quietly) or `"drop"` (leave it out: the model is summed over the
 #'   sequences that have rows for it).
-#' @return A list of class `seamLossDataset` with two data frames (plain
-#'   `data.frame`s, whatever the class of the input tables):
+#' @return A list of class `seamLossDataset` with two data frames (of the
+#'   class of `guesses`: a data.table or a tibble in, the same out):
 #'   \describe{
 #'     \item{by.sequence}{one row per scored sequence and model, sequence by
 #'       sequence in the order of `last.base`, and within a sequence the
@@ -136,8 +136,8 @@
 #'   `seamLoss_error` that names the table, the row, the sequence and, for
 #'   guesses, the model: a sequence without a last base, a position that is
 #'   not a whole number, lies outside 1 to `last.base - 1` (class
-#'   `seamLoss_position_error`, as for [seamLoss()], with the row as `index`
-#'   and the fields `sequence` and `model`), or is given twice; a column
+#'   `seamLoss_position_error`, as for [seamLoss()], with the row as
+#'   `index` and the fields `sequence` and `model`), or is given twice; a column
 #'   that holds more than one value per row (a matrix or a data frame as a
 #'   column), as every function of the package that reads a table refuses
 #'   it.
@@ -245,7 +245,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   }
   # The sizes of the data set itself, which by.sequence does not show when
   # pairs are left out.
-  structure(out, class = "seamLossDataset", n.sequences = n.seq, n.breaks = length(b$pos))
+  .like_input(structure(out, class = "seamLossDataset", n.sequences = n.seq,
+                       n.breaks = length(b$pos)), guesses)
 }
 
 # The pairs (sequence, model) that have no row in the guesses, by their
@@ -272,86 +273,4 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
             sequence = seqs$sequence[(which.missing - 1L) %/% n.mod + 1L],
             lapply(models, `[`, pair.model[which.missing]),
             check.names = FALSE, stringsAsFactors = FALSE)))
-}
-
-
-#' @describeIn seamLossDataset The sizes of the data set, the model with least
-#'   total error over it, and for each model the number of sequences on which
-#'   it has the least error (ties go to the model that comes first): a list
-#'   of class `summary.seamLossDataset` with `n.sequences`, `n.models`,
-#'   `n.breaks`, `n.missing`, `best` (the row of `by.model`), `models` (a
-#'   data frame of the model columns, the components `false.positive`,
-#'   `false.negative`, `imprecision`, `guess.unidentified`, `total` and
-#'   `n.best`) and `path.edge`: `TRUE` when the models are a path (one
-#'   numeric model column, such as the number of breaks of
-#'   [binarySegmentation()] or a penalty) whose least-error model is one
-#'   with the most guesses and a total above 0, so that a longer path may do
-#'   better; `print()` says so. The columns that [detectionRates()] adds
-#'   are no model columns.
-#' @param object,x A result of `seamLossDataset()`.
-#' @param ... Ignored.
-#' @export
-summary.seamLossDataset <- function(object, ...) {
-  bm <- object$by.model
-  bs <- object$by.sequence
-  # The columns of detectionRates(), where it has added them, are no model
-  # columns.
-  mcols <- setdiff(names(bm), c("n.sequences", "n.missing", .score_columns,
-                                if (all(.rate_columns %in% names(bm))) .rate_columns))
-  # Each row of by.sequence as the number of its model in by.model, by
-  # exact value.
-  ids <- .combination_id(lapply(mcols, function(m) c(bm[[m]], bs[[m]])))
-  model.of <- match(ids[nrow(bm) + seq_len(nrow(bs))], ids[seq_len(nrow(bm))])
-  seq.id <- match(bs$sequence, unique(bs$sequence))
-  o <- order(seq.id, bs$total, model.of, method = "radix")
-  winners <- o[!duplicated(seq.id[o])]
-  n.best <- tabulate(model.of[winners], nrow(bm))
-  best <- bm[which.min(bm$total), , drop = FALSE]
-  models <- bm[c(mcols, .component_columns, "total")]
-  models$n.best <- n.best
-  n.sequences <- attr(object, "n.sequences")
-  n.breaks <- attr(object, "n.breaks")
-  if (is.null(n.sequences)) n.sequences <- length(unique(seq.id))
-  if (is.null(n.breaks)) n.breaks <- sum(bs$n.breaks[!duplicated(seq.id)])
-  structure(list(n.sequences = n.sequences, n.models = nrow(bm), n.breaks = n.breaks,
-                 n.missing = sum(bm$n.missing), best = best, models = models,
-                 path.edge = .dataset_path_edge(bm, mcols, best)),
-            class = "summary.seamLossDataset")
-}
-
-#' @rdname seamLossDataset
-#' @export
-print.summary.seamLossDataset <- function(x, ...) {
-  cat(sprintf("seamLoss scores of %d sequence%s x %d model%s, %d true break%s\n",
-              x$n.sequences, if (x$n.sequences == 1L) "" else "s", x$n.models,
-              if (x$n.models == 1L) "" else "s", x$n.breaks, if (x$n.breaks == 1L) "" else "s"))
-  if (x$n.missing)
-    cat(sprintf("(sequence, model) pairs with no row in the guesses: %d\n", x$n.missing))
-  if (x$n.models) {
-    b <- x$best
-    mcols <- setdiff(names(x$models), c(.component_columns, "total", "n.best"))
-    cat(sprintf("Least error over the data set: %s, total %s (%s false positive, %s false negative, %s imprecision, %s unidentified)\n",
-                .model_label(lapply(b[mcols], `[`, 1L)), format(b$total, digits = 4),
-                format(b$false.positive), format(b$false.negative),
-                format(b$imprecision, digits = 4), format(b$guess.unidentified)))
-    if (isTRUE(x$path.edge))
-      cat("! The least-error model has the most guesses of the path, so the path may be too short: a longer one (a larger 'max.breaks') may do better\n")
-    cat("Each model's error, and the number of sequences on which it has least error:\n")
-    shown <- utils::head(x$models, 20L)
-    names(shown)[match(.component_columns, names(shown))] <- .component_labels
-    print(shown, row.names = FALSE, digits = 4)
-    if (nrow(x$models) > 20L) cat(sprintf("... and %d more models\n", nrow(x$models) - 20L))
-  }
-  invisible(x)
-}
-
-#' @rdname seamLossDataset
-#' @export
-print.seamLossDataset <- function(x, ...) {
-  print(summary(x))
-  cat(sprintf("Tables: $by.sequence (%d rows), $by.model (%d rows)%s\n",
-              nrow(x$by.sequence), nrow(x$by.model),
-              if (is.null(x$by.annotator)) ""
-              else sprintf(", $by.annotator (%d rows)", nrow(x$by.annotator))))
-  invisible(x)
 }

@@ -64,8 +64,8 @@
 #'   "guess out of range", "duplicate guess", "break out of range" or
 #'   "duplicate break" (the guesses are checked first) and goes on with the
 #'   offending element, for example `guess out of range: guess[2] is 0;
-#'   positions lie from 1 to last.base - 1 = 9`. Its fields are `argument`
-#'   ("guess" or "breaks"), `status` (1 to 4, in that order), `index` (the
+#'   positions lie from 1 to last.base - 1 = 9`. Its fields are
+#'   `argument` ("guess" or "breaks"), `status` (1 to 4, in that order), `index` (the
 #'   element's index in the argument; for a duplicate, the indices of both
 #'   elements) and `value`. Every error of the package inherits class
 #'   `seamLoss_error`. The caller's vectors are never changed.

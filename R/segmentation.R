@@ -51,7 +51,8 @@
 #'   `seamLoss_signal_mended` that says how many rows each step changed. The
 #'   guesses lie at the positions of the mended signal. `FALSE` (the
 #'   default) refuses such rows instead.
-#' @return With `costs = FALSE`, a data frame in the long format that
+#' @return (Tables of the class of `signal`: a data.table or a tibble in, the
+#'   same out.) With `costs = FALSE`, a data frame in the long format that
 #'   [seamLossDataset()] takes for its guesses, with columns `sequence`,
 #'   `model` (integer) and `position` (integer), one row per guessed break,
 #'   ordered by sequence (as they first appear in `signal`), model and
@@ -146,11 +147,12 @@ binarySegmentation <- function(signal, max.breaks = 10, costs = FALSE, mend = FA
   model <- rep(seq_len(n.models) - 1L, n.seq)
   guesses <- data.frame(sequence = signal$sequence[rep(rep(first, each = n.models), n.rows)],
                         model = model[pair], position = position, stringsAsFactors = FALSE)
-  if (!costs) return(guesses)
+  if (!costs) return(.like_input(guesses, signal))
   cost <- unlist(lapply(seq_len(n.seq), function(s)
     paths[[s]]$cost[size[(s - 1L) * n.models + seq_len(n.models)] + 1L]))
-  list(guesses = guesses,
-       costs = data.frame(sequence = signal$sequence[rep(first, each = n.models)],
-                          model = model, cost = as.double(cost), stringsAsFactors = FALSE))
+  .like_input(list(guesses = guesses,
+                   costs = data.frame(sequence = signal$sequence[rep(first, each = n.models)],
+                                      model = model, cost = as.double(cost),
+                                      stringsAsFactors = FALSE)), signal)
 }
 

@@ -36,6 +36,17 @@
 #' message, as it drops 0; a location of `n_obs` (a list ending in the
 #' length, as ruptures writes them) is dropped alike.
 #'
+#' @section Failed runs:
+#' The benchmark writes a result file for a run that failed or timed out
+#' too, with a `status` other than `"SUCCESS"` and `cplocations` null.
+#' `readTCPDResults()` skips such a file (a `status` that is not
+#' `"SUCCESS"`, or `cplocations` or `result` written as null), with one
+#' warning of class `seamLoss_tcpd_failed_runs` that names the files (its
+#' field `files` holds them), so that nothing of a folder is lost and
+#' nothing is scored silently: the run's (sequence, model) pair is missing
+#' from the guess table, and the `missing` argument of [seamLossDataset()]
+#' says what becomes of it (a warning, by default).
+#'
 #' @section The shipped sample:
 #' The package ships three TCPD series whose licences allow it, laid out
 #' as a checkout under `system.file("extdata", "tcpd", package =
@@ -112,11 +123,12 @@ readTCPD <- function(path, annotations = NULL) {
 #'   takes each file's `method` field, or else the name of the folder the
 #'   file is in.
 #' @return `readTCPDResults()`: a guess table with columns `sequence` (the
-#'   file's `dataset` field), `method`, `parameter` (the file's `parameters`
-#'   written as `name=value` pairs, or the file's name without them),
+#'   file's `dataset` field), `method`, `parameter` (the file's
+#'   `parameters` written as `name=value` pairs, or the file's name without them),
 #'   `position` (`NA` for a run that found no change point) and `file`, one
 #'   row per change point, ready for [seamLossDataset()] and
-#'   [marginScores()] with `model = c("method", "parameter")`.
+#'   [marginScores()] with `model = c("method", "parameter")`. A failed run
+#'   has no row (see the section on failed runs).
 #' @export
 #' @examples
 #'
@@ -136,8 +148,16 @@ readTCPDResults <- function(path, last.base, method = NULL) {
   if (!is.null(method) && (!is.character(method) || length(method) != 1L || is.na(method)))
     .abort("'method' must be one name, or NULL to take it from the files", call = call)
   files <- .json_files(path, "path", call)
+  failed <- character()
   rows <- lapply(files, function(f) {
     x <- .read_json(f, call)
+    why <- .tcpd_no_result(x)
+    if (!is.null(why)) {
+      name <- if (is.character(x$dataset) && length(x$dataset) == 1L) x$dataset else NA
+      failed <<- c(failed, sprintf("'%s' (%s%s)", f,
+                                   if (is.na(name)) "" else sprintf("series '%s', ", name), why))
+      return(NULL)
+    }
     res <- if (is.list(x$result) && !is.null(x$result$cplocations)) x$result else x
     if (is.null(res$cplocations))
       .abort("the result file '%s' has no field 'cplocations' (nor 'result.cplocations'): give a result file of the benchmark",
@@ -166,9 +186,37 @@ readTCPDResults <- function(path, last.base, method = NULL) {
                position = if (length(loc)) as.integer(loc) else NA_integer_, file = f,
                stringsAsFactors = FALSE)
   })
-  out <- do.call(rbind, rows)
+  if (length(failed))
+    .warn("%d result file%s of a run that failed or wrote no result, skipped: %s. Their (sequence, model) pairs are missing from the guesses; seamLossDataset()'s 'missing' says what becomes of them",
+          length(failed), if (length(failed) > 1L) "s" else "", paste(failed, collapse = ", "),
+          class = "seamLoss_tcpd_failed_runs", call = call,
+          fields = list(files = files[vapply(rows, is.null, NA)]))
+  rows <- rows[!vapply(rows, is.null, NA)]
+  out <- if (length(rows)) do.call(rbind, rows)
+         else data.frame(sequence = character(), method = character(), parameter = character(),
+                         position = integer(), file = character(), stringsAsFactors = FALSE)
   rownames(out) <- NULL
   out
+}
+
+# Why a result file holds no result, or NULL when it holds one: a status
+# other than SUCCESS, or 'cplocations' (or 'result') written as null, as
+# the benchmark writes the file of a run that failed or timed out.
+.tcpd_no_result <- function(x) {
+  if (!is.list(x) || is.null(names(x))) return(NULL)
+  st <- x$status
+  if (is.character(st) && length(st) == 1L && !is.na(st) && st != "SUCCESS")
+    return(sprintf("status '%s'", st))
+  res <- x$result
+  if (is.list(res) && !is.null(names(res)) && "cplocations" %in% names(res) &&
+      is.null(res$cplocations) && is.null(x$cplocations))
+    return("'result.cplocations' null")
+  if ("cplocations" %in% names(x) && is.null(x$cplocations) &&
+      !(is.list(res) && !is.null(res$cplocations)))
+    return("'cplocations' null")
+  if ("result" %in% names(x) && is.null(res) && is.null(x$cplocations))
+    return("'result' null")
+  NULL
 }
 
 #' Three TCPD series with their annotations
@@ -326,7 +374,7 @@ NULL
   bad <- which(is.na(x) | x != trunc(x) | x < 0 | x > top)
   if (length(bad))
     .abort("%s has %s, which is no 0-based index of a series of %d observations (0 to %d)",
-           what, format(x[bad[1L]]), n, n - 1L, call = call)
+           what, format(x[bad[1L]]), n, as.integer(top), call = call)
   as.double(x)
 }
 

@@ -66,8 +66,9 @@ of its path, from \code{cpts.full}; \code{FALSE} for the one model it selected,
 from \code{cpts()}, as for a \code{"cpt"} fit.}
 }
 \value{
-A data frame with one row per guessed break, and one row with
-position \code{NA} for each model of a sequence that has no guesses:
+A data frame (a data.table or a tibble when \code{x} is one) with one
+row per guessed break, and one row with position \code{NA} for each model of
+a sequence that has no guesses:
 \describe{
 \item{sequence}{character: the sequence.}
 \item{model}{the label of the model: character for names and default

@@ -35,7 +35,8 @@ guesses lie at the positions of the mended signal. \code{FALSE} (the
 default) refuses such rows instead.}
 }
 \value{
-With \code{costs = FALSE}, a data frame in the long format that
+(Tables of the class of \code{signal}: a data.table or a tibble in, the
+same out.) With \code{costs = FALSE}, a data frame in the long format that
 \code{\link[=seamLossDataset]{seamLossDataset()}} takes for its guesses, with columns \code{sequence},
 \code{model} (integer) and \code{position} (integer), one row per guessed break,
 ordered by sequence (as they first appear in \code{signal}), model and

@@ -39,8 +39,8 @@ of every set for the F1 (\code{TRUE}, as the benchmark does).}
 }
 \value{
 A data frame with one row per scored sequence and model, in the
-order of \code{\link[=seamLossDataset]{seamLossDataset()}}'s \code{by.sequence}: \code{sequence}, the \code{model}
-columns, \code{n.annotators}, \code{n.guesses}, \code{precision}, \code{recall}, \code{f1},
+order of \code{\link[=seamLossDataset]{seamLossDataset()}}'s \code{by.sequence}: \code{sequence}, the
+\code{model} columns, \code{n.annotators}, \code{n.guesses}, \code{precision}, \code{recall}, \code{f1},
 \code{covering}, \code{hausdorff}, \code{rand.index} and \code{missing}.
 }
 \description{

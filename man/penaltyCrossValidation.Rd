@@ -47,7 +47,7 @@ one and \code{model} names other columns besides, else none. \code{character()}
 sets no method.}
 }
 \value{
-A list of three data frames:
+A list of class \code{seamLossCrossValidation} of three data frames:
 \describe{
 \item{folds}{the fold of every sequence: \code{sequence} and \code{fold} (a
 number, or the value of the group when \code{folds} gives them), in the

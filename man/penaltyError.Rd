@@ -29,7 +29,9 @@ one and \code{model} names other columns besides, else none. \code{character()}
 sets no method.}
 }
 \value{
-A data frame, one row per interval of penalties, by method and
+A data frame (of the class of \code{costs}: a data.table or a tibble in,
+the same out, with the class \code{seamLossPenaltyError} in front), one row
+per interval of penalties, by method and
 then by increasing penalty, covering \verb{[0, Inf)} for each method end to
 end: the \code{method} columns (if any), \code{min.penalty} and \code{max.penalty} (the
 interval is \verb{min.penalty <= lambda < max.penalty}), the sums over the
@@ -47,11 +49,11 @@ imprecisions is as close to the exact sum of the selected rows as a
 direct sum in extended precision would be, and a sum that is exactly 0
 is 0, however many intervals come before it.
 
-The table has the class \code{seamLossPenaltyError} before \code{data.frame}
-(it is a data frame for every other purpose); its \code{print()} shows the
-least-error interval of each method first, then the first \code{n}
-intervals, every component of the total in each, and how many are
-left. \code{as.data.frame()} gives the plain table.
+The table has the class \code{seamLossPenaltyError} before \code{data.frame} (it
+is a data frame for every other purpose); its \code{print()} shows the
+least-error interval of each method first, then the first \code{n} intervals,
+every component of the total in each, and how many are left.
+\code{as.data.frame()} gives the plain table.
 
 The input is checked first: missing columns, a cost that is not a
 finite number, a score below 0 (which no scorer gives), a

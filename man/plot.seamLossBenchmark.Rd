@@ -6,17 +6,18 @@
 \usage{
 \method{plot}{seamLossBenchmark}(
   x,
-  what = c("best", "parameters", "time"),
+  what = c("best", "parameters", "time", "rates"),
   main = NULL,
   col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
+  log = NULL,
   ...
 )
 }
 \arguments{
 \item{x}{A result of \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}}.}
 
-\item{what}{Which view: \code{"best"} (the default), \code{"parameters"} or
-\code{"time"}.}
+\item{what}{Which view: \code{"best"} (the default), \code{"parameters"},
+\code{"time"} or \code{"rates"}.}
 
 \item{main}{Title; by default one that says what is drawn. For
 \code{"parameters"}, the panels are titled by method and \code{main}, when
@@ -25,12 +26,18 @@ given, goes above them all.}
 \item{col}{Four colours for false positives, false negatives, imprecision
 and unidentified guesses.}
 
+\item{log}{For \code{"parameters"}: whether the shared error axis is on a
+log(1 + error) scale; by default when the totals span more than a
+factor of 20 of the least.}
+
 \item{...}{Further graphical parameters for the plotting function
 (\code{\link[graphics:barplot]{graphics::barplot()}}, \code{\link[=plotModelPath]{plotModelPath()}} or \code{\link[graphics:boxplot]{graphics::boxplot()}}).}
 }
 \value{
-Invisibly, what is drawn: the \code{best} table, the \code{by.parameter}
-rows drawn, or a data frame of the run times per method.
+Invisibly, what is drawn: the \code{best} table, the rows of
+\code{by.parameter} drawn, a data frame of the run times per method (with the clock's
+\code{resolution} and the number of runs \code{below.resolution}), or the long
+table of rates.
 }
 \description{
 Draws a result of \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}} in one of three views, in base
@@ -50,14 +57,24 @@ the sequences, stacked, with the total above each bar and the number
 of failed runs where there were any.}
 \item{\code{"parameters"}}{the error against the parameter, one panel per
 method, drawn by \code{\link[=plotModelPath]{plotModelPath()}} with the parameter values evenly
-spaced in the order given, the least-error value marked. Values at
+spaced in the order given, every value labelled, the least-error
+value marked. The panels share one error axis, so that methods
+compare at a glance; when the largest total is more than 20 times a
+method's least, the axis is on a log(1 + error) scale, so that the
+least error stays visible (set \code{log}). Values at
 which every run failed are left out. An end of a grid that reaches
 the method's least error (the result's \code{grid.edge}) is marked by a
 red arrow pointing beyond it, labelled with the way to extend the
 grid.}
 \item{\code{"time"}}{the run time of each method: the seconds of every run
 (one sequence, one parameter value) as a box plot on a log scale,
-with each method's total below its name.}
+with each method's total below its name. A run timed 0 took less
+than the clock resolves: it is no point of the box, but drawn as an
+open triangle below the dotted line of the clock's resolution, which
+the subtitle states (the resolution the benchmark recorded, or else
+the least step between its recorded times).}
+\item{\code{"rates"}}{precision, recall and region F1 (see \code{\link[=detectionRates]{detectionRates()}})
+against the parameter, one panel per method.}
 }
 }
 \examples{

@@ -13,6 +13,7 @@ plotModelPath(
   ylab = "error",
   col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
   legend = TRUE,
+  log = FALSE,
   ...
 )
 }
@@ -21,7 +22,10 @@ plotModelPath(
 \code{false.positive}, \code{false.negative}, \code{imprecision},
 \code{guess.unidentified}, \code{total} and the column named by \code{x}: the result of
 \code{\link[=seamLossModels]{seamLossModels()}}, or the \code{by.model} table of \code{\link[=seamLossDataset]{seamLossDataset()}} (for
-one method at a time).}
+one method at a time); or a result of \code{\link[=seamLossDataset]{seamLossDataset()}} itself, whose
+\code{by.model} is drawn against its model column when there is one numeric
+model column (the number of breaks of a path, a penalty), else with the
+models evenly spaced and labelled.}
 
 \item{x}{The name of the column for the horizontal axis, whose values must
 be distinct; by default the number of guesses. A numeric column is drawn
@@ -40,8 +44,14 @@ and unidentified guesses.}
 
 \item{legend}{Whether to draw the legend, \code{TRUE} or \code{FALSE}.}
 
+\item{log}{Whether the error axis is on a log(1 + error) scale, with
+ticks at 0, 1, 2, 5, 10, ...: a least error of 1.4 stays visible
+beside totals of 150. Each component keeps its stretch of the stack,
+drawn on that scale.}
+
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}},
-such as \code{ylim}.}
+such as \code{ylim}. Totals above a \code{ylim} given are drawn cut, with a mark
+at the top of the plot.}
 }
 \value{
 Invisibly, the row of \code{scores} (a data frame of one row) with

@@ -15,6 +15,8 @@ plotSequence(
   legend = TRUE,
   type = "p",
   first.base = 1,
+  sequence = NULL,
+  model = NULL,
   ...
 )
 }
@@ -39,7 +41,7 @@ Without \code{positions}, one value per base from \code{first.base} to
 measured (probes at scattered positions, say), whole numbers from
 \code{first.base} to \code{last.base}, as many as \code{signal} has values.}
 
-\item{main}{Title.}
+\item{main}{Title; by default the total error and its components.}
 
 \item{col}{Three colours for guesses that are a detection, a false
 positive and unidentified.}
@@ -52,6 +54,9 @@ positive and unidentified.}
 \item{first.base}{The first base of the sequence (1 by default): the
 bases are drawn, and the positions given, from \code{first.base} to
 \code{last.base}, as \code{\link[=breakDetails]{breakDetails()}} takes it (years 1871 to 1970, say).}
+
+\item{sequence, model}{With whole tables (see Whole tables): the sequence
+and the model to draw.}
 
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}},
 such as \code{ylab} or \code{ylim}.}
@@ -74,8 +79,30 @@ plot holds. Base graphics only.
 }
 \details{
 A break or guess at position \code{p} ends a segment at base \code{p}, so it is
-drawn between bases \code{p} and \code{p + 1}, at \code{p + 0.5}.
+drawn between bases \code{p} and \code{p + 1}, at \code{p + 0.5}. A guess on the very
+base of a true break is drawn over it and both stay visible: the break
+as a broad solid line with a mark below the data, the guess as a narrower
+dashed line with a mark above it.
+
+The title says the total error of the guess and its components, unless
+\code{main} is given.
 }
+\section{Whole tables}{
+
+\code{breaks}, \code{guess}, \code{last.base} and \code{signal} may be the long tables of a
+data set, as \code{\link[=seamLossDataset]{seamLossDataset()}} and \code{\link[=binarySegmentation]{binarySegmentation()}} take them:
+\code{sequence} names the sequence to draw (by default the first of
+\code{last.base}), and \code{model} the model of the guess table to draw, a named
+list of values of its model columns (by default its first model). \code{guess}
+may also be a result of \code{\link[=benchmarkSegmenters]{benchmarkSegmenters()}}: by default the first
+method at its least-error parameter, or \code{model = list(method = "binseg", parameter = 2)}.
+
+\if{html}{\out{<div class="sourceCode r">}}\preformatted{p <- simulatedProfiles
+plotSequence(p$breaks, binarySegmentation(p$signal, 4), p$last.base,
+             signal = p$signal, sequence = "sample1.chr2", model = list(model = 3))
+}\if{html}{\out{</div>}}
+}
+
 \section{Positions}{
 
 A break at position \code{p} ends a segment at base \code{p}: bases \code{p} and \code{p + 1}

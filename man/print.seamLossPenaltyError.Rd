@@ -33,7 +33,11 @@ intervals are not shown. The table stays a data frame: \code{x$total},
 }
 \details{
 A table that lacks the columns of \code{\link[=penaltyError]{penaltyError()}} (a selection of its
-columns, say) is printed as the data frame it is.
+columns, say) is printed as the data frame it is. A selection of its
+rows (\code{x[x$least.error, ]}, say) is printed as above, its first line
+saying how many intervals were selected and the penalties they span,
+since they no longer cover every penalty from 0 to Inf. The print fits 80
+columns, without changing any option.
 }
 \examples{
 p <- simulatedProfiles

@@ -43,11 +43,12 @@ marked no break. \code{NULL} without annotations.}
 }
 
 \code{readTCPDResults()}: a guess table with columns \code{sequence} (the
-file's \code{dataset} field), \code{method}, \code{parameter} (the file's \code{parameters}
-written as \code{name=value} pairs, or the file's name without them),
+file's \code{dataset} field), \code{method}, \code{parameter} (the file's
+\code{parameters} written as \code{name=value} pairs, or the file's name without them),
 \code{position} (\code{NA} for a run that found no change point) and \code{file}, one
 row per change point, ready for \code{\link[=seamLossDataset]{seamLossDataset()}} and
-\code{\link[=marginScores]{marginScores()}} with \code{model = c("method", "parameter")}.
+\code{\link[=marginScores]{marginScores()}} with \code{model = c("method", "parameter")}. A failed run
+has no row (see the section on failed runs).
 }
 \description{
 \code{readTCPD()} reads series of the Turing change-point dataset (TCPD; van
@@ -81,6 +82,19 @@ valid position, which would be scored silently as a break before the
 last base. \code{readTCPDResults()} drops the location \code{n_obs - 1} with a
 message, as it drops 0; a location of \code{n_obs} (a list ending in the
 length, as ruptures writes them) is dropped alike.
+}
+
+\section{Failed runs}{
+
+The benchmark writes a result file for a run that failed or timed out
+too, with a \code{status} other than \code{"SUCCESS"} and \code{cplocations} null.
+\code{readTCPDResults()} skips such a file (a \code{status} that is not
+\code{"SUCCESS"}, or \code{cplocations} or \code{result} written as null), with one
+warning of class \code{seamLoss_tcpd_failed_runs} that names the files (its
+field \code{files} holds them), so that nothing of a folder is lost and
+nothing is scored silently: the run's (sequence, model) pair is missing
+from the guess table, and the \code{missing} argument of \code{\link[=seamLossDataset]{seamLossDataset()}}
+says what becomes of it (a warning, by default).
 }
 
 \section{The shipped sample}{

@@ -24,8 +24,8 @@ error that names it. Positions that fail a check are refused with an
 error of class \code{seamLoss_position_error} whose message begins with
 "guess out of range", "duplicate guess", "break out of range" or
 "duplicate break" (the guesses are checked first) and goes on with the
-offending element, for example \verb{guess out of range: guess[2] is 0; positions lie from 1 to last.base - 1 = 9}. Its fields are \code{argument}
-("guess" or "breaks"), \code{status} (1 to 4, in that order), \code{index} (the
+offending element, for example \verb{guess out of range: guess[2] is 0; positions lie from 1 to last.base - 1 = 9}. Its fields are
+\code{argument} ("guess" or "breaks"), \code{status} (1 to 4, in that order), \code{index} (the
 element's index in the argument; for a duplicate, the indices of both
 elements) and \code{value}. Every error of the package inherits class
 \code{seamLoss_error}. The caller's vectors are never changed.

@@ -37,8 +37,8 @@ the guesses of \code{\link[=binarySegmentation]{binarySegmentation()}} it is \co
 
 A cost too large for a double (signals beyond about \code{1e154}) is \code{Inf}.
 
-Malformed input stops the call with an error of class \code{seamLoss_error}
-that names the table, the row, the sequence and the model: a sequence
+Malformed input stops the call with an error of class
+\code{seamLoss_error} that names the table, the row, the sequence and the model: a sequence
 of \code{guesses} without signal, a position that is not a whole number, or
 a guess that leaves a segment without data points (before the first
 data point, at or after the last, or a second guess between the same

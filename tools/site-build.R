@@ -68,6 +68,39 @@ for (page in list.files(file.path(dest, "reference"), "[.]html$", full.names = T
             trimws(xml2::xml_text(errors[[1]])))
 }
 
+# Every file of reference/ is used by a page. pkgdown runs the examples with
+# a graphics device of its own open, whose default files (Rplot001.png, ...)
+# it leaves in reference/ when an example's plot has been captured
+# already; no page shows them, so they go. Any other file that no page uses
+# is a fault of the build.
+used <- unique(unlist(lapply(list.files(file.path(dest, "reference"), "[.]html$",
+                                        full.names = TRUE), function(page) {
+  html <- xml2::read_html(page)
+  c(xml2::xml_attr(xml2::xml_find_all(html, "//img[@src]"), "src"),
+    xml2::xml_attr(xml2::xml_find_all(html, "//a[@href]"), "href"))
+})))
+for (f in list.files(file.path(dest, "reference"), "^Rplot[0-9]+[.](png|pdf|svg)$"))
+  if (!f %in% used) unlink(file.path(dest, "reference", f))
+for (f in list.files(file.path(dest, "reference"), "[.](png|pdf|svg|jpe?g)$"))
+  if (!f %in% used) problem("reference/", f, " is used by no page of the site")
+
+# pkgdown ends a paragraph of a Value section wherever a line of its Rd
+# ends in a tag (\code{...}, from a roxygen line ending in `code`), so that
+# a sentence is cut into paragraphs that R's own help joins. A paragraph
+# that ends without the end of a sentence and runs on in the next one is
+# such a cut: reflow the roxygen so that the line does not end in code.
+for (page in list.files(file.path(dest, "reference"), "[.]html$", full.names = TRUE)) {
+  html <- xml2::read_html(page)
+  paragraphs <- xml2::xml_find_all(html,
+    "//h2[@id='value']/following-sibling::p[following-sibling::*[1][self::p]]")
+  for (p in paragraphs) {
+    text <- trimws(xml2::xml_text(p))
+    if (nzchar(text) && !grepl("[.:;!?)]$", text))
+      problem("reference/", basename(page), ": its Value section cuts a sentence after \"",
+              substring(text, max(1L, nchar(text) - 50L)), "\"")
+  }
+}
+
 # The README's links are written for the repository. On the site, the
 # vignette's source becomes its article, and a markdown file of the
 # repository (pkgdown has already turned x.md into x.html) becomes a page of

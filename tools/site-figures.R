@@ -23,16 +23,10 @@ guess <- c(27L, 40L, 64L)
 last.base <- 120L
 means <- rep(c(0, 2.2, 0.6, 2.8), diff(c(0L, breaks, last.base)))
 signal <- means + rnorm(last.base, sd = 0.45)
-d <- errorDetails(breaks, guess, last.base)
-total <- seamLoss(breaks, guess, last.base)
-parts <- c(false.positive = sum(d$false.positive), false.negative = sum(d$false.negative),
-           imprecision = sum(d$imprecision))
-main <- sprintf("total error %s = %s false positive + %s false negative + %s imprecision",
-                format(round(total, 3)), format(parts[[1]]), format(parts[[2]]),
-                format(round(parts[[3]], 3)))
+# plotSequence() titles the picture with the total error and its parts.
 png(file.path(out, "README-sequence.png"), width = 760, height = 320, res = 96, type = "cairo")
 par(mar = c(4, 4, 2, 1), cex.main = 0.95, font.main = 1)
-plotSequence(breaks, guess, last.base, signal = signal, main = main)
+plotSequence(breaks, guess, last.base, signal = signal)
 invisible(dev.off())
 
 # The logo: a hexagon holding a noisy step signal, its true breaks (solid)

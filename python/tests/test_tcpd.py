@@ -93,11 +93,67 @@ def test_results_drop_the_start_and_the_last_index(tmp_path):
     assert r["position"].astype(object).where(r["position"].notna(), None).tolist() == [2, 3, None]
     for obj, text in (({"dataset": "toy", "result": {"runtime": 1}}, "no field 'cplocations'"),
                       ({"result": {"cplocations": [1]}}, "no text field 'dataset'"),
-                      ({"dataset": "toy", "cplocations": [7]}, "has 7, which is no 0-based"),
+                      ({"dataset": "toy", "cplocations": [7]}, "has 7, which is no 0-based "
+                       "index of a series of 6 observations (0 to 6)"),
                       ({"dataset": "nope", "cplocations": [1]}, "no last base")):
         with pytest.raises(seamloss.ArgumentValueError) as e:
             seamloss.read_tcpd_results(put(tmp_path / "bad.json", obj), {"toy": 6})
         assert text in str(e.value)
+
+
+OK = {"dataset": "toy", "method": "binseg", "status": "SUCCESS", "result": {"cplocations": [2]}}
+
+
+@pytest.mark.parametrize("obj, why", [
+    ({"dataset": "toy", "method": "binseg", "status": "FAIL",
+      "result": {"cplocations": None, "runtime": None}}, "(series 'toy', status 'FAIL')"),
+    ({"dataset": "toy", "method": "binseg", "status": "TIMEOUT",
+      "result": {"cplocations": [3], "runtime": 9}}, "(series 'toy', status 'TIMEOUT')"),
+    ({"dataset": "toy", "method": "binseg", "result": {"cplocations": None}},
+     "(series 'toy', 'result.cplocations' null)"),
+    ({"dataset": "toy", "method": "binseg", "cplocations": None},
+     "(series 'toy', 'cplocations' null)"),
+    ({"dataset": "toy", "method": "binseg", "result": None}, "(series 'toy', 'result' null)"),
+    ({"method": "binseg", "status": "FAIL", "result": None}, "(status 'FAIL')"),
+])
+def test_results_of_failed_runs_are_skipped_with_one_warning(tmp_path, obj, why):
+    good = put(tmp_path / "a.json", OK)
+    bad = put(tmp_path / "b.json", obj)
+    with pytest.warns(seamloss.TCPDFailedRunsWarning) as w:
+        r = seamloss.read_tcpd_results(tmp_path, {"toy": 6, "other": 6})
+    assert [str(x.message) for x in w] == [
+        "1 result file of a run that failed or wrote no result, skipped: '%s' %s. Their "
+        "(sequence, model) pairs are missing from the guesses; score_many()'s 'missing' says "
+        "what becomes of them" % (bad, why)]
+    assert w[0].message.files == [bad]
+    assert r["file"].tolist() == [good]
+
+
+def test_failed_runs_are_missing_pairs_of_score_many(tmp_path):
+    put(tmp_path / "a.json", OK)
+    put(tmp_path / "b.json", {"dataset": "other", "method": "binseg", "status": "FAIL",
+                              "result": {"cplocations": None}})
+    put(tmp_path / "c.json", {"dataset": "other", "method": "pelt",
+                              "result": {"cplocations": None}})
+    put(tmp_path / "d.json", {"dataset": "toy", "method": "pelt", "status": "SUCCESS",
+                              "result": {"cplocations": [4]}})
+    lb = {"toy": 6, "other": 6}
+    with pytest.warns(seamloss.TCPDFailedRunsWarning, match="^2 result files of a run") as w:
+        r = seamloss.read_tcpd_results(tmp_path, lb)
+    assert [os.path.basename(f) for f in w[0].message.files] == ["b.json", "c.json"]
+    assert r[["sequence", "method", "position"]].values.tolist() == [
+        ["toy", "binseg", 2], ["toy", "pelt", 4]]
+    truth = pd.DataFrame({"sequence": ["toy", "other"], "position": [2, 3]})
+    with pytest.warns(seamloss.MissingModelsWarning):
+        seamloss.score_many(truth, r, lb, model="method")
+    s = seamloss.score_many(truth, r, lb, model="method", missing="drop")
+    assert s.by_model["n_missing"].tolist() == [1, 1]
+    # Only failed runs: an empty guess table of the usual columns.
+    only = put(tmp_path / "none" / "b.json", {"dataset": "toy", "status": "FAIL",
+                                              "result": {"cplocations": None}})
+    with pytest.warns(seamloss.TCPDFailedRunsWarning):
+        r = seamloss.read_tcpd_results(only, lb)
+    assert r.empty and list(r.columns) == ["sequence", "method", "parameter", "position", "file"]
 
 
 def test_the_shipped_sample():

@@ -11,7 +11,8 @@ The site is served over HTTP from 127.0.0.1 on a port the kernel picks, and
 Chromium resolves no other host, so a page that needs the network fails here
 as it would for a reader offline. A page fails when it is missing, when it
 throws or logs a JavaScript error, when any resource it asks for fails or
-lies outside the site, or when one of its images does not load. A page named
+lies outside the site, when one of its images does not load, or when a code
+box is narrower than its text, so that a line of code or output is cut. A page named
 reference/index.html must also link every function that NAMESPACE exports,
 and each of those links must lead to a page that exists.
 
@@ -196,7 +197,11 @@ PAGE_FACTS = """
   }));
   const links = Array.from(document.querySelectorAll("main a[href]"),
                            (a) => ({text: a.textContent.trim(), href: a.href}));
-  return {title: document.title, images: images, links: links,
+  // Code boxes whose text runs past their width: a reader sees it cut.
+  const clipped = Array.from(document.querySelectorAll("main pre"))
+    .filter((pre) => pre.scrollWidth > pre.clientWidth + 1)
+    .map((pre) => pre.textContent.split("\\n").reduce((a, b) => (b.length > a.length ? b : a), ""));
+  return {title: document.title, images: images, links: links, clipped: clipped,
           height: Math.ceil(document.documentElement.scrollHeight)};
 })()
 """
@@ -296,6 +301,9 @@ def check_page(browser, base, page, exports, shots):
     for image in facts["images"]:
         if not image["ok"]:
             problems.append("image does not load: %s" % image["src"])
+
+    for line in facts.get("clipped", []):
+        problems.append("a code box cuts its widest line: %s" % line[:100])
 
     if page.endswith("reference/index.html"):
         texts = {link["text"]: link["href"] for link in facts["links"]}

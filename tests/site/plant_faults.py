@@ -6,7 +6,7 @@
 Copies the built SITE into WORK, plants one fault of each kind in the copy
 (never in SITE) and runs check_site.py on it, which must fail and name every
 one: a missing page, a broken image, a JavaScript error, a resource from
-outside the site, an exported function that the reference index lacks, and
+outside the site, a code box that cuts its text, an exported function that the reference index lacks, and
 an index link to a help page that is missing. Each is named by something
 that only the plant holds, so nothing else on the pages can stand in for
 it; that the unplanted pages pass is the site_browser check's business.
@@ -59,6 +59,11 @@ def main(argv):
           "<script>window.addEventListener('load', function () { "
           "undefinedFunctionOfThePlant(); });</script>"
           '<script src="https://cdn.invalid/plant.js"></script></head>')
+    # A code box that keeps a line too long for it on one line, in the
+    # article.
+    plant(article, r"</main>",
+          '<pre style="white-space: pre; overflow: auto">plantedClippedLine'
+          + "x" * 400 + "</pre></main>")
     # A help page that the index links, gone.
     os.remove(os.path.join(copy, "reference", "plotSequence.html"))
     # An export that the index does not list.
@@ -80,6 +85,7 @@ def main(argv):
         "an exported function missing from the index": r"lacks the exported function "
                                                        r"plantedExportWithoutAPage\(\)",
         "an index link to a missing page": r"links a page that is missing: \S*plotSequence\.html",
+        "a code box that cuts its text": r"a code box cuts its widest line: plantedClippedLinex",
     }
     missed = [what for what, pattern in expected.items()
               if not re.search(pattern, planted.stdout)]

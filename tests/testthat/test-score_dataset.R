@@ -259,15 +259,15 @@ test_that("model columns of any atomic type but raw, and pairs that fit", {
                  "46341 sequences and 46341 models make 2147488281 (sequence, model) pairs, more than the 2147483647 that one call scores")
 })
 
-test_that("tables from data.table come back as plain data frames, safe to modify", {
+test_that("tables from data.table come back as data.tables of the same numbers, safe to modify", {
   skip_if_not_installed("data.table")
   t <- toy()
   dt <- getExportedValue("data.table", "as.data.table")
   res <- seamLossDataset(dt(t$breaks), dt(t$guesses), dt(t$last.base), missing = "no.guesses")
   plain <- seamLossDataset(t$breaks, t$guesses, t$last.base, missing = "no.guesses")
-  expect_identical(unclass(res), unclass(plain))
-  expect_identical(class(res$by.model), "data.frame")
-  expect_identical(class(res$by.sequence), "data.frame")
+  expect_identical(lapply(unclass(res), as.data.frame), unclass(plain)[c("by.sequence", "by.model")])
+  expect_identical(class(res$by.model), c("data.table", "data.frame"))
+  expect_identical(class(res$by.sequence), c("data.table", "data.frame"))
   bm <- res$by.model
   getExportedValue("data.table", "setDT")(bm)
   expect_silent(getExportedValue("data.table", "set")(bm, j = "x", value = 1))

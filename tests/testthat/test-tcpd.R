@@ -115,11 +115,61 @@ test_that("readTCPDResults() reads cplocations, dropping the start and the last 
     refusal(readTCPDResults(write_file(dir, "bad/y.json", '{"result": {"cplocations": [1]}}'), lb),
             "has no text field 'dataset'"),
     refusal(readTCPDResults(write_file(dir, "bad/z.json", '{"dataset": "toy", "cplocations": [7]}'), lb),
-            "field 'cplocations' has 7, which is no 0-based index"),
+            "field 'cplocations' has 7, which is no 0-based index of a series of 6 observations (0 to 6)"),
     refusal(readTCPDResults(write_file(dir, "bad/w.json", '{"dataset": "nope", "cplocations": [1]}'), lb),
             "is of series 'nope', which has no last base in 'last.base'"),
     refusal(readTCPDResults(bad), "'last.base' is missing")),
     call = "readTCPDResults")
+})
+
+test_that("readTCPDResults() skips the files of failed runs with one warning naming them", {
+  dir <- tempfile("failed")
+  ok <- '{"dataset": "toy", "method": "binseg", "status": "SUCCESS", "result": {"cplocations": [2]}}'
+  # The file of each row, beside a good one, is skipped for the reason given.
+  failed <- data.frame(stringsAsFactors = FALSE, text = c(
+    '{"dataset": "toy", "method": "binseg", "status": "FAIL", "result": {"cplocations": null, "runtime": null}}',
+    '{"dataset": "toy", "method": "binseg", "status": "TIMEOUT", "result": {"cplocations": [3], "runtime": 9}}',
+    '{"dataset": "toy", "method": "binseg", "result": {"cplocations": null}}',
+    '{"dataset": "toy", "method": "binseg", "cplocations": null}',
+    '{"dataset": "toy", "method": "binseg", "result": null}',
+    '{"method": "binseg", "status": "FAIL", "result": null}'),
+    why = c("(series 'toy', status 'FAIL')", "(series 'toy', status 'TIMEOUT')",
+            "(series 'toy', 'result.cplocations' null)", "(series 'toy', 'cplocations' null)",
+            "(series 'toy', 'result' null)", "(status 'FAIL')"))
+  lb <- data.frame(sequence = c("toy", "other"), last.base = 6L)
+  for (i in seq_len(nrow(failed))) {
+    d <- file.path(dir, i)
+    good <- write_file(d, "a.json", ok)
+    bad <- write_file(d, "b.json", failed$text[i])
+    w <- expect_warning(r <- readTCPDResults(d, lb), class = "seamLoss_tcpd_failed_runs")
+    expect_identical(conditionMessage(w), sprintf(
+      "1 result file of a run that failed or wrote no result, skipped: '%s' %s. Their (sequence, model) pairs are missing from the guesses; seamLossDataset()'s 'missing' says what becomes of them",
+      bad, failed$why[i]), info = failed$text[i])
+    expect_identical(w$files, bad)
+    expect_identical(r$file, good, info = failed$text[i])
+  }
+  # Several failed files make one warning; the pairs they leave out are
+  # seamLossDataset()'s missing pairs, which it warns about or drops.
+  d <- file.path(dir, "many")
+  write_file(d, "a.json", ok)
+  write_file(d, "b.json", '{"dataset": "other", "method": "binseg", "status": "FAIL", "result": {"cplocations": null}}')
+  write_file(d, "c.json", '{"dataset": "other", "method": "pelt", "result": {"cplocations": null}}')
+  write_file(d, "d.json", '{"dataset": "toy", "method": "pelt", "status": "SUCCESS", "result": {"cplocations": [4]}}')
+  w <- expect_warning(r <- readTCPDResults(d, lb), class = "seamLoss_tcpd_failed_runs")
+  expect_match(conditionMessage(w), "^2 result files of a run that failed")
+  expect_identical(basename(w$files), c("b.json", "c.json"))
+  expect_identical(r[c("sequence", "method", "position")],
+                   data.frame(sequence = "toy", method = c("binseg", "pelt"), position = c(2L, 4L)))
+  truth <- data.frame(sequence = c("toy", "other"), position = c(2L, 3L))
+  expect_warning(seamLossDataset(truth, r, lb, model = "method"), class = "seamLoss_missing_models")
+  expect_identical(seamLossDataset(truth, r, lb, model = "method", missing = "drop")$by.model$n.missing,
+                   c(1L, 1L))
+  # Only failed runs: an empty guess table of the usual columns.
+  d <- file.path(dir, "none")
+  write_file(d, "b.json", '{"dataset": "toy", "status": "FAIL", "result": {"cplocations": null}}')
+  expect_warning(r <- readTCPDResults(d, lb), class = "seamLoss_tcpd_failed_runs")
+  expect_identical(r, data.frame(sequence = character(), method = character(),
+                                 parameter = character(), position = integer(), file = character()))
 })
 
 test_that("the shipped sample is TCPD's files as read, with their licences", {

@@ -29,7 +29,7 @@ from ._dataset import DatasetScores, score_many
 from ._version import __version__
 from ._convert import from_change_indices, from_ruptures, guesses_table
 from .margin import margin_scores
-from .tcpd import TCPD, TCPDNotice, read_tcpd, read_tcpd_results
+from .tcpd import TCPD, TCPDFailedRunsWarning, TCPDNotice, read_tcpd, read_tcpd_results
 from . import ruptures
 from .plot import plot_model_path, plot_sequence
 from ._errors import MissingColumnError
@@ -39,5 +39,5 @@ __all__ = ["seam_loss", "error_details", "ErrorDetails", "score_many", "DatasetS
            "from_ruptures", "from_change_indices", "guesses_table",
            "SeamLossError", "ArgumentTypeError", "ArgumentValueError", "PositionError",
            "MissingModelsWarning", "MissingColumnError", "margin_scores", "read_tcpd",
-           "read_tcpd_results", "TCPD", "TCPDNotice", "ruptures", "plot_sequence",
-           "plot_model_path", "__version__"]
+           "read_tcpd_results", "TCPD", "TCPDNotice", "TCPDFailedRunsWarning", "ruptures",
+           "plot_sequence", "plot_model_path", "__version__"]

@@ -42,6 +42,39 @@ class TCPDNotice(UserWarning):
     start, last index or length in a result file, or annotations not found."""
 
 
+class TCPDFailedRunsWarning(UserWarning):
+    """``read_tcpd_results()`` skipped result files of runs that failed or
+    wrote no result (a ``status`` other than ``SUCCESS``, or ``cplocations``
+    or ``result`` null); ``files`` holds them. Their (sequence, model) pairs
+    are missing from the guesses, which ``score_many()`` then handles."""
+
+    def __init__(self, message: str, files: Optional[List[str]] = None) -> None:
+        super().__init__(message)
+        self.files = list(files or [])
+
+
+def _no_result(x: Any) -> Optional[str]:
+    """Why a result file holds no result, or None when it holds one: a status
+    other than SUCCESS, or 'cplocations' (or 'result') written as null, as the
+    benchmark writes the file of a run that failed or timed out."""
+    if not isinstance(x, dict):
+        return None
+    st = x.get("status")
+    if isinstance(st, str) and st != "SUCCESS":
+        return "status '%s'" % st
+    res = x.get("result")
+    top = x.get("cplocations")
+    if isinstance(res, dict) and "cplocations" in res and res["cplocations"] is None \
+            and top is None:
+        return "'result.cplocations' null"
+    if "cplocations" in x and top is None and not (isinstance(res, dict)
+                                                   and res.get("cplocations") is not None):
+        return "'cplocations' null"
+    if "result" in x and res is None and top is None:
+        return "'result' null"
+    return None
+
+
 def _say(text: str) -> None:
     warnings.warn(TCPDNotice(text), stacklevel=3)
 
@@ -127,7 +160,7 @@ def _locations(x: Any, what: str, n: int, end_ok: bool = False) -> List[int]:
                                      % (what, i + 1), "annotations")
         if v != int(v) or v < 0 or v > top:
             raise ArgumentValueError("%s has %s, which is no 0-based index of a series of %d "
-                                     "observations (0 to %d)" % (what, v, n, n - 1),
+                                     "observations (0 to %d)" % (what, v, n, top),
                                      "annotations")
         out.append(int(v))
     return out
@@ -276,11 +309,23 @@ def read_tcpd_results(path: Union[str, "os.PathLike[str]"], last_base: Any,
         joined by ``;``, or the file's name), ``position`` (missing for a
         run without change points) and ``file``.
 
+    Warns
+    -----
+    TCPDFailedRunsWarning
+        Once, naming the result files of runs that failed or wrote no result
+        (a ``status`` other than ``SUCCESS``, as the benchmark writes for a
+        failed or timed-out run, or ``cplocations`` or ``result`` null):
+        they are skipped, so that their (sequence, model) pairs are missing
+        from the guesses and ``score_many()``'s ``missing`` applies to them.
+    TCPDNotice
+        The start, the last index or the length, dropped from a file.
+
     Raises
     ------
     ArgumentValueError
         A file without ``cplocations`` or ``dataset``, a series without a
-        last base, a location that is no index of its series.
+        last base, a location that is no index of its series (0 to
+        ``n_obs``, the length).
     ArgumentTypeError
         A ``last_base`` of the wrong kind.
 
@@ -304,8 +349,17 @@ def read_tcpd_results(path: Union[str, "os.PathLike[str]"], last_base: Any,
         raise ArgumentTypeError("'last_base' must be the last_base table of read_tcpd() or a "
                                 "dict of last bases by series", "last_base")
     rows: List[Any] = []
+    failed: List[str] = []
+    skipped: List[str] = []
     for f in _json_files(path):
         x = _load(f)
+        why = _no_result(x)
+        if why is not None:
+            name = x.get("dataset")
+            failed.append("'%s' (%s%s)" % (f, "series '%s', " % name if isinstance(name, str)
+                                          else "", why))
+            skipped.append(f)
+            continue
         res = x.get("result") if isinstance(x, dict) else None
         if not (isinstance(res, dict) and "cplocations" in res):
             res = x
@@ -341,6 +395,12 @@ def read_tcpd_results(path: Union[str, "os.PathLike[str]"], last_base: Any,
         else:
             par = os.path.basename(f)[:-5] if f.endswith(".json") else os.path.basename(f)
         rows += [(name, m, par, v, f) for v in loc] or [(name, m, par, None, f)]
+    if failed:
+        warnings.warn(TCPDFailedRunsWarning(
+            "%d result file%s of a run that failed or wrote no result, skipped: %s. Their "
+            "(sequence, model) pairs are missing from the guesses; score_many()'s 'missing' "
+            "says what becomes of them" % (len(failed), "s" if len(failed) > 1 else "",
+                                           ", ".join(failed)), skipped), stacklevel=2)
     out = pd.DataFrame(rows, columns=["sequence", "method", "parameter", "position", "file"])
     out["position"] = out["position"].astype("Int64")
     return out
