@@ -211,7 +211,13 @@
 #'   their totals, the ends of grids that reach the least error and the
 #'   failures;
 #'   `summary()` returns those tables, the grid ends (`grid.edge`) and the
-#'   run times per method;
+#'   run times per method, and prints more than `print()` does: `spread`,
+#'   each method's totals over the sequences at its least-error parameter
+#'   (`method`, `parameter`, `n.sequences` scored, their least `min`,
+#'   quartiles `q1`, `median`, `q3` and largest `max`), and `runs`, each
+#'   method's runs at every parameter (`method`, `n.runs`, `n.failed`,
+#'   `n.warned`, the runs that gave a warning, and the quantiles of their
+#'   run times in seconds, `min` to `max`); prints fit 80 columns;
 #'   `plot()` draws them (see [plot.seamLossBenchmark()]).
 #'
 #'   Malformed input (the tables, the methods, the seed) stops the call
@@ -288,7 +294,10 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
     .warn_grid_edges(out$grid.edge, call, .grid_edge_collapsed(out$grid.edge, methods, sig),
                      length(sig))
   })
-  out
+  # Built as data frames; returned in the class the signal came in (or,
+  # for a plain signal, the true breaks), as the other functions return
+  # their tables.
+  .like_input(out, if (.is_table_kind(signal)) signal else breaks)
 }
 
 .keep_result <- function(expr) {
@@ -600,6 +609,7 @@ benchmarkSegmenters <- function(signal, breaks, last.base,
 #' @param ... Ignored.
 #' @export
 summary.seamLossBenchmark <- function(object, ...) {
+  object <- .plain_tables(object)
   sc <- object$scores
   failed <- sc[!is.na(sc$error), c("method", "parameter", "sequence", "error"), drop = FALSE]
   rownames(failed) <- NULL
@@ -611,18 +621,67 @@ summary.seamLossBenchmark <- function(object, ...) {
                       median.seconds = as.vector(tapply(sc$seconds, f, stats::median, na.rm = TRUE)),
                       max.seconds = as.vector(tapply(sc$seconds, f, max, -Inf, na.rm = TRUE)),
                       stringsAsFactors = FALSE)
+  # Per method: the spread of its totals over the sequences at its
+  # least-error parameter, and its runs: failed, warned, and their times.
+  quantiles <- function(v) {
+    v <- v[!is.na(v)]
+    q <- if (length(v)) stats::quantile(v, c(0, 0.25, 0.5, 0.75, 1), names = FALSE, type = 7)
+         else rep(NA_real_, 5L)
+    stats::setNames(as.list(q), c("min", "q1", "median", "q3", "max"))
+  }
+  b <- object$best
+  spread <- do.call(rbind, c(lapply(seq_len(nrow(b)), function(i) {
+    at <- sc$method == b$method[i] & .id_text(sc$parameter) == .id_text(b$parameter[i])
+    data.frame(method = b$method[i], parameter = b$parameter[i],
+               n.sequences = sum(at & is.na(sc$error)), quantiles(sc$total[at & is.na(sc$error)]),
+               stringsAsFactors = FALSE)
+  }), list(make.row.names = FALSE)))
+  if (is.null(spread))
+    spread <- data.frame(method = character(), parameter = b$parameter[0],
+                         n.sequences = integer(), min = double(), q1 = double(),
+                         median = double(), q3 = double(), max = double())
+  w <- object$warnings
+  warned <- if (is.null(w) || !nrow(w)) character()
+            else unique(w[c("method", "parameter", "sequence")])$method
+  runs <- do.call(rbind, c(lapply(methods, function(m) {
+    at <- sc$method == m
+    data.frame(method = m, n.runs = sum(at), n.failed = sum(at & !is.na(sc$error)),
+               n.warned = sum(warned == m), quantiles(sc$seconds[at]),
+               stringsAsFactors = FALSE)
+  }), list(make.row.names = FALSE)))
   structure(list(n.methods = length(methods), n.sequences = length(unique(sc$sequence)),
                  n.settings = nrow(object$by.parameter), n.runs = nrow(sc),
                  n.failed = nrow(failed), best = object$best, failed = failed, times = times,
                  run = object$run, skipped = setdiff(methods, object$best$method),
                  grid.edge = object$grid.edge,
-                 n.warnings = if (is.null(object$warnings)) 0L else nrow(object$warnings)),
+                 n.warnings = if (is.null(object$warnings)) 0L else nrow(object$warnings),
+                 spread = spread, runs = runs),
             class = "summary.seamLossBenchmark")
 }
 
 #' @rdname benchmarkSegmenters
 #' @export
 print.summary.seamLossBenchmark <- function(x, ...) {
+  .print_benchmark_head(x)
+  if (!is.null(x$spread) && nrow(x$spread)) {
+    .say("Each method's total over the sequences at its least-error parameter (least, quartiles, largest):")
+    shown <- x$spread
+    shown$parameter <- .id_text(shown$parameter)
+    shown$method <- .clip(shown$method, 24L)
+    .print_fitted(shown, row.names = FALSE, digits = 3)
+  }
+  if (!is.null(x$runs) && nrow(x$runs)) {
+    .say("Each method's runs at every parameter: how many failed or gave warnings, and their run times in seconds (least, quartiles, largest):")
+    shown <- x$runs
+    shown$method <- .clip(shown$method, 24L)
+    .print_fitted(shown, row.names = FALSE, digits = 3)
+  }
+  invisible(x)
+}
+
+# What print() of a benchmark shows and its summary too: the sizes, how it
+# ran, each method at its best, the ends of grids and the failures.
+.print_benchmark_head <- function(x) {
   plural <- function(n, what) sprintf("%d %s%s", n, what, if (n == 1L) "" else "s")
   cat(sprintf("seamLoss benchmark: %s x %s, %s, %s%s\n", plural(x$n.methods, "method"),
               plural(x$n.sequences, "sequence"), plural(x$n.settings, "setting"),
@@ -681,8 +740,10 @@ print.summary.seamLossBenchmark <- function(x, ...) {
 #' @rdname benchmarkSegmenters
 #' @export
 print.seamLossBenchmark <- function(x, ...) {
-  print(summary(x))
+  .print_benchmark_head(summary(x))
+  x <- .plain_tables(x)
   rows <- function(n) sprintf("%d row%s", n, if (n == 1L) "" else "s")
+  .say("summary(x) adds each method's spread over the sequences and its runs' times")
   .say(sprintf("Tables: $scores (%s), $by.parameter (%s), $best (%s), $guesses; plot(x, \"best\"), plot(x, \"parameters\"), plot(x, \"time\")",
                rows(nrow(x$scores)), rows(nrow(x$by.parameter)), rows(nrow(x$best))))
   invisible(x)

@@ -7,12 +7,13 @@
 # The tasks go in chunks, each one future. A future that is lost (its worker
 # or job died, it could not be sent, it gave no result in time) costs its
 # runs one retry each, one run per future, on the workers of the plan; only
-# a run that is lost again fails, with the cause. Every run leaves the
-# process as it found it (sinks, options, working directory, time limit,
-# random-number state), and every task what it may change beyond that
-# (devices, environment variables, locale, search path, the global
-# environment's names, umask), so that one bad method cannot spoil the runs
-# after it or the session. A method's warnings are recorded with its run,
+# a run that is lost again fails, with the cause. Every run starts from a
+# random-number stream of its own and leaves the process as it found it
+# (sinks, options, working directory, time limit), every task what it may
+# change beyond that (devices, environment variables, locale, search path,
+# the global environment's names, umask), and the chunk the session's
+# random-number state, so that one bad method cannot spoil the runs after
+# it or the session. A method's warnings are recorded with its run,
 # never signalled, so that they read the same under every plan and every
 # options(warn).
 
@@ -337,23 +338,6 @@
   .run_tasks(p$tasks, p$methods, p$progress, p$timeout)
 }
 
-# Runs tasks one after another; a task that stops outside its methods'
-# runs fails whole, and the others go on. After each task, what its runs
-# changed of the process beyond the run's own checks is put back.
-.run_tasks <- function(tasks, methods, progress, timeout) {
-  guard <- .run_guard()
-  on.exit(guard$close())
-  lapply(tasks, function(task) {
-    res <- tryCatch(
-      .benchmark_task(task, methods, progress, timeout, guard),
-      error = function(e) .failed_task(.n_runs(task, methods),
-                                       sprintf("the task stopped outside its method: %s",
-                                               .condition_text(e))))
-    guard$after_task()
-    res
-  })
-}
-
 # The runs of a task: one per parameter value of its method, or those of
 # `runs` alone (a lost future's run sent again).
 .n_runs <- function(task, methods)
@@ -429,57 +413,88 @@
 
 # ---- one run, and what it may leave behind ----------------------------------
 
-# One task: one method on one sequence over all its parameter values (or
-# those of task$runs). Each run starts from its own substream of the
-# sequence's stream, and the random-number state of the process is put
-# back afterwards; each runs under the time limit, and what it changed of
+# The tasks of a chunk, one after another; each is one method on one
+# sequence over all its parameter values (or those of task$runs). Each run
+# starts from its own substream of the sequence's stream (which sets the
+# generator's kinds too, so that no run sees what one before it drew or
+# set), and the random-number state of the process is put back after the
+# last task; each run goes under the time limit, and what it changed of
 # the process (sinks, options, working directory) is put back after it by
-# `guard` (.run_guard()). Returns, by run, the positions (NULL where it
-# failed), the seconds, the error and the warnings (NULL or the messages).
+# `guard` (.run_guard()), and after each task what its runs may change
+# beyond that.
+# Returns, by task and run, the positions (NULL where it failed), the
+# seconds, the error and the warnings (NULL or the messages). A task that
+# stops outside its method's runs fails whole, and the others go on.
 #
-# The runs go in one loop under one set of handlers, entered again after a
-# run that fails: an error (the method's, the time limit's, or one in
-# reading its result, such as a result too large to check), a restart
-# "abort" (invokeRestart("abort")), and warnings, which are kept by run and
-# muffled. The handlers are not set up run by run: that is most of what a
-# cheap run costs.
-.benchmark_task <- function(task, methods, progress, timeout, guard) {
-  m <- methods[[task$method]]
-  fun <- m$fun
-  par <- m$parameters
-  runs <- if (is.null(task$runs)) seq_along(par) else task$runs
-  k <- length(runs)
-  signal <- task$signal
-  last.base <- task$last.base
-  first.base <- task$first.base
+# All the runs of the chunk go in one loop under one set of handlers,
+# entered again after a run that fails: an error (the method's, the time
+# limit's, or one in reading its result, such as a result too large to
+# check), a restart "abort" (invokeRestart("abort")), and warnings, which
+# are kept by run and muffled. The handlers are set up neither run by run
+# nor task by task: that is most of what a cheap run costs. `step` says
+# where the loop is, so that a failure is put down to the run, or to the
+# task, it came from, and the loop goes on from there: 0 the task `ti` is
+# done (or none began), 1 its runs go (`at` the run), 2 its end, 3 what it
+# changed of the session put back.
+.run_tasks <- function(tasks, methods, progress, timeout) {
+  guard <- .run_guard()
   restore <- .rng_keeper()
-  on.exit(restore())
-  positions <- vector("list", k)
-  seconds <- rep(NA_real_, k)
-  error <- rep(NA_character_, k)
-  warned <- vector("list", k)
+  on.exit({
+    restore()
+    guard$close()
+  })
+  n <- length(tasks)
+  out <- vector("list", n)
   limited <- is.finite(timeout)
-  # Run j's stream is substream j - 1 of the task's.
-  streams <- vector("list", k)
-  stream <- task$seed
-  for (j in seq_len(if (k) max(runs) else 0L)) {
-    if (j > 1L) stream <- parallel::nextRNGSubStream(stream)
-    streams[runs == j] <- list(stream)
-  }
   genv <- globalenv()
+  ti <- 0L
+  step <- 0L
+  task <- fun <- par <- runs <- signal <- last.base <- first.base <- streams <- NULL
+  seed <- NA
+  subs <- NULL
+  positions <- seconds <- error <- warned <- NULL
+  k <- 0L
   at <- 0L
   t0 <- 0
-  # (seconds[at] is NA while run `at` is in its method.)
-  go <- function() {
+  # The task ti set up: its runs and their streams. Run j's stream is
+  # substream j - 1 of the task's.
+  start <- function() {
+    task <<- tasks[[ti]]
+    m <- methods[[task$method]]
+    fun <<- m$fun
+    par <<- m$parameters
+    runs <<- if (is.null(task$runs)) seq_along(par) else task$runs
+    k <<- length(runs)
+    signal <<- task$signal
+    last.base <<- task$last.base
+    first.base <<- task$first.base
+    positions <<- vector("list", k)
+    seconds <<- rep(NA_real_, k)
+    error <<- rep(NA_character_, k)
+    warned <<- vector("list", k)
+    # The tasks of one sequence stand together and share its stream: its
+    # substreams are made once, for the first of them.
+    if (!identical(task$seed, seed)) {
+      seed <<- task$seed
+      subs <<- list(seed)
+    }
+    for (j in seq_len(if (k) max(runs) else 0L))
+      if (j > length(subs)) subs[[j]] <<- parallel::nextRNGSubStream(subs[[j - 1L]])
+    streams <<- subs[runs]
+    at <<- 0L
+  }
+  # The runs of task ti from the one after `at`. (seconds[at] is NA while
+  # run `at` is in its method. The clock is .now()'s, read inline.)
+  go.runs <- function() {
     while (at < k) {
       at <<- at + 1L
       assign(".Random.seed", streams[[at]], envir = genv)
-      t0 <<- .now()
+      t0 <<- unclass(Sys.time())
       # (The limit is set for each run and lifted once, after the last: a
       # run that returns before it has microseconds left for its checks.)
-      if (limited) setTimeLimit(elapsed = timeout, transient = TRUE)
+      if (limited) setTimeLimit(Inf, timeout, TRUE)
       r <- fun(signal, par[[runs[at]]])
-      s <- .now() - t0
+      s <- unclass(Sys.time()) - t0
       seconds[at] <<- s
       left <- guard$leave()
       if (s >= timeout) {
@@ -497,6 +512,36 @@
     }
     if (limited) setTimeLimit(elapsed = Inf)
   }
+  # After the runs of task ti: the message sink, the progress, its result.
+  end <- function() {
+    left <- guard$messages()
+    if (!is.null(left)) {
+      error[] <<- left
+      positions <<- vector("list", k)
+    }
+    progress(message = task$label)
+    out[[ti]] <<- list(positions = positions, seconds = seconds, error = error, warnings = warned)
+  }
+  go <- function() {
+    repeat {
+      if (step == 0L) {
+        if (ti == n) return(invisible())
+        ti <<- ti + 1L
+        start()
+        step <<- 1L
+      }
+      if (step == 1L) {
+        go.runs()
+        step <<- 2L
+      }
+      if (step == 2L) {
+        end()
+        step <<- 3L
+      }
+      guard$after_task()
+      step <<- 0L
+    }
+  }
   # The run `at` failed with `why`: its time, what it changed put back,
   # and the reason, the time limit's first.
   fail <- function(why) {
@@ -512,15 +557,31 @@
     }
     error[at] <<- if (seconds[at] >= timeout) .time_limit_text(seconds[at], timeout) else why
   }
+  # An error outside the runs: the task fails whole (the session is put
+  # back next); one in putting it back stops the call.
+  stopped <- function(e) {
+    if (step == 1L && at) return(run.failed(.condition_text(e)))
+    if (step == 3L) stop(e)
+    task.failed(e)
+  }
+  task.failed <- function(e) {
+    out[[ti]] <<- .failed_task(.n_runs(tasks[[ti]], methods),
+                               sprintf("the task stopped outside its method: %s", .condition_text(e)))
+    step <<- 3L
+  }
+  run.failed <- function(why) tryCatch(fail(why), error = task.failed)
   interrupted <- FALSE
-  while (at < k) {
+  repeat {
     withCallingHandlers(
       withRestarts(
-        tryCatch(go(), error = function(e) fail(.condition_text(e))),
+        tryCatch(go(), error = stopped),
         abort = function() {
-          if (!interrupted) fail("the method aborted its run (invokeRestart(\"abort\"))")
+          if (interrupted) return()
+          if (step == 1L && at) run.failed("the method aborted its run (invokeRestart(\"abort\"))")
+          else invokeRestart("abort")
         }),
       warning = function(w) {
+        if (step != 1L) return()
         if (at) warned[[at]] <<- c(warned[[at]], .condition_text(w))
         tryInvokeRestart("muffleWarning")
       },
@@ -531,14 +592,9 @@
       if (limited) setTimeLimit(elapsed = Inf)
       invokeRestart("abort")
     }
+    if (step == 0L && ti == n) break
   }
-  left <- guard$messages()
-  if (!is.null(left)) {
-    error[] <- left
-    positions <- vector("list", k)
-  }
-  progress(message = task$label)
-  list(positions = positions, seconds = seconds, error = error, warnings = warned)
+  out
 }
 
 .condition_text <- function(e) {
@@ -584,9 +640,13 @@
   # Integers sort much faster; beyond their range a position fails anyway.
   # Most methods give their positions sorted, and sort.int() costs some 14
   # microseconds even on a few: only what is unsorted is sorted.
+  # (Valid as given, they are sorted: the test of order is not made twice.)
   s <- if (is.integer(p) || max(abs(p)) <= .int_max) as.integer(p) else p
-  if (is.unsorted(s)) s <- sort.int(s, method = "radix")
   if (.sorted_valid(s, last.base, first.base)) return(s)
+  if (is.unsorted(s)) {
+    s <- sort.int(s, method = "radix")
+    if (.sorted_valid(s, last.base, first.base)) return(s)
+  }
   check <- .position_check(p, last.base, first = "rows", lower = first.base)
   if (check$status == 1L)
     return(sprintf("the result holds position %s, outside %s",
@@ -696,12 +756,14 @@
   names <- union(names(env), .watched_env)
   list(devices = .devices(), device = grDevices::dev.cur(), open = grDevices::dev.list(),
        env = env, env.names = names, env.values = Sys.getenv(names, unset = NA),
+       env.plain = Sys.getenv(names, unset = NA, names = FALSE),
        locale = Sys.getlocale(),
        categories = vapply(.locale_categories, function(c)
          tryCatch(Sys.getlocale(c), error = function(e) NA_character_), ""),
        umask = Sys.umask(NA), search = search(),
        globals = ls(globalenv(), all.names = TRUE, sorted = FALSE),
-       n.globals = length(globalenv()))
+       n.globals = length(globalenv()),
+       seeded = exists(".Random.seed", envir = globalenv(), inherits = FALSE))
 }
 
 # Puts back what a task changed of `state` (.session_state()); each step
@@ -717,8 +779,9 @@
     if (state$device %in% c(1L, grDevices::dev.list()) && grDevices::dev.cur() != state$device)
       try(grDevices::dev.set(state$device), silent = TRUE)
   }
-  values <- Sys.getenv(state$env.names, unset = NA)
-  if (!identical(values, state$env.values)) {
+  # (Unnamed, the values compare without names being set on them.)
+  values <- Sys.getenv(state$env.names, unset = NA, names = FALSE)
+  if (!identical(values, state$env.plain)) {
     old <- state$env.values
     gone <- is.na(old) & !is.na(values)
     if (any(gone)) Sys.unsetenv(state$env.names[gone])
@@ -743,7 +806,12 @@
       if (!is.na(at)) try(detach(pos = at, character.only = TRUE), silent = TRUE)
     }
   }
-  if (length(globalenv()) != state$n.globals) {
+  # (The runs' .Random.seed, which the runner removes after the last task,
+  # is not a new name.)
+  n.globals <- length(globalenv())
+  if (n.globals != state$n.globals &&
+      (n.globals != state$n.globals + 1L || state$seeded ||
+       !exists(".Random.seed", envir = globalenv(), inherits = FALSE))) {
     new <- setdiff(ls(globalenv(), all.names = TRUE, sorted = FALSE), c(state$globals, ".Random.seed"))
     if (length(new)) rm(list = new, envir = globalenv())
   }

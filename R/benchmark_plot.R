@@ -68,6 +68,7 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
   # Errors name the call as the user wrote it, plot(...).
   call <- sys.call()
   call[[1L]] <- as.name("plot")
+  x <- .plain_tables(x)
   what <- .one_of(what, "what", c("best", "parameters", "time", "rates"), call = call)
   if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
   if (!is.null(log)) .check_flag(log, "log", call)

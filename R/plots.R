@@ -354,27 +354,59 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
   }
   if (legend) {
     kinds <- levels(gd$counts.as)
+    # With several annotators the scored one's line is the true break's,
+    # named so; one who marked nothing on this sequence is named without a
+    # line, as nothing of theirs is drawn.
+    several <- length(annotators) > 1L
+    who <- if (several) paste("annotator", names(annotators))
     entries <- data.frame(
-      label = c("region of a break", "true break", "missed break (false negative)",
+      label = c("region of a break",
+                if (several) paste(who[1L], "(scored)") else "true break",
+                "missed break (false negative)",
                 paste("guess:", c("detection", "false positive", "unidentified"))),
-      shown = c(nrow(bd) > 0L, any(!missed), any(missed), kinds %in% gd$counts.as),
+      shown = c(nrow(bd) > 0L, if (several) nrow(bd) > 0L else any(!missed), any(missed),
+                kinds %in% gd$counts.as),
       lty = c(NA, 1, 1, 2, 2, 2), lwd = c(NA, 4, 4, 1.5, 1.5, 1.5),
       fill = c(shades[2L], NA, NA, NA, NA, NA),
-      col = c(NA, "black", "#E41A1C", unname(col)), stringsAsFactors = FALSE)
-    if (length(annotators) > 1L)
+      col = c(NA, if (several && !any(!missed)) "#E41A1C" else "black", "#E41A1C", unname(col)),
+      stringsAsFactors = FALSE)
+    if (several) {
+      marked <- lengths(annotators) > 0L
+      others <- seq_along(annotators)[-1L]
       entries <- rbind(entries, data.frame(
-        label = paste("annotator", names(annotators), c("(scored)", rep("", length(annotators) - 1L))),
-        shown = TRUE, lty = seq_along(annotators), lwd = c(4, rep(2, length(annotators) - 1L)),
-        fill = NA,
-        col = c("black", ann.col[seq_along(annotators)[-1L]]), stringsAsFactors = FALSE))
+        label = paste0(who[others], ifelse(marked[others], "", ": no breaks")),
+        shown = TRUE, lty = ifelse(marked[others], others, NA),
+        lwd = ifelse(marked[others], 2, NA), fill = NA,
+        col = ifelse(marked[others], ann.col[others], NA), stringsAsFactors = FALSE))
+      if (!marked[1L])
+        entries <- rbind(entries, data.frame(label = paste(who[1L], "(scored): no breaks"),
+                                             shown = TRUE, lty = NA, lwd = NA, fill = NA,
+                                             col = NA, stringsAsFactors = FALSE))
+    }
     entries <- entries[entries$shown, ]
-    if (nrow(entries))
-      graphics::legend("top", entries$label, lty = entries$lty, lwd = entries$lwd, ncol = 3,
-                       col = entries$col, fill = entries$fill,
-                       border = ifelse(is.na(entries$fill), NA, "grey40"),
-                       bty = "n", cex = 0.75)
+    if (nrow(entries)) .sequence_legend(entries, line.top)
   }
   invisible(list(breaks = bd, guesses = gd))
+}
+
+# plotSequence()'s legend, in the band above the data: in three columns
+# when they fit the plot's width, else in fewer, and smaller where even one
+# column is too wide or the rows too many for the band.
+.sequence_legend <- function(entries, line.top) {
+  usr <- graphics::par("usr")
+  draw <- function(ncol, cex, plot = TRUE)
+    graphics::legend("top", entries$label, lty = entries$lty, lwd = entries$lwd, ncol = ncol,
+                     col = entries$col, fill = entries$fill,
+                     border = ifelse(is.na(entries$fill), NA, "grey40"),
+                     bty = "n", cex = cex, plot = plot)$rect
+  cex <- 0.75
+  ncol <- min(3L, nrow(entries))
+  while (ncol > 1L && draw(ncol, cex, FALSE)$w > diff(usr[1:2])) ncol <- ncol - 1L
+  r <- draw(ncol, cex, FALSE)
+  shrink <- min(1, diff(usr[1:2]) / r$w, (usr[4L] - line.top) / r$h)
+  if (shrink < 1) cex <- max(0.4, cex * shrink * 0.98)
+  draw(ncol, cex)
+  invisible()
 }
 
 # plotSequence()'s default title: the total error of the guess and every
@@ -640,8 +672,11 @@ plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
 # plotSequence(): the positions of its breaks and of the model's guesses,
 # its last (and first) base, its signal, and a label naming both.
 .sequence_of_tables <- function(breaks, guess, last.base, signal, sequence, model, call) {
+  breaks <- .plain_tables(breaks)
+  last.base <- .plain_tables(last.base)
+  signal <- .plain_tables(signal)
   if (inherits(guess, "seamLossBenchmark")) {
-    b <- guess
+    b <- .plain_tables(guess)
     if (is.null(model)) {
       if (!nrow(b$best)) .abort("every run of the benchmark failed; there is nothing to plot", call = call)
       model <- list(method = b$best$method[1L], parameter = b$best$parameter[1L])

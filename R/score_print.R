@@ -18,7 +18,11 @@
 #'   `min`, `q1`, `median`, `q3`, `max`), and `sequences`, each sequence's
 #'   least total, the model that has it (the first on a tie) and how far the
 #'   least-error model of the data set is from it (`sequence`, `model`,
-#'   `least`, `at.best`).
+#'   `least`, `at.best`). When some sequences were marked by several
+#'   annotators, `n.annotators` is the number of annotators (each counted
+#'   once, with breaks on a sequence or not; else `NULL`) and `n.breaks`
+#'   counts every annotator's marks: the print says "N breaks marked by K
+#'   annotators".
 #'
 #'   Prints fit 80 columns (or `getOption("width")` when narrower): long
 #'   sentences are wrapped and the components' headers abbreviated
@@ -72,8 +76,20 @@ summary.seamLossDataset <- function(object, ...) {
   structure(list(n.sequences = n.sequences, n.models = nrow(bm), n.breaks = n.breaks,
                  n.missing = sum(bm$n.missing), best = best, models = models,
                  path.edge = .dataset_path_edge(bm, mcols, best), spread = spread,
-                 sequences = sequences),
+                 sequences = sequences,
+                 n.annotators = .several_annotators(object$by.annotator)),
             class = "summary.seamLossDataset")
+}
+
+# The number of annotators of a data set whose sequences some annotators
+# marked together; NULL when each sequence has one annotator's breaks (or
+# there is no annotator column), whose breaks are then one truth.
+.several_annotators <- function(ba) {
+  if (is.null(ba) || !nrow(ba)) return(NULL)
+  pairs <- unique(data.frame(sequence = .id_text(ba$sequence), annotator = .id_text(ba$annotator),
+                             stringsAsFactors = FALSE))
+  if (!anyDuplicated(pairs$sequence)) return(NULL)
+  length(unique(pairs$annotator))
 }
 
 # The width prints fill: 80 columns, or the console's when narrower.
@@ -122,9 +138,15 @@ print.summary.seamLossDataset <- function(x, ...) {
 # The part of a data set's summary that print() shows as well: the sizes,
 # the least error, and each model's error.
 .print_dataset_head <- function(x, n = 20L) {
-  .say("seamLoss scores of %d sequence%s x %d model%s, %d true break%s",
+  # With several annotators the breaks are every annotator's marks, so
+  # they are counted as marks, not as one truth's breaks.
+  k <- x$n.annotators
+  breaks <- if (!is.null(k) && k > 1L)
+    sprintf("%d break%s marked by %d annotators", x$n.breaks, if (x$n.breaks == 1L) "" else "s", k)
+  else sprintf("%d true break%s", x$n.breaks, if (x$n.breaks == 1L) "" else "s")
+  .say("seamLoss scores of %d sequence%s x %d model%s, %s",
        x$n.sequences, if (x$n.sequences == 1L) "" else "s", x$n.models,
-       if (x$n.models == 1L) "" else "s", x$n.breaks, if (x$n.breaks == 1L) "" else "s")
+       if (x$n.models == 1L) "" else "s", breaks)
   if (x$n.missing)
     .say("(sequence, model) pairs with no row in the guesses: %d", x$n.missing)
   if (x$n.models) {

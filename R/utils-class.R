@@ -18,6 +18,9 @@
   out
 }
 
+# Whether a table is a data.table or a tibble, which .like_input() keeps.
+.is_table_kind <- function(x) inherits(x, "data.table") || inherits(x, "tbl_df")
+
 # A data.table or tibble read as the plain data frame the package's code
 # is written for (a list of them, such as a data set's scores, table by
 # table); anything else as it is.

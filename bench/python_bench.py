@@ -379,7 +379,8 @@ def main():
     md.append("`margin_scores()` against a plain-Python loop of its definitions: not timed here, "
               "since the companion scores (`seamloss.margin_scores()`) are not in this version "
               "of the package." if not hasattr(seamloss, "margin_scores") else
-              "`margin_scores()`: see below.")
+              "`margin_scores()` against a plain-Python loop of its definitions: "
+              "bench/python_margin_bench.py, results in python_margin.md.")
     md.append("")
     md.append("Call overhead at 10 breaks and 10 guesses: the empty extension call (`_core._call_floor`, "
               "three arguments, returns 0.0), the bare extension call (`_core.seam_loss`: converts, "

@@ -89,6 +89,8 @@ echo "bench: Python (the package against vectorised numpy)"
 if site=$(bash "$root/tools/python-install.sh" "$build/python"); then
   PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$root/bench/python_bench.py" $smoke \
     --out="$raw" >/dev/null
+  PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$root/bench/python_margin_bench.py" \
+    $smoke --out="$results" >/dev/null
 else
   echo "bench: the Python package could not be installed; its benchmark is left out" >&2
 fi

@@ -35,9 +35,12 @@
 # locale, search path, globals), without reading the input or scoring; and
 # the wrapper's parts, each timed alone. 5 rounds in turn, medians; the
 # load average before and after. Target: the wrapper at most 25 us per run
-# over the plain loop.
+# over the plain loop, with and without a time limit. Given --before=FILE,
+# an earlier R/benchmark_dispatch.R (e.g. from `git show
+# main:R/benchmark_dispatch.R`), its task loop is timed beside this one in
+# the same rounds, in turn.
 #
-# Usage: Rscript bench/runner_bench.R --lib=RLIB --out=DIR [--smoke]
+# Usage: Rscript bench/runner_bench.R --lib=RLIB --out=DIR [--smoke] [--before=FILE]
 # Writes DIR/runner.csv (target, measured, met) and DIR/runner.md (the
 # timings). --smoke runs 20 profiles, to check that the script works; its
 # times are not judged (met is NA).
@@ -154,14 +157,38 @@ plain.loop <- function() for (t in tasks) {
   for (p in m$parameters) r <- m$fun(t$signal, p)
 }
 n.per <- length(tasks) * length(grid)
+# The earlier task loop, its functions over this namespace's others.
+before.file <- opt("before")
+before <- NULL
+if (nzchar(before.file)) {
+  before <- new.env(parent = ns)
+  sys.source(before.file, envir = before)
+  # Byte-compiled, as the installed package's functions are.
+  for (f in ls(before, all.names = TRUE))
+    if (is.function(before[[f]])) before[[f]] <- compiler::cmpfun(before[[f]])
+}
 future::plan(future::sequential)
 rounds <- if (smoke) 1L else 5L
-times <- matrix(NA_real_, rounds, 4, dimnames = list(NULL, c("plain", "tasks", "tasks.limited", "call")))
+times <- matrix(NA_real_, rounds, 6, dimnames = list(NULL, c("plain", "tasks", "tasks.limited", "call",
+                                                             "before", "before.limited")))
 for (r in seq_len(rounds)) {
   gc()
   t0 <- clock(); plain.loop(); times[r, "plain"] <- clock() - t0
+  # (The earlier loop goes first in every other round.)
+  if (!is.null(before) && r %% 2L == 0L) {
+    t0 <- clock(); invisible(before$.run_tasks(tasks, run.methods, quiet, Inf)); times[r, "before"] <- clock() - t0
+    t0 <- clock(); invisible(before$.run_tasks(tasks, run.methods, quiet, 60)); times[r, "before.limited"] <- clock() - t0
+  }
   t0 <- clock(); res <- ns$.run_tasks(tasks, run.methods, quiet, Inf); times[r, "tasks"] <- clock() - t0
   t0 <- clock(); invisible(ns$.run_tasks(tasks, run.methods, quiet, 60)); times[r, "tasks.limited"] <- clock() - t0
+  if (!is.null(before) && r %% 2L == 1L) {
+    t0 <- clock(); old.res <- before$.run_tasks(tasks, run.methods, quiet, Inf); times[r, "before"] <- clock() - t0
+    t0 <- clock(); invisible(before$.run_tasks(tasks, run.methods, quiet, 60)); times[r, "before.limited"] <- clock() - t0
+  }
+  if (!is.null(before) && r == 1L) {
+    strip.s <- function(x) lapply(x, function(t) { t$seconds <- NULL; t })
+    if (!identical(strip.s(old.res), strip.s(res))) stop("the earlier task loop gives other results")
+  }
   t0 <- clock()
   b.per <- suppressWarnings(benchmarkSegmenters(signal, breaks, last.base, methods = per.run))
   times[r, "call"] <- clock() - t0
@@ -177,9 +204,10 @@ each <- function(n, expr) {
 }
 n.part <- if (smoke) 2000L else 50000L
 guard <- ns$.run_guard()
-state <- ns$.session_state()
-state$globals <- c(state$globals, ls(globalenv(), all.names = TRUE))
 sig1 <- sig[[1]]
+parts <- NULL
+state <- ns$.session_state()
+state$n.globals <- length(globalenv())
 parts <- c(
   "two readings of the clock" = each(n.part, { a <- clock(); b <- clock() }),
   "the random-number stream: next substream, set" = each(n.part, {
@@ -189,10 +217,10 @@ parts <- c(
   "sinks, options, working directory checked" = each(n.part, guard$leave()),
   "the result read as positions (sorted, as most methods give them)" =
     each(n.part, ns$.result_positions(c(12L, 31L), sig1, 200L, 1L)),
-  "per task / 5: handlers (error, abort, warning, interrupt)" = each(n.part, withCallingHandlers(
+  "per chunk / its runs: handlers (error, abort, warning, interrupt)" = each(n.part, withCallingHandlers(
     withRestarts(tryCatch(NULL, error = function(e) e), abort = function() NULL),
-    warning = function(w) NULL, interrupt = function(i) NULL)) / 5,
-  "per task / 5: random-number state kept and put back" = each(n.part, ns$.rng_keeper()()) / 5,
+    warning = function(w) NULL, interrupt = function(i) NULL)) / n.per,
+  "per chunk / its runs: random-number state kept and put back" = each(n.part, ns$.rng_keeper()()) / n.per,
   "per task / 5: message sink checked" = each(n.part, guard$messages()) / 5,
   "per task / 5: devices, environment, locale, umask, search path, globals checked" =
     each(n.part / 5, ns$.restore_session(state)) / 5)
@@ -201,6 +229,8 @@ load.after <- readLines("/proc/loadavg")
 wrapper <- 1e6 * (med[["tasks"]] - med[["plain"]]) / n.per
 wrapper.limited <- 1e6 * (med[["tasks.limited"]] - med[["plain"]]) / n.per
 whole <- 1e6 * (med[["call"]] - med[["plain"]]) / n.per
+was <- 1e6 * (med[["before"]] - med[["plain"]]) / n.per
+was.limited <- 1e6 * (med[["before.limited"]] - med[["plain"]]) / n.per
 per.md <- c(
   sprintf("The cost per run: %s profiles x 3 cheap methods (jumps, first, nothing) x 5 parameter values, %s runs, plan(sequential); medians of %d rounds in turn. Load average before: %s; after: %s. Run times from %s, resolution %.2g s.",
           format(n.seq, big.mark = ","), format(n.per, big.mark = ","), rounds,
@@ -213,6 +243,10 @@ per.md <- c(
   sprintf("| the plain loop of the methods | %.3f | |", med[["plain"]]),
   sprintf("| the runs with the runner's wrapper (timeout = Inf) | %.3f | %.1f |", med[["tasks"]], wrapper),
   sprintf("| the same with timeout = 60 | %.3f | %.1f |", med[["tasks.limited"]], wrapper.limited),
+  if (!is.null(before)) c(
+    sprintf("| the earlier wrapper (--before=%s; timeout = Inf), same rounds | %.3f | %.1f |", basename(before.file),
+            med[["before"]], was),
+    sprintf("| the earlier wrapper, timeout = 60 | %.3f | %.1f |", med[["before.limited"]], was.limited)),
   sprintf("| the whole call, benchmarkSegmenters() | %.3f | %.1f |", med[["call"]], whole),
   sprintf("| of which scoring and assembling (.benchmark_assemble) | %.3f | %.1f |", assemble, 1e6 * assemble / n.per),
   "",

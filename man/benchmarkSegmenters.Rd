@@ -141,7 +141,13 @@ its resolution in seconds, a microsecond or better.}
 their totals, the ends of grids that reach the least error and the
 failures;
 \code{summary()} returns those tables, the grid ends (\code{grid.edge}) and the
-run times per method;
+run times per method, and prints more than \code{print()} does: \code{spread},
+each method's totals over the sequences at its least-error parameter
+(\code{method}, \code{parameter}, \code{n.sequences} scored, their least \code{min},
+quartiles \code{q1}, \code{median}, \code{q3} and largest \code{max}), and \code{runs}, each
+method's runs at every parameter (\code{method}, \code{n.runs}, \code{n.failed},
+\code{n.warned}, the runs that gave a warning, and the quantiles of their
+run times in seconds, \code{min} to \code{max}); prints fit 80 columns;
 \code{plot()} draws them (see \code{\link[=plot.seamLossBenchmark]{plot.seamLossBenchmark()}}).
 
 Malformed input (the tables, the methods, the seed) stops the call

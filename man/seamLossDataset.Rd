@@ -148,7 +148,11 @@ quartiles, median and largest, a data frame of the model columns and
 \code{min}, \code{q1}, \code{median}, \code{q3}, \code{max}), and \code{sequences}, each sequence's
 least total, the model that has it (the first on a tie) and how far the
 least-error model of the data set is from it (\code{sequence}, \code{model},
-\code{least}, \code{at.best}).
+\code{least}, \code{at.best}). When some sequences were marked by several
+annotators, \code{n.annotators} is the number of annotators (each counted
+once, with breaks on a sequence or not; else \code{NULL}) and \code{n.breaks}
+counts every annotator's marks: the print says "N breaks marked by K
+annotators".
 
 Prints fit 80 columns (or \code{getOption("width")} when narrower): long
 sentences are wrapped and the components' headers abbreviated

@@ -59,7 +59,10 @@ case $step in
     PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$src/bench/python_bench.py" --smoke \
       --out="$out/raw" >/dev/null
     expect "$out/raw/python_targets.csv" '^"Python seam_loss\(\) >= 10x faster than vectorised numpy, n = 10",'
-    expect "$out/raw/python.md" '^\| lists \| [0-9.]+ \|' ;;
+    expect "$out/raw/python.md" '^\| lists \| [0-9.]+ \|'
+    PYTHONPATH=$site "${SEAMLOSS_PYTHON:-/usr/bin/python3}" "$src/bench/python_margin_bench.py" \
+      --smoke --out="$out/raw" >/dev/null
+    expect "$out/raw/python_margin.md" '^\| one sequence \| 1000 \| 50 \| 66 \| [0-9.]+ \| [0-9.]+ \| [0-9.]+x \| [0-9.]+ \|' ;;
   report)
     Rscript "$src/bench/report.R" --raw="$out/raw" --out="$out" --command="bench smoke"
     expect "$out/results.md" '^## 1\. Native'

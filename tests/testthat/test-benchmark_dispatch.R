@@ -457,6 +457,66 @@ test_that("a method's warnings, aborts and unreadable results are its run's alon
   expect_true(all(is.na(sc$error[!huge])))
 })
 
+test_that("under the chunk's one set of handlers, a fault is put down to its run or its task, and the tasks after it run", {
+  # Three tasks of two runs: the first task's second run aborts, the
+  # second task's progress step fails (outside its method: the task fails
+  # whole, what it left in the session put back), the third warns in its
+  # first run. A warning outside the runs reaches the caller; the
+  # random-number state is the caller's again after the last task.
+  sig <- list(position = 1:20, signal = rep(0:1, each = 10))
+  seed <- seamLoss:::.sequence_streams(7, 1)[[1]]
+  draws <- function(signal, parameter) {
+    if (parameter == 2 && identical(signal$tag, "a")) invokeRestart("abort")
+    if (parameter == 1 && identical(signal$tag, "c")) warning("careful")
+    sort(sample(19L, 2L))
+  }
+  methods <- list(list(fun = draws, parameters = 1:2))
+  task <- function(tag) list(method = 1L, label = tag, signal = c(sig, tag = tag),
+                             last.base = 20L, first.base = 1L, seed = seed)
+  progress <- function(..., message = "") {
+    if (message == "b") { assign("left.by.progress", 1, envir = globalenv()); stop("no progress") }
+    if (message == "c") warning("after the runs")
+  }
+  set.seed(1)
+  before <- .Random.seed
+  expect_warning(out <- seamLoss:::.run_tasks(list(task("a"), task("b"), task("c")), methods,
+                                              progress, Inf),
+                 "after the runs")
+  expect_identical(.Random.seed, before)
+  expect_false(exists("left.by.progress", envir = globalenv()))
+  expect_identical(out[[1]]$error, c(NA, "the method aborted its run (invokeRestart(\"abort\"))"))
+  expect_identical(out[[2]]$error, rep("the task stopped outside its method: no progress", 2))
+  expect_identical(out[[2]]$positions, list(NULL, NULL))
+  expect_identical(out[[3]]$error, c(NA_character_, NA_character_))
+  expect_identical(out[[3]]$warnings, list("careful", NULL))
+  # Each run drew from its own substream: the same draws in every task.
+  expect_identical(out[[3]]$positions, {
+    s2 <- parallel::nextRNGSubStream(seed)
+    withr::with_preserve_seed({
+      assign(".Random.seed", seed, envir = globalenv()); a <- sort(sample(19L, 2L))
+      assign(".Random.seed", s2, envir = globalenv()); b <- sort(sample(19L, 2L))
+      list(a, b)
+    })
+  })
+  expect_identical(out[[1]]$positions[[1]], out[[3]]$positions[[1]])
+  # In a session without a .Random.seed, the runs' seed is no new global of
+  # theirs, and one that is goes after its task: the next task's runs do
+  # not see it; after the last, neither is left.
+  withr::with_preserve_seed({
+    if (exists(".Random.seed", envir = globalenv())) rm(".Random.seed", envir = globalenv())
+    leaves <- function(signal, parameter) {
+      seen <- exists("left.by.run", envir = globalenv())
+      if (identical(signal$tag, "a")) assign("left.by.run", 1, envir = globalenv())
+      if (seen) 5L else integer()
+    }
+    out <- seamLoss:::.run_tasks(list(task("a"), task("b")), list(list(fun = leaves, parameters = 1:2)),
+                                 function(...) invisible(), Inf)
+    expect_identical(lapply(out, `[[`, "positions"), list(list(integer(), 5L), list(integer(), integer())))
+    expect_false(exists("left.by.run", envir = globalenv()))
+    expect_false(exists(".Random.seed", envir = globalenv()))
+  })
+})
+
 test_that("a result too large for the memory fails its run alone, as the method's", {
   skip_on_os("windows")
   # (AddressSanitizer maps terabytes of shadow memory: no limit on virtual

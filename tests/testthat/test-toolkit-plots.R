@@ -472,6 +472,41 @@ test_that("the scores per annotator: each annotator's sums of each model, beside
   expect_true(all((c(first, first + 3L) + 0.5) %in% at))
 })
 
+test_that("plotSequence() with several annotators: each named once in a legend that fits", {
+  set.seed(1)
+  y <- c(rnorm(40), rnorm(30, 3), rnorm(30))
+  marks <- list(reviewer.one = c(40, 70), reviewer.two = c(42, 68), reviewer.three = integer())
+  legend_of <- function(rec) unlist(lapply(drawn(rec, "C_text"), `[[`, 2L))
+  # At R's default size and narrower, nothing of the legend runs past the plot.
+  for (w in c(7, 5, 4)) {
+    where <- drawn_within_width(plotSequence(marks, c(38, 45, 71, 90), 100, signal = y), width = w)
+    expect_true(all(where$inside), info = paste(w, "inches"))
+  }
+  # The scored annotator is the true break's line, named once; one who
+  # marked nothing is named so, without a line; the others each once.
+  rec <- recorded_plot(plotSequence(marks, c(38, 45, 71, 90), 100, signal = y))
+  labels <- legend_of(rec)
+  expect_identical(sum(grepl("reviewer.one", labels, fixed = TRUE)), 1L)
+  expect_true(all(c("annotator reviewer.one (scored)", "annotator reviewer.two",
+                    "annotator reviewer.three: no breaks") %in% labels))
+  expect_false(any(c("true break", "annotator reviewer.three") %in% labels))
+  # No line is drawn at a break of the one who marked nothing, and none
+  # stands for them in the legend: the legend's lines are the entries with one.
+  cases <- list(
+    list(marks = list(a = integer(), b = c(30, 60)), scored = "annotator a (scored): no breaks"),
+    list(marks = list(a = c(20, 50), b = integer()), scored = "annotator a (scored)"))
+  for (k in cases) {
+    labels <- legend_of(recorded_plot(plotSequence(k$marks, 25, 100)))
+    expect_true(k$scored %in% labels, info = k$scored)
+    expect_identical(sum(grepl("annotator a", labels, fixed = TRUE)), 1L)
+    expect_identical(sum(grepl("annotator b", labels, fixed = TRUE)), 1L)
+  }
+  # One annotator, or none: the legend as it always was.
+  labels <- legend_of(recorded_plot(plotSequence(c(40, 70), c(38, 45, 71), 100)))
+  expect_true("true break" %in% labels)
+  expect_false(any(grepl("annotator", labels)))
+})
+
 test_that("plot() of a table of rates draws precision, recall and F1 of each row, labelled", {
   s <- seamLossModels(breaks = c(48, 125), last.base = 200,
                       guesses = list(NULL, 50, c(50, 120), c(50, 60, 120), 180))

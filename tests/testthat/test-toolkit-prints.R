@@ -101,6 +101,75 @@ test_that("a data set's summary says more than its print: each model's spread an
   expect_true(all(s$sequences$sequence %in% trimws(substr(summarised, 1, 14))))
 })
 
+test_that("a data set's first line counts the breaks as one truth's, or as several annotators' marks", {
+  guesses <- data.frame(sequence = rep(c("s", "t"), each = 2L), model = 1:2, position = c(12, 40))
+  cases <- list(
+    list(breaks = data.frame(sequence = "s", position = c(12, 40)),
+         first = "seamLoss scores of 1 sequence x 2 models, 2 true breaks", k = NULL),
+    list(breaks = data.frame(sequence = "s", annotator = "A", position = c(12, 40)),
+         first = "seamLoss scores of 1 sequence x 2 models, 2 true breaks", k = NULL),
+    list(breaks = data.frame(sequence = "s", annotator = c("A", "B", "C"), position = c(12, 40, NA)),
+         first = "seamLoss scores of 1 sequence x 2 models, 2 breaks marked by 3 annotators", k = 3L),
+    list(breaks = data.frame(sequence = "s", annotator = c("A", "B"), position = c(12, NA)),
+         first = "seamLoss scores of 1 sequence x 2 models, 1 break marked by 2 annotators", k = 2L),
+    # An annotator to each sequence: their breaks are one truth.
+    list(breaks = data.frame(sequence = c("s", "t"), annotator = c("A", "B"), position = c(12, 40)),
+         first = "seamLoss scores of 2 sequences x 2 models, 2 true breaks", k = NULL))
+  for (case in cases) {
+    seqs <- unique(case$breaks$sequence)
+    ds <- seamLossDataset(case$breaks, guesses[guesses$sequence %in% seqs, ], c(s = 100, t = 100)[seqs])
+    expect_identical(summary(ds)$n.annotators, case$k, info = case$first)
+    for (out in list(capture.output(print(ds)), capture.output(print(summary(ds)))))
+      expect_identical(out[1L], case$first)
+  }
+})
+
+test_that("a benchmark's summary says more than its print: each method's spread, its runs and their times", {
+  p <- print_results()$p
+  # A method that fails on one sequence at one value and warns at another.
+  first <- p$signal$signal[p$signal$sequence == p$last.base$sequence[1L]]
+  picky <- function(signal, parameter) {
+    if (parameter == 2 && identical(signal$signal, first)) stop("no fit here")
+    if (parameter == 1) warning("a rough fit")
+    d <- abs(diff(signal$signal))
+    signal$position[sort(order(d, decreasing = TRUE)[seq_len(parameter)])]
+  }
+  b <- suppressWarnings(benchmarkSegmenters(p$signal, p$breaks, p$last.base, seed = 1,
+                                            methods = list(binseg = "binseg",
+                                                           picky = segmenter(picky, 0:3))))
+  s <- summary(b)
+  sc <- b$scores
+  q <- c("min", "q1", "median", "q3", "max")
+  expect_identical(s$spread$method, b$best$method)
+  for (i in seq_len(nrow(b$best))) {
+    at <- sc$method == b$best$method[i] & sc$parameter == b$best$parameter[i] & is.na(sc$error)
+    expect_identical(unlist(s$spread[i, q]), stats::quantile(sc$total[at], c(0, 0.25, 0.5, 0.75, 1),
+                                                             names = FALSE), ignore_attr = TRUE)
+    expect_identical(s$spread$n.sequences[i], sum(at))
+  }
+  warned <- unique(b$warnings[c("method", "parameter", "sequence")])
+  for (m in c("binseg", "picky")) {
+    r <- s$runs[s$runs$method == m, ]
+    expect_identical(r$n.runs, sum(sc$method == m))
+    expect_identical(r$n.failed, sum(sc$method == m & !is.na(sc$error)))
+    expect_identical(r$n.warned, sum(warned$method == m))
+    expect_identical(unlist(r[q]), stats::quantile(sc$seconds[sc$method == m],
+                                                   c(0, 0.25, 0.5, 0.75, 1), names = FALSE),
+                     ignore_attr = TRUE)
+  }
+  expect_identical(s$runs$n.failed[s$runs$method == "picky"], 1L)
+  expect_identical(s$runs$n.warned[s$runs$method == "picky"], nrow(p$last.base))
+  printed <- capture.output(print(b))
+  summarised <- capture.output(print(s))
+  # The summary is the print's head and then more: not the print again.
+  head <- printed[seq_len(length(printed) - 3L)]
+  expect_identical(summarised[seq_along(head)], head)
+  more <- summarised[-seq_along(head)]
+  expect_true(any(grepl("total over the sequences at its least-error parameter", more, fixed = TRUE)))
+  expect_true(any(grepl("n.runs n.failed n.warned", more, fixed = TRUE)))
+  expect_true(all(nchar(summarised) <= 80L))
+})
+
 test_that("a selection of a penalty table's rows says so; the whole table says it covers every penalty", {
   r <- print_results()
   pe <- r$pe
@@ -168,6 +237,25 @@ test_that("a data.table or tibble in gives the same class out, with the numbers 
     expect_identical(capture.output(print(ds)), capture.output(print(r$ds)))
     expect_identical(capture.output(print(cv)), capture.output(print(r$cv)))
     expect_identical(with_null_device(plot(ds)), r$ds$by.model[which.min(r$ds$by.model$total), ])
+    # A benchmark's tables, from a signal of that class or, with a plain
+    # signal, from true breaks of it; its run times left aside.
+    timeless <- function(df) as.data.frame(df)[setdiff(names(df), "seconds")]
+    for (b in list(benchmarkSegmenters(sig, p$breaks, p$last.base, methods = "binseg", seed = 1),
+                   benchmarkSegmenters(p$signal, kind$make(p$breaks), p$last.base,
+                                       methods = "binseg", seed = 1))) {
+      tables <- setdiff(names(r$b), "run")
+      for (j in tables) {
+        info <- paste("benchmarkSegmenters()$", j, " ", kind$class[1L], sep = "")
+        expect_identical(class(b[[j]]), kind$class, info = info)
+        expect_identical(timeless(b[[j]]), timeless(r$b[[j]]), info = info)
+      }
+      expect_identical(class(b), class(r$b))
+      expect_identical(summary(b)$best[setdiff(names(b$best), "seconds")],
+                       timeless(r$b$best))
+      expect_identical(timeless(with_null_device(plot(b))), timeless(r$b$best))
+      expect_identical(recorded_plot(plotSequence(p$breaks, b, p$last.base))$value,
+                       recorded_plot(plotSequence(p$breaks, r$b, p$last.base))$value)
+    }
   }
 })
 
