@@ -72,66 +72,81 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
   what <- .one_of(what, "what", c("best", "parameters", "time", "rates"), call = call)
   if (length(col) != 4L) .abort("'col' must hold four colours", call = call)
   if (!is.null(log)) .check_flag(log, "log", call)
-  components <- .component_columns
   methods <- unique(x$by.parameter$method)
-  if (what == "best") {
-    b <- x$best
-    if (!nrow(b)) .abort("every run of every method failed; there is nothing to plot", call = call)
-    heights <- t(as.matrix(b[components]))
-    top <- max(b$total, 1)
-    labels <- sprintf("%s\n%s", b$method, .parameter_label(b$parameter))
-    bp <- graphics::barplot(heights, names.arg = labels, col = col, border = NA,
-                            ylim = c(0, top * 1.35), ylab = "error, summed over the sequences",
-                            main = "", mgp = c(3, 1.6, 0), ...)
-    .fit_title(if (is.null(main)) "Each method at its least-error parameter" else main)
-    note <- ifelse(b$n.failed > 0L, sprintf("\n(%d failed)", b$n.failed), "")
-    graphics::text(bp, b$total, paste0(format(b$total, digits = 4), note), pos = 3, cex = 0.85)
-    graphics::legend("topright", c("false positive", "false negative", "imprecision",
-                                   "unidentified guess"),
-                     fill = col, border = NA, bg = "white", cex = 0.9, ncol = 2)
-    return(invisible(b))
-  }
-  if (what == "parameters") {
-    n <- length(methods)
-    layout <- if (n <= 3L) c(1L, n) else c(ceiling(n / 3), 3L)
-    old <- graphics::par(mfrow = layout, oma = if (is.null(main)) c(0, 0, 0, 0) else c(0, 0, 2, 0))
-    on.exit(graphics::par(old))
-    drawn <- list()
-    # One error axis for every panel, on the log(1 + error) scale when the
-    # totals span too much for the least to show on a linear one.
-    ok <- x$by.parameter[x$by.parameter$n.sequences > 0L, , drop = FALSE]
-    if (is.null(log)) log <- nrow(ok) > 0L && .wants_log(list(total = ok$total,
-                                                              least = .least_of_each(ok)))
-    top <- max(ok$total, 1)
-    for (i in seq_len(n)) {
-      d <- x$by.parameter[x$by.parameter$method == methods[i] & x$by.parameter$n.sequences > 0L, ,
-                          drop = FALSE]
-      if (!nrow(d)) {
-        graphics::plot.new()
-        graphics::title(main = methods[i])
-        graphics::text(0.5, 0.5, "every run failed")
-        next
-      }
-      # Labels in the order given (the rows' order), a method without
-      # parameters as one labelled value.
-      value <- ifelse(is.na(d$parameter), "(no parameter)", .id_text(d$parameter))
-      args <- list(...)
-      if (is.null(args$ylim))
-        args$ylim <- c(0, if (log) expm1(log1p(top) * 1.3) else top * 1.3)
-      drawn.d <- d
-      drawn.d$parameter <- factor(value, levels = unique(value))
-      do.call(plotModelPath, c(list(drawn.d, x = "parameter", main = methods[i],
-                                    xlab = "parameter", col = col,
-                                    legend = i == 1L, log = log), args))
-      .mark_grid_edges(x$grid.edge, methods[i], value, d$parameter)
-      drawn[[i]] <- d
+  switch(what,
+         best = invisible(.plot_benchmark_best(x, main, col, call, ...)),
+         parameters = invisible(.plot_benchmark_parameters(x, methods, main, col, log, ...)),
+         rates = invisible(.plot_benchmark_rates(x, methods, main, ...)),
+         time = invisible(.plot_benchmark_time(x, methods, main, ...)))
+}
+
+# plot(what = "best"): each method's error at its least-error parameter, as
+# stacked bars of the components with the total on top.
+.plot_benchmark_best <- function(x, main, col, call, ...) {
+  components <- .component_columns
+  b <- x$best
+  if (!nrow(b)) .abort("every run of every method failed; there is nothing to plot", call = call)
+  heights <- t(as.matrix(b[components]))
+  top <- max(b$total, 1)
+  labels <- sprintf("%s\n%s", b$method, .parameter_label(b$parameter))
+  bp <- graphics::barplot(heights, names.arg = labels, col = col, border = NA,
+                          ylim = c(0, top * 1.35), ylab = "error, summed over the sequences",
+                          main = "", mgp = c(3, 1.6, 0), ...)
+  .fit_title(if (is.null(main)) "Each method at its least-error parameter" else main)
+  note <- ifelse(b$n.failed > 0L, sprintf("\n(%d failed)", b$n.failed), "")
+  graphics::text(bp, b$total, paste0(format(b$total, digits = 4), note), pos = 3, cex = 0.85)
+  graphics::legend("topright", c("false positive", "false negative", "imprecision",
+                                 "unidentified guess"),
+                   fill = col, border = NA, bg = "white", cex = 0.9, ncol = 2)
+  b
+}
+
+# plot(what = "parameters"): a panel per method with the error of each of
+# its parameters, every panel on one error axis; the rows drawn.
+.plot_benchmark_parameters <- function(x, methods, main, col, log, ...) {
+  n <- length(methods)
+  layout <- if (n <= 3L) c(1L, n) else c(ceiling(n / 3), 3L)
+  old <- graphics::par(mfrow = layout, oma = if (is.null(main)) c(0, 0, 0, 0) else c(0, 0, 2, 0))
+  on.exit(graphics::par(old))
+  drawn <- list()
+  # One error axis for every panel, on the log(1 + error) scale when the
+  # totals span too much for the least to show on a linear one.
+  ok <- x$by.parameter[x$by.parameter$n.sequences > 0L, , drop = FALSE]
+  if (is.null(log)) log <- nrow(ok) > 0L && .wants_log(list(total = ok$total,
+                                                            least = .least_of_each(ok)))
+  top <- max(ok$total, 1)
+  for (i in seq_len(n)) {
+    d <- x$by.parameter[x$by.parameter$method == methods[i] & x$by.parameter$n.sequences > 0L, ,
+                        drop = FALSE]
+    if (!nrow(d)) {
+      graphics::plot.new()
+      graphics::title(main = methods[i])
+      graphics::text(0.5, 0.5, "every run failed")
+      next
     }
-    if (!is.null(main)) graphics::mtext(main, outer = TRUE, cex = 1.2, font = 2)
-    out <- do.call(rbind, drawn)
-    rownames(out) <- NULL
-    return(invisible(out))
+    # Labels in the order given (the rows' order), a method without
+    # parameters as one labelled value.
+    value <- ifelse(is.na(d$parameter), "(no parameter)", .id_text(d$parameter))
+    args <- list(...)
+    if (is.null(args$ylim))
+      args$ylim <- c(0, if (log) expm1(log1p(top) * 1.3) else top * 1.3)
+    drawn.d <- d
+    drawn.d$parameter <- factor(value, levels = unique(value))
+    do.call(plotModelPath, c(list(drawn.d, x = "parameter", main = methods[i],
+                                  xlab = "parameter", col = col,
+                                  legend = i == 1L, log = log), args))
+    .mark_grid_edges(x$grid.edge, methods[i], value, d$parameter)
+    drawn[[i]] <- d
   }
-  if (what == "rates") return(invisible(.plot_benchmark_rates(x, methods, main, ...)))
+  if (!is.null(main)) graphics::mtext(main, outer = TRUE, cex = 1.2, font = 2)
+  out <- do.call(rbind, drawn)
+  rownames(out) <- NULL
+  out
+}
+
+# plot(what = "time"): the run times of each method as boxes on a log axis,
+# the runs too quick for the clock as points below its resolution.
+.plot_benchmark_time <- function(x, methods, main, ...) {
   times <- summary(x)$times
   runs <- .benchmark_times(x)
   res <- .timed_resolution(x)
@@ -155,7 +170,7 @@ plot.seamLossBenchmark <- function(x, what = c("best", "parameters", "time", "ra
                   at = seq_along(methods), cex = 0.8)
   times$resolution <- res
   times$below.resolution <- as.vector(tapply(low, f, sum))
-  invisible(times)
+  times
 }
 
 # The subtitle of the run-time plot: the clock's resolution, and how many

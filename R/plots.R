@@ -237,156 +237,199 @@ plotSequence <- function(breaks, guess, last.base, signal = NULL, positions = NU
                          legend = TRUE, type = "p", first.base = 1, sequence = NULL,
                          model = NULL, ...) {
   call <- sys.call()
-  shifted <- !missing(first.base)
-  title.prefix <- NULL
-  if (is.data.frame(breaks) || is.data.frame(guess) || inherits(guess, "seamLossBenchmark")) {
-    t <- .sequence_of_tables(breaks, guess, last.base, signal, sequence, model, call)
-    breaks <- t$breaks
-    guess <- t$guess
-    last.base <- t$last.base
-    signal <- t$signal
-    positions <- t$positions
-    if (!is.null(t$first.base)) {
-      first.base <- t$first.base
-      shifted <- TRUE
-    }
-    title.prefix <- t$label
-  } else if (!is.null(sequence) || !is.null(model)) {
-    .abort("'sequence' and 'model' choose from whole tables; 'breaks' and 'guess' are the positions of one sequence already",
-           call = call)
-  }
-  # Several annotators: the first one's breaks are scored and drawn as one
-  # truth is; every annotator's are drawn over them in a line of its own.
-  annotators <- NULL
-  if (is.list(breaks) && !is.data.frame(breaks) && !is.object(breaks)) {
-    if (!length(breaks))
-      .abort("'breaks' is an empty list; give one vector of breaks per annotator", call = call)
-    annotators <- breaks
-    if (is.null(names(annotators))) names(annotators) <- seq_along(annotators)
-    for (k in seq_along(annotators)) {
-      # Checked on the sequence's own bases, from first.base.
-      checked <- .shift_one(annotators[[k]], integer(), last.base, first.base, call)
-      .with_call(errorDetails(checked$breaks, integer(), checked$last.base), call)
-    }
-    breaks <- annotators[[1L]]
-  }
+  input <- .sequence_input(breaks, guess, last.base, signal, positions, first.base,
+                           !missing(first.base), sequence, model, call)
+  annotators <- .sequence_annotators(input$breaks, input$last.base, input$first.base, call)
+  truth <- if (is.null(annotators)) input$breaks else annotators[[1L]]
   # Scored as shifted to start at 1, drawn on the user's bases.
-  one <- if (!shifted) list(breaks = breaks, guess = guess, last.base = last.base, offset = 0L)
-         else .shift_one(breaks, guess, last.base, first.base, call)
+  one <- if (!input$shifted) list(breaks = truth, guess = input$guess,
+                                  last.base = input$last.base, offset = 0L)
+         else .shift_one(truth, input$guess, input$last.base, input$first.base, call)
   d <- .with_call(errorDetails(one$breaks, one$guess, one$last.base), call)
   bd <- .shift_out_frame(.break_frame(d), .break_positions, one$offset)
   gd <- .shift_out_frame(.guess_frame(d), .guess_positions, one$offset)
-  n <- as.numeric(.as_last_base(last.base, call))
+  n <- as.numeric(.as_last_base(input$last.base, call))
   fb <- one$offset + 1
   .check_flag(legend, "legend", call)
   if (!is.character(type) || length(type) != 1L || !type %in% c("p", "l", "b", "o", "s"))
     .abort("'type' must be one of \"p\", \"l\", \"b\", \"o\", \"s\" (how to draw the signal)", call = call)
   if (length(col) != 3L) .abort("'col' must hold three colours", call = call)
-  if (!is.null(signal)) {
-    if (!is.numeric(signal) || is.object(signal))
-      .abort("'signal' must be a numeric vector", call = call)
-    if (is.null(positions)) {
-      if (length(signal) != n - fb + 1)
-        .abort("'signal' must hold one value per base, %s values (or give 'positions', the base of each value), not %d",
-               format(n - fb + 1), length(signal), call = call)
-      positions <- seq(fb, n)
-    } else {
-      positions <- .whole_numbers(positions, "'positions'", call = call)
-      if (length(positions) != length(signal))
-        .abort("'positions' must give the base of each value of 'signal': %d values, not %d",
-               length(signal), length(positions), call = call)
-      if (anyNA(positions) || .position_check(positions, n + 1, lower = fb, repeats = FALSE)$status)
-        .abort("'positions' must be bases from %s to last.base = %s",
-               if (fb == 1) "1" else sprintf("first.base = %s", format(fb)), format(n), call = call)
-    }
-  } else if (!is.null(positions)) {
-    .abort("'positions' gives the bases of 'signal', which is missing", call = call)
+  values <- input$signal
+  at <- .sequence_positions(values, input$positions, n, fb, call)
+  finite <- if (is.null(values)) numeric() else values[is.finite(values)]
+  args <- list(...)
+  if (is.null(main))
+    main <- .sequence_title(d, seamLoss(one$breaks, one$guess, one$last.base), input$title.prefix)
+  frame <- .sequence_frame(finite, is.null(values), fb, n, legend, main, args)
+  shades <- c("#EDEDED", "#D6D6D6")
+  if (nrow(bd))
+    graphics::rect(bd$left, frame$bottom, bd$right + 1, frame$top, border = NA,
+                   col = rep_len(shades, nrow(bd)))
+  if (length(finite)) {
+    draw <- if (type == "p") graphics::points else function(x, y, ...) graphics::lines(x, y, type = type, ...)
+    draw(at, values, pch = 20, cex = 0.5, col = "#404040")
   }
-  finite <- if (is.null(signal)) numeric() else signal[is.finite(signal)]
+  ann.col <- grDevices::hcl.colors(max(3L, length(annotators)), "Dark 3")
+  .draw_sequence_breaks(bd, annotators, ann.col, frame)
+  .draw_sequence_guesses(gd, col, frame)
+  if (legend) {
+    entries <- .sequence_legend_entries(bd, gd, annotators, col, shades, ann.col)
+    if (nrow(entries)) .sequence_legend(entries, frame$top)
+  }
+  invisible(list(breaks = bd, guesses = gd))
+}
+
+# plotSequence()'s inputs as positions of one sequence: whole tables cut to
+# the sequence and model asked for, with whether the bases are shifted and
+# the title's prefix naming them.
+.sequence_input <- function(breaks, guess, last.base, signal, positions, first.base, shifted,
+                            sequence, model, call) {
+  if (is.data.frame(breaks) || is.data.frame(guess) || inherits(guess, "seamLossBenchmark")) {
+    t <- .sequence_of_tables(breaks, guess, last.base, signal, sequence, model, call)
+    if (!is.null(t$first.base)) {
+      first.base <- t$first.base
+      shifted <- TRUE
+    }
+    return(list(breaks = t$breaks, guess = t$guess, last.base = t$last.base, signal = t$signal,
+                positions = t$positions, first.base = first.base, shifted = shifted,
+                title.prefix = t$label))
+  }
+  if (!is.null(sequence) || !is.null(model))
+    .abort("'sequence' and 'model' choose from whole tables; 'breaks' and 'guess' are the positions of one sequence already",
+           call = call)
+  list(breaks = breaks, guess = guess, last.base = last.base, signal = signal,
+       positions = positions, first.base = first.base, shifted = shifted, title.prefix = NULL)
+}
+
+# Several annotators: the first one's breaks are scored and drawn as one
+# truth is; every annotator's are drawn over them in a line of its own.
+# The list of them, each checked and named, or NULL for one truth.
+.sequence_annotators <- function(breaks, last.base, first.base, call) {
+  if (!is.list(breaks) || is.data.frame(breaks) || is.object(breaks)) return(NULL)
+  if (!length(breaks))
+    .abort("'breaks' is an empty list; give one vector of breaks per annotator", call = call)
+  annotators <- breaks
+  if (is.null(names(annotators))) names(annotators) <- seq_along(annotators)
+  for (k in seq_along(annotators)) {
+    # Checked on the sequence's own bases, from first.base.
+    checked <- .shift_one(annotators[[k]], integer(), last.base, first.base, call)
+    .with_call(errorDetails(checked$breaks, integer(), checked$last.base), call)
+  }
+  annotators
+}
+
+# The base of each value of the signal, checked against it: one per base
+# from fb to n unless given; NULL without a signal.
+.sequence_positions <- function(signal, positions, n, fb, call) {
+  if (is.null(signal)) {
+    if (!is.null(positions))
+      .abort("'positions' gives the bases of 'signal', which is missing", call = call)
+    return(NULL)
+  }
+  if (!is.numeric(signal) || is.object(signal))
+    .abort("'signal' must be a numeric vector", call = call)
+  if (is.null(positions)) {
+    if (length(signal) != n - fb + 1)
+      .abort("'signal' must hold one value per base, %s values (or give 'positions', the base of each value), not %d",
+             format(n - fb + 1), length(signal), call = call)
+    return(seq(fb, n))
+  }
+  at <- .whole_numbers(positions, "'positions'", call = call)
+  if (length(at) != length(signal))
+    .abort("'positions' must give the base of each value of 'signal': %d values, not %d",
+           length(signal), length(at), call = call)
+  if (anyNA(at) || .position_check(at, n + 1, lower = fb, repeats = FALSE)$status)
+    .abort("'positions' must be bases from %s to last.base = %s",
+           if (fb == 1) "1" else sprintf("first.base = %s", format(fb)), format(n), call = call)
+  at
+}
+
+# plotSequence()'s empty plot over bases fb to n, with its title: the
+# range of the data below and, with a legend, a band above for it. Gives
+# the bottom of the plot and the top of the data, where the lines stop.
+.sequence_frame <- function(finite, no.signal, fb, n, legend, main, args) {
   ylim <- if (length(finite)) range(finite) else c(0, 1)
   if (diff(ylim) == 0) ylim <- ylim + c(-0.5, 0.5)
-  args <- list(...)
   if (!is.null(args$ylim)) ylim <- args$ylim
   # The lines stop at the top of the data; the band above holds the legend,
   # so that it hides neither the signal nor a guess.
   line.top <- ylim[2L]
   args$ylim <- if (legend) c(ylim[1L], ylim[2L] + 0.3 * diff(ylim)) else ylim
   if (is.null(args$xlab)) args$xlab <- "base"
-  if (is.null(args$ylab)) args$ylab <- if (is.null(signal)) "" else "signal"
-  if (is.null(signal) && is.null(args$yaxt)) args$yaxt <- "n"
-  if (is.null(main))
-    main <- .sequence_title(d, seamLoss(one$breaks, one$guess, one$last.base), title.prefix)
+  if (is.null(args$ylab)) args$ylab <- if (no.signal) "" else "signal"
+  if (no.signal && is.null(args$yaxt)) args$yaxt <- "n"
   do.call(graphics::plot, c(list(x = c(fb - 0.5, n + 0.5), y = args$ylim, type = "n",
                                  main = ""), args))
   .fit_title(main)
-  usr <- graphics::par("usr")
-  shades <- c("#EDEDED", "#D6D6D6")
-  if (nrow(bd))
-    graphics::rect(bd$left, usr[3L], bd$right + 1, line.top, border = NA,
-                   col = rep_len(shades, nrow(bd)))
-  if (length(finite)) {
-    draw <- if (type == "p") graphics::points else function(x, y, ...) graphics::lines(x, y, type = type, ...)
-    draw(positions, signal, pch = 20, cex = 0.5, col = "#404040")
-  }
-  missed <- bd$false.negative > 0
-  # A break broad and solid with its mark at the foot, a guess narrow and
-  # dashed over it with its mark at the head: on the same base both show.
+  list(bottom = graphics::par("usr")[3L], top = line.top)
+}
+
+# The true breaks, red where missed, and every other annotator's breaks in
+# a line type and colour of their own. A break broad and solid with its
+# mark at the foot, a guess narrow and dashed over it with its mark at the
+# head: on the same base both show.
+.draw_sequence_breaks <- function(bd, annotators, ann.col, frame) {
   if (nrow(bd)) {
-    bcol <- ifelse(missed, "#E41A1C", "black")
-    graphics::segments(bd$position + 0.5, usr[3L], bd$position + 0.5, line.top, lwd = 4,
+    bcol <- ifelse(bd$false.negative > 0, "#E41A1C", "black")
+    graphics::segments(bd$position + 0.5, frame$bottom, bd$position + 0.5, frame$top, lwd = 4,
                        col = bcol)
-    graphics::points(bd$position + 0.5, rep(usr[3L], nrow(bd)), pch = 17, col = bcol,
+    graphics::points(bd$position + 0.5, rep(frame$bottom, nrow(bd)), pch = 17, col = bcol,
                      cex = 1.2, xpd = NA)
   }
-  ann.col <- grDevices::hcl.colors(max(3L, length(annotators)), "Dark 3")
   for (k in seq_along(annotators)[-1L]) {
     p <- annotators[[k]]
     if (length(p))
-      graphics::segments(p + 0.5, usr[3L], p + 0.5, line.top, lwd = 2, lty = k,
+      graphics::segments(p + 0.5, frame$bottom, p + 0.5, frame$top, lwd = 2, lty = k,
                          col = ann.col[k])
   }
-  if (nrow(gd)) {
-    gcol <- col[as.integer(gd$counts.as)]
-    graphics::segments(gd$position + 0.5, usr[3L], gd$position + 0.5, line.top,
-                       lty = 2, lwd = 1.5, col = gcol)
-    graphics::points(gd$position + 0.5, rep(line.top, nrow(gd)), pch = 25, bg = gcol,
-                     col = gcol)
+  invisible()
+}
+
+# The guesses, dashed, coloured by what they count as, marked at the head.
+.draw_sequence_guesses <- function(gd, col, frame) {
+  if (!nrow(gd)) return(invisible())
+  gcol <- col[as.integer(gd$counts.as)]
+  graphics::segments(gd$position + 0.5, frame$bottom, gd$position + 0.5, frame$top,
+                     lty = 2, lwd = 1.5, col = gcol)
+  graphics::points(gd$position + 0.5, rep(frame$top, nrow(gd)), pch = 25, bg = gcol,
+                   col = gcol)
+  invisible()
+}
+
+# The entries of plotSequence()'s legend, only those the plot holds.
+.sequence_legend_entries <- function(bd, gd, annotators, col, shades, ann.col) {
+  kinds <- levels(gd$counts.as)
+  missed <- bd$false.negative > 0
+  # With several annotators the scored one's line is the true break's,
+  # named so; one who marked nothing on this sequence is named without a
+  # line, as nothing of theirs is drawn.
+  several <- length(annotators) > 1L
+  who <- if (several) paste("annotator", names(annotators))
+  entries <- data.frame(
+    label = c("region of a break",
+              if (several) paste(who[1L], "(scored)") else "true break",
+              "missed break (false negative)",
+              paste("guess:", c("detection", "false positive", "unidentified"))),
+    shown = c(nrow(bd) > 0L, if (several) nrow(bd) > 0L else any(!missed), any(missed),
+              kinds %in% gd$counts.as),
+    lty = c(NA, 1, 1, 2, 2, 2), lwd = c(NA, 4, 4, 1.5, 1.5, 1.5),
+    fill = c(shades[2L], NA, NA, NA, NA, NA),
+    col = c(NA, if (several && !any(!missed)) "#E41A1C" else "black", "#E41A1C", unname(col)),
+    stringsAsFactors = FALSE)
+  if (several) {
+    marked <- lengths(annotators) > 0L
+    others <- seq_along(annotators)[-1L]
+    entries <- rbind(entries, data.frame(
+      label = paste0(who[others], ifelse(marked[others], "", ": no breaks")),
+      shown = TRUE, lty = ifelse(marked[others], others, NA),
+      lwd = ifelse(marked[others], 2, NA), fill = NA,
+      col = ifelse(marked[others], ann.col[others], NA), stringsAsFactors = FALSE))
+    if (!marked[1L])
+      entries <- rbind(entries, data.frame(label = paste(who[1L], "(scored): no breaks"),
+                                           shown = TRUE, lty = NA, lwd = NA, fill = NA,
+                                           col = NA, stringsAsFactors = FALSE))
   }
-  if (legend) {
-    kinds <- levels(gd$counts.as)
-    # With several annotators the scored one's line is the true break's,
-    # named so; one who marked nothing on this sequence is named without a
-    # line, as nothing of theirs is drawn.
-    several <- length(annotators) > 1L
-    who <- if (several) paste("annotator", names(annotators))
-    entries <- data.frame(
-      label = c("region of a break",
-                if (several) paste(who[1L], "(scored)") else "true break",
-                "missed break (false negative)",
-                paste("guess:", c("detection", "false positive", "unidentified"))),
-      shown = c(nrow(bd) > 0L, if (several) nrow(bd) > 0L else any(!missed), any(missed),
-                kinds %in% gd$counts.as),
-      lty = c(NA, 1, 1, 2, 2, 2), lwd = c(NA, 4, 4, 1.5, 1.5, 1.5),
-      fill = c(shades[2L], NA, NA, NA, NA, NA),
-      col = c(NA, if (several && !any(!missed)) "#E41A1C" else "black", "#E41A1C", unname(col)),
-      stringsAsFactors = FALSE)
-    if (several) {
-      marked <- lengths(annotators) > 0L
-      others <- seq_along(annotators)[-1L]
-      entries <- rbind(entries, data.frame(
-        label = paste0(who[others], ifelse(marked[others], "", ": no breaks")),
-        shown = TRUE, lty = ifelse(marked[others], others, NA),
-        lwd = ifelse(marked[others], 2, NA), fill = NA,
-        col = ifelse(marked[others], ann.col[others], NA), stringsAsFactors = FALSE))
-      if (!marked[1L])
-        entries <- rbind(entries, data.frame(label = paste(who[1L], "(scored): no breaks"),
-                                             shown = TRUE, lty = NA, lwd = NA, fill = NA,
-                                             col = NA, stringsAsFactors = FALSE))
-    }
-    entries <- entries[entries$shown, ]
-    if (nrow(entries)) .sequence_legend(entries, line.top)
-  }
-  invisible(list(breaks = bd, guesses = gd))
+  entries[entries$shown, ]
 }
 
 # plotSequence()'s legend, in the band above the data: in three columns
