@@ -57,18 +57,55 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
                           col = c("#D95F02", "#7570B3", "#E6AB02", "#A6761D"),
                           legend = TRUE, log = FALSE, ...) {
   call <- sys.call()
-  components <- .component_columns
-  scores <- .plain_tables(scores)
+  path <- .plain_tables(scores)
   returned <- NULL
-  if (inherits(scores, "seamLossDataset")) {
-    a <- .dataset_axis(scores$by.model)
-    scores <- returned <- scores$by.model
+  if (inherits(path, "seamLossDataset")) {
+    a <- .dataset_axis(path$by.model)
+    path <- returned <- path$by.model
     if (missing(x)) {
       x <- if (a$numeric) a$mcols else "model"
-      if (!a$numeric) scores$model <- factor(a$label, unique(a$label))
+      if (!a$numeric) path$model <- factor(a$label, unique(a$label))
     }
-    if (missing(main)) main <- .dataset_title(scores, a)
+    if (missing(main)) main <- .dataset_title(path, a)
   }
+  .check_model_path(path, x, even, legend, log, col, call)
+  at <- path[[x]]
+  # Numbers along their scale, or evenly; anything else evenly, in row (or
+  # level) order.
+  numeric.x <- is.numeric(at) && !is.factor(at)
+  o <- if (numeric.x) order(at) else if (is.factor(at)) order(as.integer(at)) else seq_along(at)
+  labels <- at[o]
+  evenly <- even || !numeric.x
+  pos <- if (evenly) seq_along(o) else labels
+  total <- path$total[o]
+  best <- o[which.min(total)]
+  width <- if (length(pos) > 1L) 0.8 * min(diff(pos)) else 0.8
+  # On the log scale every height is drawn at log(1 + height).
+  to_y <- if (log) log1p else identity
+  .model_path_frame(pos, width, total, evenly, log, legend, main, xlab, ylab, list(...))
+  if (evenly) .every_label(pos, as.character(labels), xlab)
+  .draw_model_path(pos, width, as.matrix(path[o, .component_columns]), total, col, to_y)
+  best.at <- pos[match(best, o)]
+  graphics::points(best.at, to_y(path$total[best]), pch = 1, cex = 2.2, lwd = 2, col = "#1B9E77")
+  graphics::abline(v = best.at, lty = 3, col = "#1B9E77")
+  graphics::mtext(sprintf("least error %s at %s = %s", format(path$total[best], digits = 4),
+                          x, as.character(path[[x]][best])),
+                  side = 3, line = 0.2, cex = 0.8, col = "#1B9E77")
+  if (legend)
+    graphics::legend(if (total[length(total)] > total[1L]) "topleft" else "topright",
+                     c("false positive", "false negative", "imprecision",
+                       "unidentified guess", "total"),
+                     fill = c(col, NA), border = c(rep("black", 4L), NA),
+                     lty = c(rep(NA, 4L), 1), lwd = c(rep(NA, 4L), 2),
+                     bg = "white", cex = 0.9, y.intersp = 0.9)
+  # A data set's row as its by.model holds it, whatever labels were drawn.
+  invisible(if (is.null(returned)) path[best, , drop = FALSE] else returned[best, , drop = FALSE])
+}
+
+# plotModelPath()'s arguments checked: a table of one model path, with
+# numeric components and total and distinct values of column x.
+.check_model_path <- function(scores, x, even, legend, log, col, call) {
+  components <- .component_columns
   if (!is.character(x) || length(x) != 1L || is.na(x))
     .abort("'x' must be the name of one column of 'scores'", call = call)
   if (!is.data.frame(scores))
@@ -93,21 +130,13 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
   if (anyDuplicated(at))
     .abort("'scores' column '%s' has the value %s twice; plot one model path at a time",
            x, format(at[anyDuplicated(at)]), call = call)
+  invisible()
+}
 
-  # Numbers along their scale, or evenly; anything else evenly, in row (or
-  # level) order.
-  numeric.x <- is.numeric(at) && !is.factor(at)
-  o <- if (numeric.x) order(at) else if (is.factor(at)) order(as.integer(at)) else seq_along(at)
-  labels <- at[o]
-  evenly <- even || !numeric.x
-  pos <- if (evenly) seq_along(o) else labels
-  heights <- as.matrix(scores[o, components])
-  total <- scores$total[o]
-  best <- o[which.min(total)]
-  width <- if (length(pos) > 1L) 0.8 * min(diff(pos)) else 0.8
-  # On the log scale every height is drawn at log(1 + height).
+# plotModelPath()'s empty plot: its error axis (on the log scale, ticks of
+# its own) with headroom for the legend, and the axis of x drawn to scale.
+.model_path_frame <- function(pos, width, total, evenly, log, legend, main, xlab, ylab, dots) {
   to_y <- if (log) log1p else identity
-  dots <- list(...)
   given <- dots$ylim
   top <- if (is.null(given)) max(total, 1) else given[2L]
   # Headroom for the legend, which goes to the lower end of the curve.
@@ -122,36 +151,26 @@ plotModelPath <- function(scores, x = "n.guesses", even = FALSE, main = "Error o
     graphics::axis(2, at = log1p(ticks), labels = format(ticks, drop0trailing = TRUE, trim = TRUE),
                    las = 1, cex.axis = 0.85)
   }
-  if (evenly) .every_label(pos, as.character(labels), xlab)
+  invisible()
+}
+
+# The components of each model's error stacked as bars, the total as a
+# line over them; totals above the plot's range stand cut, marked so.
+.draw_model_path <- function(pos, width, heights, total, col, to_y) {
   base <- rep(0, length(pos))
-  for (j in seq_along(components)) {
+  for (j in seq_len(ncol(heights))) {
     graphics::rect(pos - width / 2, to_y(base), pos + width / 2, to_y(base + heights[, j]),
                    col = col[j], border = NA)
     base <- base + heights[, j]
   }
   graphics::lines(pos, to_y(total), lwd = 2)
   graphics::points(pos, to_y(total), pch = 19, cex = 0.7)
-  # Totals above a range given stand cut at the top, marked so.
   usr <- graphics::par("usr")
   over <- to_y(total) > usr[4L]
   if (any(over))
     graphics::points(pos[over], rep(usr[4L], sum(over)), pch = 24, bg = "black", cex = 0.9,
                      xpd = NA)
-  best.at <- pos[match(best, o)]
-  graphics::points(best.at, to_y(scores$total[best]), pch = 1, cex = 2.2, lwd = 2, col = "#1B9E77")
-  graphics::abline(v = best.at, lty = 3, col = "#1B9E77")
-  graphics::mtext(sprintf("least error %s at %s = %s", format(scores$total[best], digits = 4),
-                          x, as.character(scores[[x]][best])),
-                  side = 3, line = 0.2, cex = 0.8, col = "#1B9E77")
-  if (legend)
-    graphics::legend(if (total[length(total)] > total[1L]) "topleft" else "topright",
-                     c("false positive", "false negative", "imprecision",
-                       "unidentified guess", "total"),
-                     fill = c(col, NA), border = c(rep("black", 4L), NA),
-                     lty = c(rep(NA, 4L), 1), lwd = c(rep(NA, 4L), 2),
-                     bg = "white", cex = 0.9, y.intersp = 0.9)
-  # A data set's row as its by.model holds it, whatever labels were drawn.
-  invisible(if (is.null(returned)) scores[best, , drop = FALSE] else returned[best, , drop = FALSE])
+  invisible()
 }
 
 #' Plot one sequence with its true breaks and a guessed segmentation
