@@ -734,23 +734,46 @@ plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
 # plotSequence(): the positions of its breaks and of the model's guesses,
 # its last (and first) base, its signal, and a label naming both.
 .sequence_of_tables <- function(breaks, guess, last.base, signal, sequence, model, call) {
-  breaks <- .plain_tables(breaks)
-  last.base <- .plain_tables(last.base)
-  signal <- .plain_tables(signal)
-  if (inherits(guess, "seamLossBenchmark")) {
-    b <- .plain_tables(guess)
-    if (is.null(model)) {
-      if (!nrow(b$best)) .abort("every run of the benchmark failed; there is nothing to plot", call = call)
-      model <- list(method = b$best$method[1L], parameter = b$best$parameter[1L])
-    }
-    guess <- b$guesses
-  }
-  if (!is.data.frame(breaks) || !is.data.frame(guess))
+  truth <- .plain_tables(breaks)
+  chosen <- .guesses_to_draw(guess, model, call)
+  if (!is.data.frame(truth) || !is.data.frame(chosen$guess))
     .abort("with whole tables, 'breaks' and 'guess' must both be tables (with columns 'sequence' and 'position'), or a benchmark for 'guess'",
            call = call)
-  .need_columns(breaks, "breaks", c("sequence", "position"), call = call)
-  .need_columns(guess, "guess", c("sequence", "position"), call = call)
-  lb <- if (is.data.frame(last.base)) {
+  .need_columns(truth, "breaks", c("sequence", "position"), call = call)
+  .need_columns(chosen$guess, "guess", c("sequence", "position"), call = call)
+  lb <- .last_bases_of_tables(.plain_tables(last.base), call)
+  seqs <- as.character(lb$sequence)
+  if (is.null(sequence)) sequence <- seqs[1L]
+  if (!is.atomic(sequence) || length(sequence) != 1L || !as.character(sequence) %in% seqs)
+    .abort("'sequence' must name one sequence of 'last.base', such as '%s'", seqs[1L], call = call)
+  name <- as.character(sequence)
+  g <- .model_guesses(chosen$guess, name, chosen$model, call)
+  at <- match(name, seqs)
+  fb <- if ("first.base" %in% names(lb)) lb$first.base[at]
+  s <- .signal_of_sequence(.plain_tables(signal), name, call)
+  label <- if (length(g$model))
+    sprintf("%s, %s", name, .model_label(g$model)) else name
+  list(breaks = .breaks_of_sequence(truth, name), guess = g$positions,
+       last.base = lb$last.base[at], first.base = fb, signal = s$signal, positions = s$positions,
+       label = label)
+}
+
+# The guess table to draw from, and the model asked for: a benchmark's
+# guesses, by default at its first method's least-error parameter.
+.guesses_to_draw <- function(guess, model, call) {
+  if (!inherits(guess, "seamLossBenchmark")) return(list(guess = guess, model = model))
+  b <- .plain_tables(guess)
+  if (is.null(model)) {
+    if (!nrow(b$best)) .abort("every run of the benchmark failed; there is nothing to plot", call = call)
+    model <- list(method = b$best$method[1L], parameter = b$best$parameter[1L])
+  }
+  list(guess = b$guesses, model = model)
+}
+
+# The last bases as a table with columns sequence and last.base, from a
+# table or a vector named by sequence.
+.last_bases_of_tables <- function(last.base, call) {
+  if (is.data.frame(last.base)) {
     .need_columns(last.base, "last.base", c("sequence", "last.base"), call = call)
     last.base
   } else if (is.numeric(last.base) && !is.null(names(last.base))) {
@@ -759,11 +782,11 @@ plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
     .abort("with whole tables, 'last.base' must be a table with columns 'sequence' and 'last.base', or a vector named by sequence",
            call = call)
   }
-  seqs <- as.character(lb$sequence)
-  if (is.null(sequence)) sequence <- seqs[1L]
-  if (!is.atomic(sequence) || length(sequence) != 1L || !as.character(sequence) %in% seqs)
-    .abort("'sequence' must name one sequence of 'last.base', such as '%s'", seqs[1L], call = call)
-  sequence <- as.character(sequence)
+}
+
+# The positions of one model's guesses on one sequence, with the model (by
+# default the first one of the sequence, or of the table).
+.model_guesses <- function(guess, sequence, model, call) {
   mcols <- setdiff(names(guess), c("sequence", "position"))
   rows <- as.character(guess$sequence) == sequence
   if (is.null(model) && length(mcols)) {
@@ -779,34 +802,32 @@ plot.seamLossCrossValidation <- function(x, main = NULL, ...) {
       rows <- rows & .id_text(guess[[m]]) %in% .id_text(model[[m]])
   }
   g <- guess$position[rows]
-  g <- g[!is.na(g)]
-  at <- match(sequence, seqs)
-  fb <- if ("first.base" %in% names(lb)) lb$first.base[at]
-  sig <- pos <- NULL
-  if (!is.null(signal)) {
-    if (!is.data.frame(signal))
-      .abort("with whole tables, 'signal' must be a table with columns 'sequence', 'position' and 'signal'",
-             call = call)
-    .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
-    here <- as.character(signal$sequence) == sequence
-    sig <- signal$signal[here]
-    pos <- signal$position[here]
-  }
-  label <- if (length(model))
-    sprintf("%s, %s", sequence, .model_label(model)) else sequence
-  # With an annotator column, each annotator's breaks, in the order the
-  # annotators first appear, as plotSequence() takes several.
+  list(positions = g[!is.na(g)], model = model)
+}
+
+# One sequence's signal and the positions of its values, from the long
+# signal table; NULLs without one.
+.signal_of_sequence <- function(signal, sequence, call) {
+  if (is.null(signal)) return(list(signal = NULL, positions = NULL))
+  if (!is.data.frame(signal))
+    .abort("with whole tables, 'signal' must be a table with columns 'sequence', 'position' and 'signal'",
+           call = call)
+  .need_columns(signal, "signal", c("sequence", "position", "signal"), call = call)
+  here <- as.character(signal$sequence) == sequence
+  list(signal = signal$signal[here], positions = signal$position[here])
+}
+
+# One sequence's true breaks; with an annotator column, each annotator's
+# breaks, in the order the annotators first appear, as plotSequence() takes
+# several.
+.breaks_of_sequence <- function(breaks, sequence) {
   here <- as.character(breaks$sequence) == sequence
-  truth <- if ("annotator" %in% names(breaks)) {
-    who <- as.character(breaks$annotator)
-    lapply(stats::setNames(nm = unique(who)), function(a) {
-      v <- breaks$position[here & who == a]
-      v[!is.na(v)]
-    })
-  } else breaks$position[here]
-  list(breaks = truth, guess = g,
-       last.base = lb$last.base[at], first.base = fb, signal = sig, positions = pos,
-       label = label)
+  if (!"annotator" %in% names(breaks)) return(breaks$position[here])
+  who <- as.character(breaks$annotator)
+  lapply(stats::setNames(nm = unique(who)), function(a) {
+    v <- breaks$position[here & who == a]
+    v[!is.na(v)]
+  })
 }
 
 #' @rdname plot.seamLossDataset
