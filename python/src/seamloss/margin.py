@@ -134,13 +134,17 @@ def _segment_scores(T: List[int], X: List[int], n: int) -> Any:
     cover = 0.0
     same_ag = 0
     same_a = 0
+    # Every guessed segment is entered once as j moves on: same_g there.
+    same_g = gb[1] * (gb[1] - 1) // 2
     j = 0
     lo = 0
     for hi in T + [n]:
         length = hi - lo
         same_a += length * (length - 1) // 2
-        while gb[j + 1] <= lo:
+        if gb[j + 1] <= lo:
             j += 1
+            g = gb[j + 1] - gb[j]
+            same_g += g * (g - 1) // 2
         best = 0.0
         while True:
             glo, ghi = gb[j], gb[j + 1]
@@ -152,12 +156,9 @@ def _segment_scores(T: List[int], X: List[int], n: int) -> Any:
             if ghi >= hi:
                 break
             j += 1
+            g = gb[j + 1] - gb[j]
+            same_g += g * (g - 1) // 2
         cover += length * best
-        lo = hi
-    same_g = 0
-    lo = 0
-    for hi in gb[1:]:
-        same_g += (hi - lo) * (hi - lo - 1) // 2
         lo = hi
     total = float(n) * (n - 1) / 2
     rand = (total - float(same_a) - float(same_g) + 2 * float(same_ag)) / total if total > 0 \
@@ -205,8 +206,34 @@ def _mean(values: List[float]) -> float:
 
 def _one(sets: List[List[int]], X: List[int], n: int, margin: int,
          start: bool) -> Dict[str, float]:
+    return dict(zip(SCORES, _scores(sets, X, n, margin, start)))
+
+
+def _scores(sets: List[List[int]], X: List[int], n: int, margin: int, start: bool) -> Any:
+    """The scores in the order of SCORES."""
     s = 1 if start else 0
-    union = sets[0] if len(sets) == 1 else sorted(set().union(*sets))
+    if len(sets) == 1:
+        # One annotator: its scores as they stand (the mean of one value is
+        # that value: x / 1 is x, NaN stays NaN).
+        T = sets[0]
+        m = _matched(T, X, margin)
+        precision = (m + s) / (len(X) + s) if len(X) + s > 0 else NAN
+        recall = (m + s) / (len(T) + s) if len(T) + s > 0 else NAN
+        cover, rand = _segment_scores(T, X, n)
+        haus = float(max(_far(T, X), _far(X, T))) if T and X else NAN
+    else:
+        precision, recall, cover, haus, rand = _several(sets, X, n, margin, s)
+    if math.isnan(precision) or math.isnan(recall):
+        f1 = NAN
+    elif precision + recall > 0:
+        f1 = 2 * precision * recall / (precision + recall)
+    else:
+        f1 = 0.0
+    return precision, recall, f1, cover, haus, rand
+
+
+def _several(sets: List[List[int]], X: List[int], n: int, margin: int, s: int) -> Any:
+    union = sorted(set().union(*sets))
     mu = _matched(union, X, margin)
     precision = (mu + s) / (len(X) + s) if len(X) + s > 0 else NAN
     recalls, covers, hauss, rands = [], [], [], []
@@ -217,19 +244,7 @@ def _one(sets: List[List[int]], X: List[int], n: int, margin: int,
         covers.append(c)
         rands.append(r)
         hauss.append(_hausdorff(T, X))
-    if len(sets) == 1:
-        # The mean of one value is that value (x / 1 is x, NaN stays NaN).
-        recall, cover, haus, rand = recalls[0], covers[0], hauss[0], rands[0]
-    else:
-        recall, cover, haus, rand = _mean(recalls), _mean(covers), _mean(hauss), _mean(rands)
-    if math.isnan(precision) or math.isnan(recall):
-        f1 = NAN
-    elif precision + recall > 0:
-        f1 = 2 * precision * recall / (precision + recall)
-    else:
-        f1 = 0.0
-    return {"precision": precision, "recall": recall, "f1": f1, "covering": cover,
-            "hausdorff": haus, "rand_index": rand}
+    return precision, _mean(recalls), _mean(covers), _mean(hauss), _mean(rands)
 
 
 def margin_scores(breaks: Any, guesses: Any, last_base: Any, margin: int = 5,
@@ -388,15 +403,11 @@ def _rows_fast(pd: Any, df: Any, key_cols: List[str], where: Dict[str, int], fb:
     first = np.unique(gid, return_index=True)[1]
     ends = np.cumsum(np.bincount(gs, minlength=n_groups)).tolist()
     pl = ps.tolist()
-    first_s = sidx[first].tolist()
     first_k = [[vals_k[i] for i in kc[first].tolist()]
                for kc, vals_k in zip(key_codes, key_values)]
-    out = {}
-    lo = 0
-    for g in range(n_groups):
-        out[(first_s[g], tuple(k[g] for k in first_k))] = pl[lo:ends[g]]
-        lo = ends[g]
-    return out
+    keys = list(zip(*first_k)) if first_k else [()] * n_groups
+    return dict(zip(zip(sidx[first].tolist(), keys),
+                    [pl[lo:hi] for lo, hi in zip([0] + ends[:-1], ends)]))
 
 
 def _table(pd: Any, breaks: Any, guesses: Any, last_base: Any, margin: int, start: bool,
@@ -483,11 +494,14 @@ def _table(pd: Any, breaks: Any, guesses: Any, last_base: Any, margin: int, star
     cols = ["sequence"] + models + ["n_annotators", "n_guesses"] + list(SCORES) + ["missing"]
     if not pairs:
         return pd.DataFrame([], columns=cols)
-    data: Dict[str, List[Any]] = {c: [] for c in cols}
-    model_cols = [data[c] for c in models]
-    score_cols = [(data[c], c) for c in SCORES]
+    data: List[List[Any]] = [[] for _ in cols]
+    nm = len(models)
+    model_cols = data[1:1 + nm]
+    score_cols = data[3 + nm:-1]
+    seq_col, ann_col, ng_col, miss_col = data[0], data[1 + nm], data[2 + nm], data[-1]
+    no_sets: List[List[int]] = [] if named else [[]]
     for s, k, lost_pair in pairs:
-        sets = by_seq.get(s, [] if named else [[]])
+        sets = by_seq.get(s, no_sets)
         if not sets:
             raise ArgumentValueError("'breaks' has no row for sequence '%s', which is scored: with "
                                      "an 'annotator' column every sequence needs the rows of its "
@@ -495,13 +509,15 @@ def _table(pd: Any, breaks: Any, guesses: Any, last_base: Any, margin: int, star
         X = gt.get((s, k), [])
         if not checked:
             X = _positions(X, n[s], "guesses")
-        r = _one(sets, X, n[s], margin, start)
-        data["sequence"].append(seq_values[s])
+        seq_col.append(seq_values[s])
         for c, v in zip(model_cols, k):
             c.append(v)
-        data["n_annotators"].append(len(sets))
-        data["n_guesses"].append(len(X))
-        for c, name in score_cols:
-            c.append(r[name])
-        data["missing"].append(lost_pair)
-    return pd.DataFrame(data, columns=cols)
+        ann_col.append(len(sets))
+        ng_col.append(len(X))
+        for c, v in zip(score_cols, _scores(sets, X, n[s], margin, start)):
+            c.append(v)
+        miss_col.append(lost_pair)
+    if len(set(cols)) < len(cols):
+        # Names given twice: row dicts keep the last value of each name.
+        return pd.DataFrame([dict(zip(cols, r)) for r in zip(*data)], columns=cols)
+    return pd.DataFrame(dict(zip(cols, data)), columns=cols)
