@@ -18,8 +18,8 @@
 #' and count it in `n.failed`. Nothing else stops. Runs stopped at the
 #' time limit, runs that leave a sink wrong and the runs of a future whose
 #' worker or job died are recorded so too (see Lost workers and time
-#' limits). "When a run fails" in `vignette("seamLoss", package =
-#' "seamLoss")` has the rules.
+#' limits). "When a run fails" in `vignette("running-benchmarks",
+#' package = "seamLoss")` has the rules.
 #'
 #' @section Least error at an end of the grid:
 #' A least error at either end of a method's grid says nothing of the values
@@ -45,7 +45,8 @@
 #' stream of its own, drawn from `seed`, so the results are the same, bit
 #' for bit but for the `seconds` column, under every plan and number of
 #' workers, and the session's own random-number state is left as it was.
-#' "Random numbers and reproducibility" in the vignette says which stream
+#' "Random numbers and reproducibility" in `vignette("running-benchmarks")`
+#' says which stream
 #' each run gets.
 #'
 #' @section Parallel runs and progress:
@@ -63,7 +64,7 @@
 #' through progressr, one step per task, once progress handlers are enabled
 #' (e.g. `progressr::handlers(global = TRUE)`); under a batch scheduler it
 #' arrives as each job's results are collected, not live. "Parallel runs
-#' and progress" in the vignette has the details.
+#' and progress" in `vignette("running-benchmarks")` has the details.
 #'
 #' @section Lost workers and time limits:
 #' A future that is lost (its worker killed or out of memory, its job
@@ -97,7 +98,7 @@
 #' variables a method changed, namespaces it loaded, devices or
 #' connections of the session it closed, graphics parameters, files it
 #' wrote and processes it started. "Lost workers, time limits and what a
-#' run leaves behind" in the vignette has the rules.
+#' run leaves behind" in `vignette("running-benchmarks")` has the rules.
 #'
 #' @section Batch schedulers:
 #' For SLURM the package ships a job template,
@@ -105,7 +106,8 @@
 #' `future::plan(future.batchtools::batchtools_slurm, template = ,
 #' resources = list(partition = , walltime = , memory = ))`: it runs each
 #' job with the R and the library paths of the session that submitted it.
-#' "On a cluster" in the vignette says how to adapt it and how to use the
+#' "On a cluster" in `vignette("running-benchmarks")` says how to adapt it
+#' and how to use the
 #' templates of other schedulers (SGE, LSF, PBS/Torque).
 #'
 #' @param signal The signals: a data frame with columns `sequence`,

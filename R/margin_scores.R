@@ -137,25 +137,15 @@ marginScores <- function(breaks, guesses, last.base, margin = 5, model = "model"
   g <- .checked_positions(guesses, "guesses", seqs, m$index, m$label, n.mod, call = call)
 
   n.seq <- seqs$nrow
-  if (missing == "drop") {
-    sc.seq <- g$pair.seq
-    sc.model <- g$pair.model
-    g.sc <- g$group
-    sc.missing <- logical(length(sc.seq))
-  } else {
-    if (as.double(n.seq) * n.mod > .int_max)
-      .abort("%d sequences and %d models make more (sequence, model) pairs than one call scores; score the data set in parts, or set missing = \"drop\"",
-             n.seq, n.mod, call = call)
-    present <- (g$pair.seq - 1L) * n.mod + g$pair.model
-    sc.missing <- rep.int(TRUE, n.seq * n.mod)
-    sc.missing[present] <- FALSE
-    sc.model <- rep.int(seq_len(n.mod), n.seq)
-    if (length(present) < n.seq * n.mod)
-      .missing_pairs(which(sc.missing), sc.model, n.mod, seqs, m$models, m$label, missing,
-                     call)
-    sc.seq <- rep(seq_len(n.seq), each = n.mod)
-    g.sc <- present[g$group]
-  }
+  if (missing != "drop" && as.double(n.seq) * n.mod > .int_max)
+    .abort("%d sequences and %d models make more (sequence, model) pairs than one call scores; score the data set in parts, or set missing = \"drop\"",
+           n.seq, n.mod, call = call)
+  pairs <- .scored_pairs(g, n.seq, n.mod, seqs, m$models, m$label, missing, call)
+  sc.seq <- pairs$seq
+  sc.model <- pairs$model
+  g.sc <- pairs$group
+  sc.missing <- pairs$missing
+  rm(pairs)
   # With an annotator column, a scored sequence without any annotator has
   # no truth to score against.
   .need_annotators(truth$read, seqs, unique(sc.seq), call)

@@ -243,21 +243,30 @@
   if (!is.null(model.index) && one.key) rm(s)
   # The first row out of range, or else the first row of the table that
   # repeats an earlier one of its group; NA rows are skipped.
-  check <- if (is.na(out)) .position_check(pos, Inf, group, first = "rows", lower = -Inf)
+  # In the first pass a group held in one vector is sorted and tested for
+  # repeats here, which only tells whether there is one (the second pass
+  # names it), and its runs are kept for what follows.
+  n.keys <- if (is.null(model.index)) seqs$nrow else as.double(seqs$nrow) * n.mod
+  check <- if (!by.row && !is.list(group)) .sorted_repeats(pos, group, n.keys)
+           else if (is.na(out)) .position_check(pos, Inf, group, first = "rows", lower = -Inf)
            else list(status = 1L, index = out)
   if (check$status && !by.row) return(NULL)
   if (check$status)
     .position_failure(check, arg, user, seqs, seq.of, model.index, model.label, call)
   o <- check$order
-  rm(user, check)
+  runs <- check$runs
+  g.o <- check$g.o
   # The rows that declare a model without guesses, before the positions are
   # sorted (shifted positions are doubles; the scoring takes integers).
-  na <- if (is.null(model.index)) integer() else which(is.na(pos))
-  pos <- if (is.integer(pos)) pos[o] else as.integer(pos[o])
+  na <- if (is.null(model.index) || !anyNA(pos)) integer() else which(is.na(pos))
+  pos <- if (!is.null(check$x.o)) check$x.o else if (is.integer(pos)) pos[o] else as.integer(pos[o])
+  rm(user, check)
   if (is.null(model.index)) {
-    s.o <- s[o]
-    new <- .run_starts(s.o)
-    if (!by.row && !.runs_within(pos, new, seqs$last.base[s.o[new]])) return(NULL)
+    s.o <- if (is.null(g.o)) s[o] else g.o
+    if (!by.row) {
+      if (is.null(runs)) runs <- .sorted_runs(s.o, n.keys)
+      if (!.runs_within_at(pos, runs$len, seqs$last.base[runs$key])) return(NULL)
+    }
     return(list(pos = pos, group = s.o))
   }
   if (!one.key) {
@@ -266,15 +275,16 @@
   }
   # The pairs: one per run of the sorted rows, and those of the NA rows,
   # sorted together and numbered.
-  g.o <- group[o]
-  rm(o)
-  new <- .run_starts(g.o)
-  pair.key <- g.o[new]
-  if (!by.row && !.runs_within(pos, new, seqs$last.base[(pair.key - 1L) %/% n.mod + 1L]))
+  if (is.null(runs)) runs <- .sorted_runs(group[o], n.keys)
+  rm(o, g.o)
+  pair.key <- runs$key
+  if (!by.row && !.runs_within_at(pos, runs$len, seqs$last.base[(pair.key - 1L) %/% n.mod + 1L]))
     return(NULL)
   pair.key <- c(pair.key, group[na])
-  rm(g.o, group)
-  run <- cumsum(new)
+  rm(group)
+  # Each sorted row's run, numbered from 1.
+  run <- rep.int(seq_along(runs$len), runs$len)
+  rm(runs)
   if (length(na)) {
     po <- order(pair.key, method = "radix")
     pair.key <- pair.key[po]
@@ -366,6 +376,64 @@
     v <- x[i]
     v < 1L | v >= lb[s[i]]
   })
+
+# The first pass's sort and test for repeats of positions x grouped by one
+# vector of whole numbers from 1 to n.keys: the order of the rows by group
+# and position, NA positions left out (`order`, as .position_check() sorts
+# them), the sorted positions (`x.o`) and groups (`g.o`), the runs of the
+# groups (`runs`, .sorted_runs()), and `status` 2 where some group holds a
+# position twice, else 0. Which rows repeat is left to .position_check().
+# Where the runs are long, each is tested for ascending strictly, a test
+# that holds no vector; short ones are compared with their neighbours.
+.sorted_repeats <- function(x, group, n.keys) {
+  o <- .order_known(list(group), x)
+  g.o <- group[o]
+  x.o <- x[o]
+  runs <- .sorted_runs(g.o, n.keys)
+  len <- runs$len
+  repeated <- if (length(len) * .long_runs <= length(o)) {
+    last <- cumsum(len)
+    first <- last - (len - 1L)
+    long <- which(len > 1L)
+    any(vapply(long, function(r) is.unsorted(x.o[first[r]:last[r]], strictly = TRUE), NA))
+  } else {
+    at <- .equal_to_previous(x.o)
+    length(at) > 0L && any(g.o[at] == g.o[at - 1L])
+  }
+  list(status = if (repeated) 2L else 0L, order = o, x.o = x.o, g.o = g.o, runs = runs)
+}
+
+# Runs this long on average are tested one by one for repeats.
+.long_runs <- 64
+
+# The runs of equal keys of x, sorted whole numbers from 1 to n.keys: the
+# key of each run (`key`, ascending) and its length (`len`). Keys of a range
+# not much wider than x are counted in a table indexed by key, one pass that
+# holds nothing as long as x; wider ones are compared with their neighbours.
+.sorted_runs <- function(x, n.keys) {
+  if (.keys_by_table(n.keys, length(x))) {
+    count <- tabulate(x, n.keys)
+    key <- which(count > 0L)
+    return(list(key = key, len = count[key]))
+  }
+  start <- which(.run_starts(x))
+  list(key = x[start], len = diff(c(start, length(x) + 1L)))
+}
+
+# Whether n.keys keys of n elements are counted in a table indexed by key:
+# where the table is not much longer than the elements.
+.keys_by_table <- function(n.keys, n) n.keys <= max(4 * n, 65536) && n.keys <= .int_max
+
+# Whether the positions x, sorted within consecutive runs of lengths len,
+# all lie within 1 to their run's last base - 1 (lb.run, one per run): each
+# run's first at 1 or above, its last below lb.run. A position that did not
+# fit in an integer is NA here, and fails.
+.runs_within_at <- function(x, len, lb.run) {
+  if (!length(x)) return(TRUE)
+  last <- cumsum(len)
+  first <- last - (len - 1L)
+  isTRUE(all(x[first] >= 1L) && all(x[last] < lb.run))
+}
 
 # Whether the positions x, sorted within runs (start marks each run's
 # first element), all lie within 1 to their run's last base - 1 (lb.run,

@@ -198,23 +198,12 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # the pairs with rows (sorted by sequence and model), or every pair,
   # scoring r = (s - 1) * n.mod + m then scoring sequence s on model m.
   n.missing <- n.seq - tabulate(g$pair.model, n.mod)
-  if (missing == "drop") {
-    sc.seq <- g$pair.seq
-    sc.model <- g$pair.model
-    g.sc <- g$group
-    sc.missing <- logical(length(sc.seq))
-  } else {
-    n.pairs <- n.seq * n.mod
-    present <- (g$pair.seq - 1L) * n.mod + g$pair.model
-    sc.missing <- rep.int(TRUE, n.pairs)
-    sc.missing[present] <- FALSE
-    sc.model <- rep.int(seq_len(n.mod), n.seq)
-    if (length(present) < n.pairs)
-      .missing_pairs(which(sc.missing), sc.model, n.mod, seqs, models, model.label, missing,
-                     call)
-    sc.seq <- rep(seq_len(n.seq), each = n.mod)
-    g.sc <- present[g$group]
-  }
+  pairs <- .scored_pairs(g, n.seq, n.mod, seqs, models, model.label, missing, call)
+  sc.seq <- pairs$seq
+  sc.model <- pairs$model
+  g.sc <- pairs$group
+  sc.missing <- pairs$missing
+  rm(pairs)
   .need_annotators(b, seqs, unique(sc.seq), call)
   scored <- .score_truths(seqs$last.base, b, g$pos, g.sc, sc.seq)
   rm(g, g.sc)
@@ -247,6 +236,26 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # pairs are left out.
   .like_input(structure(out, class = "seamLossDataset", n.sequences = n.seq,
                        n.breaks = length(b$pos)), guesses)
+}
+
+# The (sequence, model) pairs to score, from the checked guesses `g`: with
+# missing = "drop" the pairs with rows alone, else every pair, numbered
+# r = (s - 1) * n.mod + m, the pairs without rows reported as `missing` says
+# (.missing_pairs()). Returns the sequence and the model of each pair, the
+# pair of each guess (`group`) and whether each pair had no row (`missing`).
+.scored_pairs <- function(g, n.seq, n.mod, seqs, models, model.label, missing, call) {
+  if (missing == "drop")
+    return(list(seq = g$pair.seq, model = g$pair.model, group = g$group,
+                missing = logical(length(g$pair.seq))))
+  n.pairs <- n.seq * n.mod
+  present <- (g$pair.seq - 1L) * n.mod + g$pair.model
+  sc.missing <- rep.int(TRUE, n.pairs)
+  sc.missing[present] <- FALSE
+  sc.model <- rep.int(seq_len(n.mod), n.seq)
+  if (length(present) < n.pairs)
+    .missing_pairs(which(sc.missing), sc.model, n.mod, seqs, models, model.label, missing, call)
+  list(seq = rep(seq_len(n.seq), each = n.mod), model = sc.model, group = present[g$group],
+       missing = sc.missing)
 }
 
 # The pairs (sequence, model) that have no row in the guesses, by their

@@ -45,7 +45,7 @@
                                   floor(2^52 / span)))
   }
   m <- .engine_match(g.pos, g.seq, b.seq, reg$left, span, nb.of.seq)
-  cells <- .engine_cells(m$mi, m$mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc)
+  cells <- .engine_cells(m$mi, m$mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc, sc.seq)
   nearest <- .engine_nearest(m$mi, m$mj, cells$run, cells$count, g.pos, b.pos, reg)
   parts <- .engine_components(cells$m.sc, cells$hit.sc, nearest, n.breaks, n.sc)
   unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
@@ -112,7 +112,7 @@
 # scoring); per hit cell, `run` (its first guess among the matched),
 # `hit.sc` (its scoring), `hit` (its number) and `count` (its guesses); and
 # `cell.start` per scoring.
-.engine_cells <- function(mi, mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc) {
+.engine_cells <- function(mi, mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc, sc.seq) {
   first.break <- cumsum(c(1, nb.of.seq))[seq_len(n.seq)]
   cell.start <- cumsum(c(1, n.breaks))[seq_len(n.sc)]
   # The guesses come sorted by scoring and position, so each scoring's
@@ -121,6 +121,19 @@
   # sort.
   m.sc <- g.sc[mi]
   k <- length(mi)
+  n.cells <- sum(as.double(n.breaks))
+  if (.keys_by_table(n.cells, k)) {
+    # Cells not many more than the guesses: each matched guess's cell (the
+    # scoring's first cell less its sequence's first break, plus its
+    # break), and the runs counted in a table indexed by cell, in one pass.
+    off <- as.integer(cell.start - first.break[sc.seq])
+    count <- tabulate(off[m.sc] + mj, n.cells)
+    hit <- which(count > 0L)
+    count <- count[hit]
+    run <- cumsum(count) - (count - 1L)
+    return(list(m.sc = m.sc, run = run, hit.sc = m.sc[run], hit = hit, count = count,
+                cell.start = cell.start))
+  }
   start <- .run_starts(m.sc, mj)
   run <- which(start)
   hit.sc <- m.sc[run]
@@ -388,9 +401,9 @@
     gu[i] <- sum(d[[6L]])
     # The library adds each break's (false positive + false negative) +
     # imprecision, then the guesses' flags, which are all 0 where there are
-    # breaks and every guess is checked in range; were one not, the entry
-    # gives the total.
-    total[i] <- if (any(d[[6L]] != 0)) native(r)
+    # breaks and every guess is checked in range; were one not (their sum,
+    # of 0s and 1s, above 0), the entry gives the total.
+    total[i] <- if (gu[i] != 0) native(r)
                 else .sequential_sum((d[[3L]] + d[[4L]]) + d[[5L]])
   }
   out$n.breaks[a] <- nb.of.seq[sc.seq[a]]
@@ -411,7 +424,9 @@
 # are taken from and given back to the memory R already has, where vectors
 # of tens of millions of elements would each be mapped fresh from the system
 # (and their pages faulted in one by one), which costs more than the
-# scoring itself and holds many times the input at once.
+# scoring itself and holds many times the input at once. (Half a million
+# holds 8 MB less at the peak of 3 million guess rows, but makes later runs
+# 15% slower there and at 20 x 1e6 bases.)
 .chunk_guesses <- 1048576L
 
 # The scorings in consecutive runs of about .chunk_guesses guesses each,

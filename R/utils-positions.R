@@ -33,7 +33,7 @@
     return(list(status = 0L, index = integer(), value = x[0L], order = NULL))
   keys <- if (is.null(group)) list() else if (is.list(group)) unname(group) else list(group)
   # One sort of the known elements by the keys and the position, stable.
-  o <- do.call(base::order, c(keys, list(x, na.last = NA, method = "radix")))
+  o <- .order_known(keys, x)
   k <- length(o)
   xo <- x[o]
   # Out of range: tested whole first, and found element by element only
@@ -62,6 +62,21 @@
   }
   if (is.na(at)) return(list(status = 0L, index = integer(), value = x[0L], order = o))
   list(status = 2L, index = o[c(at - 1L, at)], value = xo[at], order = o)
+}
+
+# The order of the elements by the keys (a list of vectors) and then x,
+# radix and stable, those with NA in x or a key left out: the order of
+# order(..., na.last = NA, method = "radix"). R's order() takes about three
+# times as long to leave them out as to sort them last, so they are sorted
+# last and dropped after.
+.order_known <- function(keys, x) {
+  o <- do.call(base::order, c(keys, list(x, method = "radix")))
+  if (anyNA(x) || any(vapply(keys, anyNA, NA))) {
+    na <- is.na(x)
+    for (k in keys) na <- na | is.na(k)
+    o <- o[!na[o]]
+  }
+  o
 }
 
 # Sorted positions all pass the checks: the first at lower (the first base)

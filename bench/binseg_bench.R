@@ -15,9 +15,8 @@
 source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
                  "args.R"))
 smoke <- "--smoke" %in% args
-lib <- opt("lib")
 out_dir <- opt("out")
-suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
+attach_seamloss()
 
 sizes <- if (smoke) c(1e3, 2e3) else c(1e4, 1e5, 1e6)
 binseg <- segmenter("binseg")$fun

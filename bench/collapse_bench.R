@@ -14,11 +14,10 @@
 source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
                  "args.R"))
 quick <- "--quick" %in% args
-lib <- opt("lib")
 out_dir <- opt("out", "bench/results/raw")
 self <- normalizePath(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1]))
 scale <- file.path(dirname(self), "scale_bench.R")
-suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
+attach_seamloss()
 if (!requireNamespace("collapse", quietly = TRUE)) {
   message("collapse_bench: collapse is not installed; nothing to measure")
   quit(save = "no")

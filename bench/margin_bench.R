@@ -14,26 +14,11 @@
 source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
                  "args.R"))
 smoke <- "--smoke" %in% args
-lib <- opt("lib")
 out_dir <- opt("out")
-suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
+attach_seamloss()
 
 # The shape as bench/scale_bench.R makes it.
-nested_set <- function(n.seq, n.mod, len.range, max.breaks) {
-  ids <- sprintf("s%06d", seq_len(n.seq))
-  len <- sample(len.range[1]:len.range[2], n.seq, replace = TRUE)
-  nb <- sample(0:max.breaks, n.seq, replace = TRUE)
-  true <- lapply(seq_len(n.seq), function(s) sort(sample.int(len[s] - 1L, nb[s])))
-  path <- vapply(len, function(n) sample.int(n - 1L, n.mod - 1L), integer(n.mod - 1L))
-  path <- matrix(path, nrow = n.mod - 1L)
-  k <- rep.int(seq_len(n.mod - 1L), seq_len(n.mod - 1L))
-  within <- sequence(seq_len(n.mod - 1L))
-  per <- length(k) + 1L
-  list(breaks = data.frame(sequence = rep(ids, nb), position = unlist(true)),
-       guesses = data.frame(sequence = rep(ids, each = per), model = rep.int(c(0L, k), n.seq),
-                            position = as.vector(rbind(NA_integer_, path[within, , drop = FALSE]))),
-       last.base = data.frame(sequence = ids, last.base = len))
-}
+source(file.path(bench_dir, "nested_set.R"))
 
 # The rival: the definitions, one pair at a time, base by base where they
 # speak of bases (the sums in the order of the segments, as the package

@@ -14,9 +14,8 @@
 source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])),
                  "args.R"))
 smoke <- "--smoke" %in% args
-lib <- opt("lib")
 out_dir <- opt("out")
-suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
+attach_seamloss()
 
 set.seed(7)
 n.seq <- if (smoke) 50L else 10000L

@@ -16,8 +16,7 @@ dir.create(out_dir, recursive = TRUE, showWarnings = FALSE)
 suppressPackageStartupMessages(library(bench))
 
 # ---- the functions under test ------------------------------------------------
-lib <- opt("lib")
-suppressPackageStartupMessages(library(seamLoss, lib.loc = if (nzchar(lib)) lib else NULL))
+attach_seamloss()
 pkg_seamLoss <- seamLoss::seamLoss
 pkg_errorDetails <- seamLoss::errorDetails
 source_of_package <- sprintf("seamLoss %s, installed in %s", packageVersion("seamLoss"),

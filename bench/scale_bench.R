@@ -88,26 +88,7 @@ shapes <- list(
     sizes = c(25000, 50000, 1e5), quick = c(20, 40),
     funs = "penaltyCrossValidation"))
 
-ids_of <- function(n) sprintf("s%06d", seq_len(n))
-
-# A data set of n sequences with a nested path of n.mod models each (model
-# 0 is one row with position NA, model k holds the first k guesses of the
-# path), in long format.
-nested_set <- function(n.seq, n.mod, len.range, max.breaks) {
-  ids <- ids_of(n.seq)
-  len <- sample(len.range[1]:len.range[2], n.seq, replace = TRUE)
-  nb <- sample(0:max.breaks, n.seq, replace = TRUE)
-  true <- lapply(seq_len(n.seq), function(s) sort(sample.int(len[s] - 1L, nb[s])))
-  path <- vapply(len, function(n) sample.int(n - 1L, n.mod - 1L), integer(n.mod - 1L))
-  path <- matrix(path, nrow = n.mod - 1L)
-  k <- rep.int(seq_len(n.mod - 1L), seq_len(n.mod - 1L))
-  within <- sequence(seq_len(n.mod - 1L))
-  per <- length(k) + 1L
-  list(breaks = data.frame(sequence = rep(ids, nb), position = unlist(true)),
-       guesses = data.frame(sequence = rep(ids, each = per), model = rep.int(c(0L, k), n.seq),
-                            position = as.vector(rbind(NA_integer_, path[within, , drop = FALSE]))),
-       last.base = data.frame(sequence = ids, last.base = len))
-}
+source(file.path(bench_dir, "nested_set.R"))
 
 # Models as separate draws: model m of sequence s holds a random number of
 # random guesses (a row with position NA when it holds none).
@@ -216,8 +197,9 @@ floor_loop <- function(sp) {
 }
 
 # What a user writes without the toolkit: the tables split by sequence,
-# each sequence's guesses split by model, and seamLoss() once per pair.
-plain_loop <- function(d) {
+# each sequence's guesses split by model, and score() once per pair (its
+# guesses without the NA of an empty model).
+pair_loop <- function(d, score) {
   lb <- d$last.base
   f.b <- factor(d$breaks$sequence, levels = lb$sequence)
   f.g <- factor(d$guesses$sequence, levels = lb$sequence)
@@ -228,11 +210,14 @@ plain_loop <- function(d) {
   out <- vector("list", nrow(lb))
   for (s in seq_len(nrow(lb))) {
     per <- split(gp[[s]], gm[[s]])
-    out[[s]] <- vapply(per, function(x) seamLoss(b[[s]], x[!is.na(x)], last[s]), 0,
+    out[[s]] <- vapply(per, function(x) score(b[[s]], x[!is.na(x)], last[s]), 0,
                        USE.NAMES = FALSE)
   }
   unlist(out, use.names = FALSE)
 }
+
+# seamLoss() once per pair.
+plain_loop <- function(d) pair_loop(d, seamLoss)
 
 # The same loop for every component: errorDetails() once per pair, its
 # components summed per pair as a user would. Its total is base R's sum of
@@ -242,22 +227,7 @@ details_total <- function(breaks, guess, last.base) {
   d <- errorDetails(breaks, guess, last.base)
   sum(c(sum(d$false.positive), sum(d$false.negative), sum(d$imprecision), sum(d$guess.unidentified)))
 }
-details_loop <- function(d) {
-  lb <- d$last.base
-  f.b <- factor(d$breaks$sequence, levels = lb$sequence)
-  f.g <- factor(d$guesses$sequence, levels = lb$sequence)
-  b <- split(d$breaks$position, f.b)
-  gp <- split(d$guesses$position, f.g)
-  gm <- split(d$guesses$model, f.g)
-  last <- lb$last.base
-  out <- vector("list", nrow(lb))
-  for (s in seq_len(nrow(lb))) {
-    per <- split(gp[[s]], gm[[s]])
-    out[[s]] <- vapply(per, function(x) details_total(b[[s]], x[!is.na(x)], last[s]), 0,
-                       USE.NAMES = FALSE)
-  }
-  unlist(out, use.names = FALSE)
-}
+details_loop <- function(d) pair_loop(d, details_total)
 
 # data.table grouping by sequence and model, seamLoss() per group; the
 # guesses are a data.table already (made with the input, not timed).
@@ -326,7 +296,7 @@ measure <- function(shape, fun, n, input, prof_file = NULL) {
   input_mb <- as.numeric(object.size(d[setdiff(names(d), "dt")])) / 2^20
   # The rivals byte-compiled beforehand, as the package's functions are, so
   # that the first run does not time (or count the memory of) the compiler.
-  for (f in c("floor_split", "floor_loop", "plain_loop", "details_total", "details_loop",
+  for (f in c("floor_split", "floor_loop", "pair_loop", "plain_loop", "details_total", "details_loop",
               "dt_group", "split_int"))
     assign(f, compiler::cmpfun(get(f)), envir = globalenv())
   run <- runner(shape, fun, d)

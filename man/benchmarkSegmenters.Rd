@@ -173,7 +173,7 @@ holds the message in \code{error} and \code{NA} scores, and the sums leave it ou
 and count it in \code{n.failed}. Nothing else stops. Runs stopped at the
 time limit, runs that leave a sink wrong and the runs of a future whose
 worker or job died are recorded so too (see Lost workers and time
-limits). "When a run fails" in \code{vignette("seamLoss", package = "seamLoss")} has the rules.
+limits). "When a run fails" in \code{vignette("running-benchmarks", package = "seamLoss")} has the rules.
 }
 
 \section{Least error at an end of the grid}{
@@ -203,7 +203,8 @@ Every run (one sequence, one parameter value) starts from a random-number
 stream of its own, drawn from \code{seed}, so the results are the same, bit
 for bit but for the \code{seconds} column, under every plan and number of
 workers, and the session's own random-number state is left as it was.
-"Random numbers and reproducibility" in the vignette says which stream
+"Random numbers and reproducibility" in \code{vignette("running-benchmarks")}
+says which stream
 each run gets.
 }
 
@@ -223,7 +224,7 @@ worker can, the call stops before any task with an error of class
 through progressr, one step per task, once progress handlers are enabled
 (e.g. \code{progressr::handlers(global = TRUE)}); under a batch scheduler it
 arrives as each job's results are collected, not live. "Parallel runs
-and progress" in the vignette has the details.
+and progress" in \code{vignette("running-benchmarks")} has the details.
 }
 
 \section{Lost workers and time limits}{
@@ -259,7 +260,7 @@ are put back. What cannot be put back: the values of existing global
 variables a method changed, namespaces it loaded, devices or
 connections of the session it closed, graphics parameters, files it
 wrote and processes it started. "Lost workers, time limits and what a
-run leaves behind" in the vignette has the rules.
+run leaves behind" in \code{vignette("running-benchmarks")} has the rules.
 }
 
 \section{Batch schedulers}{
@@ -268,7 +269,8 @@ For SLURM the package ships a job template,
 \code{system.file("templates", "slurm.tmpl", package = "seamLoss")}, for
 \code{future::plan(future.batchtools::batchtools_slurm, template = , resources = list(partition = , walltime = , memory = ))}: it runs each
 job with the R and the library paths of the session that submitted it.
-"On a cluster" in the vignette says how to adapt it and how to use the
+"On a cluster" in \code{vignette("running-benchmarks")} says how to adapt it
+and how to use the
 templates of other schedulers (SGE, LSF, PBS/Torque).
 }
 

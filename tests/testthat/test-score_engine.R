@@ -48,3 +48,42 @@ test_that("scorings of many breaks score as the plain model does, alone or besid
     }
   }
 })
+
+test_that("runs counted in a table by key and runs found by neighbours give the same scores and errors", {
+  # The sorted rows' runs (pairs of the guesses, sequences of the breaks)
+  # and the matching's cells are counted in a table indexed by key where the
+  # keys are few, else compared with their neighbours: every result, and
+  # every refusal, the same both ways.
+  # Repeats are looked for run by run where the runs are long, else among
+  # neighbours: forced each way with the table, then the other way.
+  by <- function(table, expr) {
+    local_internal(.keys_by_table = function(n.keys, n) table,
+                   .long_runs = if (table) 0 else Inf)
+    tryCatch(expr, error = function(e) list(class(e), conditionMessage(e), e$index))
+  }
+  for (seed in 1:30) {
+    d <- engine_case(seed, sample(c(2L, 6L, 64L), 1), every = seed %% 5L == 0L)
+    set.seed(seed)
+    g <- d$guesses
+    g$model <- sample(c(1, 2.5, 1e6, NA), 4)[g$model]
+    if (seed %% 3L == 0L) g <- g[-sample(nrow(g), 2), ]
+    if (seed %% 4L == 0L) {
+      # A repeat, or a position beyond its sequence, planted in one row.
+      i <- sample(which(!is.na(g$position)), 1)
+      g <- rbind(g, g[i, ])
+      if (seed %% 2L == 0L) g$position[nrow(g)] <- d$len[[g$sequence[i]]]
+    }
+    for (missing in c("no.guesses", "drop")) {
+      run <- function() seamLossDataset(d$breaks, g, d$last.base, missing = missing)
+      expect_identical(by(TRUE, run()), by(FALSE, run()), info = paste(seed, missing))
+      # And the breaks, with a repeat planted.
+      if (seed %% 4L == 0L && nrow(d$breaks)) {
+        b <- d$breaks[c(seq_len(nrow(d$breaks)), sample(nrow(d$breaks), 1)), ]
+        run <- function() seamLossDataset(b, d$guesses, d$last.base, missing = missing)
+        got <- by(TRUE, run())
+        expect_identical(got, by(FALSE, run()), info = paste(seed, missing))
+        expect_identical(got[[1L]][1L], "seamLoss_position_error")
+      }
+    }
+  }
+})

@@ -167,11 +167,9 @@ plot_results <- local({
   cache <- NULL
   function() {
     if (!is.null(cache)) return(cache)
-    p <- simulatedProfiles
-    path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
-    ds <- seamLossDataset(p$breaks, path$guesses, p$last.base)
-    cache <<- list(p = p, path = path, ds = ds, pe = penaltyError(path$costs, ds),
-                   cv = penaltyCrossValidation(path$costs, ds, folds = 4, seed = 1),
+    r <- simulated_results()
+    p <- r$p
+    cache <<- c(r, list(
                    # binseg beside k evenly spaced guesses, whose totals reach
                    # a hundred times the least.
                    b = benchmarkSegmenters(p$signal, p$breaks, p$last.base, seed = 1,
@@ -180,7 +178,7 @@ plot_results <- local({
                                                n <- nrow(signal)
                                                signal$position[unique(round(seq_len(parameter) *
                                                                               n / (parameter + 1)))]
-                                             }, c(0, 1, 2, 4, 8, 16, 32, 64)))))
+                                             }, c(0, 1, 2, 4, 8, 16, 32, 64))))))
     cache
   }
 })

@@ -7,18 +7,18 @@ print_results <- local({
   cache <- NULL
   function() {
     if (!is.null(cache)) return(cache)
-    p <- simulatedProfiles
-    path <- binarySegmentation(p$signal, max.breaks = 6, costs = TRUE)
-    ds <- seamLossDataset(p$breaks, path$guesses, p$last.base)
+    r <- simulated_results()
+    p <- r$p
+    path <- r$path
+    ds <- r$ds
     # Two methods with long names, so that the tables have method columns.
     long <- "a method with a name far longer than any column"
     costs <- rbind(transform(path$costs, method = "binseg"), transform(path$costs, method = long))
     scores <- rbind(transform(ds$by.sequence, method = "binseg"),
                     transform(ds$by.sequence, method = long))
-    pe <- penaltyError(path$costs, ds)
-    cache <<- list(p = p, path = path, ds = ds, pe = pe,
+    cache <<- list(p = p, path = path, ds = ds, pe = r$pe,
                    pe2 = penaltyError(costs, scores),
-                   cv = penaltyCrossValidation(path$costs, ds, folds = 4, seed = 1),
+                   cv = r$cv,
                    cv2 = penaltyCrossValidation(costs, scores, folds = 4, seed = 1),
                    b = benchmarkSegmenters(p$signal, p$breaks, p$last.base, methods = "binseg",
                                            seed = 1))

@@ -86,3 +86,17 @@ test_that("the first index where a test holds is found block by block as which()
     expect_identical(seamLoss:::.first_where(n, function(i) x[i]), which(x)[1L])
   }
 })
+
+test_that("the sort of the known positions is order()'s with NA left out", {
+  # Sorted last and dropped after, the order is the one R gives when it
+  # leaves the NA rows out itself: with none, with NA in the positions, in
+  # a key, or both; one key, two, or none.
+  set.seed(11)
+  for (i in 1:60) {
+    n <- sample(c(0L, 1L, 5L, 200L), 1)
+    x <- sample(c(1:20, if (i %% 2L) NA), n, replace = TRUE)
+    keys <- lapply(seq_len(i %% 3L), function(k) sample(c(1:4, if (i %% 5L == 0L) NA), n, replace = TRUE))
+    want <- do.call(order, c(keys, list(x, na.last = NA, method = "radix")))
+    expect_identical(seamLoss:::.order_known(keys, x), want, info = i)
+  }
+})
