@@ -380,18 +380,24 @@
 # The first pass's sort and test for repeats of positions x grouped by one
 # vector of whole numbers from 1 to n.keys: the order of the rows by group
 # and position, NA positions left out (`order`, as .position_check() sorts
-# them), the sorted positions (`x.o`) and groups (`g.o`), the runs of the
+# them), the sorted positions (`x.o`) and groups (`g.o`, NULL where they
+# were not needed), the runs of the
 # groups (`runs`, .sorted_runs()), and `status` 2 where some group holds a
 # position twice, else 0. Which rows repeat is left to .position_check().
 # Where the runs are long, each is tested for ascending strictly, a test
 # that holds no vector; short ones are compared with their neighbours.
 .sorted_repeats <- function(x, group, n.keys) {
   o <- .order_known(list(group), x)
-  g.o <- group[o]
   x.o <- x[o]
-  runs <- .sorted_runs(g.o, n.keys)
+  # Keys counted in a table are counted as well unsorted; the sorted groups
+  # are then made only where they are compared.
+  by.table <- .keys_by_table(n.keys, length(o))
+  g.o <- if (by.table) NULL else group[o]
+  runs <- .sorted_runs(if (!by.table) g.o else if (anyNA(x)) group[!is.na(x)] else group, n.keys)
   len <- runs$len
-  repeated <- if (length(len) * .long_runs <= length(o)) {
+  long.runs <- length(len) * .long_runs <= length(o)
+  if (!long.runs && is.null(g.o)) g.o <- group[o]
+  repeated <- if (long.runs) {
     last <- cumsum(len)
     first <- last - (len - 1L)
     long <- which(len > 1L)
@@ -525,9 +531,14 @@
   if (is.integer(v)) {
     r <- range(v)
     if (!anyNA(r) && r[1L] > -.int_max && r[2L] - as.double(r[1L]) < max(4 * n, 65536)) {
-      code <- v - (r[1L] - 1L)
+      # Values from 1 are their own codes, and where every value of the
+      # range is present each code is its place: no vector as long as v is
+      # made for either.
+      plain <- r[1L] == 1L && is.null(attributes(v))
+      code <- if (plain) v else v - (r[1L] - 1L)
       present <- tabulate(code, r[2L] - r[1L] + 1L) > 0L
-      return(list(values = which(present) + (r[1L] - 1L), index = cumsum(present)[code]))
+      return(list(values = which(present) + (r[1L] - 1L),
+                  index = if (plain && all(present)) code else cumsum(present)[code]))
     }
   }
   u <- sort(unique(v), method = "radix", na.last = TRUE)

@@ -33,7 +33,8 @@
   # matching their guesses here.
   alone <- n.breaks > .steps_max & n.breaks <= 4 * n.guesses
   if (any(alone))
-    return(.score_engine_alone(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one))
+    return(.score_engine_alone(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one,
+                              nb.of.seq, n.guesses))
 
   reg <- .engine_regions(last.base, b.pos, b.seq)
   g.seq <- sc.seq[g.sc]
@@ -356,8 +357,10 @@
 # The scorings marked `alone` scored one by one through the .Call entry
 # (the components of errorDetails() summed as sum() adds them, the total
 # added up from them as the library adds them), the others by
-# .score_engine().
-.score_engine_alone <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one) {
+# .score_engine(), which gives the breaks of each sequence (nb.of.seq) and
+# the guesses of each scoring (n.guesses) as it counted them.
+.score_engine_alone <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq, alone, in.one,
+                                nb.of.seq, n.guesses) {
   n.sc <- length(sc.seq)
   rest <- which(!alone)
   if (length(rest)) {
@@ -377,8 +380,6 @@
                 false.negative = double(n.sc), imprecision = double(n.sc),
                 guess.unidentified = double(n.sc), total = double(n.sc))
   }
-  nb.of.seq <- tabulate(b.seq, length(last.base))
-  n.guesses <- tabulate(g.sc, n.sc)
   details <- .errorDetails_entry
   slice <- .scoring_slices(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
   native <- .native_total_of(slice, last.base, sc.seq, nb.of.seq, n.guesses)

@@ -74,6 +74,13 @@ def _positions(x: Any, n: int, arg: str) -> List[int]:
     """Sorted distinct positions from 1 to n - 1, refused otherwise."""
     if x is None:
         return []
+    # Plain ints pass with checks of the whole list; anything else, or any
+    # failed check, goes through the per-position diagnosis below.
+    v = x.tolist() if isinstance(x, np.ndarray) else x
+    if type(v) is list and all(type(e) is int for e in v):
+        s = sorted(v)
+        if not s or (s[0] >= 1 and s[-1] < n and len(set(s)) == len(s)):
+            return s
     if isinstance(x, (str, bytes)) or not hasattr(x, "__len__"):
         raise ArgumentTypeError("'%s' must be a list of positions" % arg, arg)
     out = [_whole(v, "'%s'" % arg) for v in (x.tolist() if hasattr(x, "tolist") else x)]
@@ -121,51 +128,71 @@ def _c2(x: int) -> int:
 
 
 def _segment_scores(T: List[int], X: List[int], n: int) -> Any:
-    """Covering of T's segmentation by X's, and their Rand index."""
+    """Covering of T's segmentation by X's, and their Rand index, in one
+    walk over the pairs of overlapping segments."""
     gb = [0] + X + [n]                       # guess segment j is (gb[j], gb[j+1]]
     cover = 0.0
     same_ag = 0
-    bounds = [0] + T + [n]
-    for lo, hi in zip(bounds, bounds[1:]):
+    same_a = 0
+    # Every guessed segment is entered once as j moves on: same_g there.
+    same_g = gb[1] * (gb[1] - 1) // 2
+    j = 0
+    lo = 0
+    for hi in T + [n]:
         length = hi - lo
-        j1 = bisect.bisect_right(X, lo)      # guesses <= lo
-        j2 = bisect.bisect_right(X, hi - 1)  # guesses < hi
-
-        def jac(j):
-            s0, s1 = gb[j], gb[j + 1]
-            inter = min(hi, s1) - max(lo, s0)
-            return inter / (length + (s1 - s0) - inter), inter
-        first, i1 = jac(j1)
-        last, i2 = jac(j2)
-        best = max(first, last)
-        inside = j2 - j1 - 1
-        if inside > 0:
-            seg = [gb[j + 1] - gb[j] for j in range(j1 + 1, j2)]
-            best = max(best, max(seg) / length)
-            same_ag += sum(_c2(s) for s in seg)
-        same_ag += _c2(length) if j1 == j2 else _c2(i1) + _c2(i2)
+        same_a += length * (length - 1) // 2
+        if gb[j + 1] <= lo:
+            j += 1
+            g = gb[j + 1] - gb[j]
+            same_g += g * (g - 1) // 2
+        best = 0.0
+        while True:
+            glo, ghi = gb[j], gb[j + 1]
+            inter = (hi if hi < ghi else ghi) - (lo if lo > glo else glo)
+            jac = inter / (length + (ghi - glo) - inter)
+            if jac > best:
+                best = jac
+            same_ag += inter * (inter - 1) // 2
+            if ghi >= hi:
+                break
+            j += 1
+            g = gb[j + 1] - gb[j]
+            same_g += g * (g - 1) // 2
         cover += length * best
-    same_a = sum(_c2(b - a) for a, b in zip(bounds, bounds[1:]))
-    same_g = sum(_c2(b - a) for a, b in zip(gb, gb[1:]))
+        lo = hi
     total = float(n) * (n - 1) / 2
     rand = (total - float(same_a) - float(same_g) + 2 * float(same_ag)) / total if total > 0 \
         else NAN
     return cover / n, rand
 
 
+def _far(A: List[int], B: List[int]) -> int:
+    """The largest distance from a point of A to its nearest of B, both
+    sorted and B not empty, in one merge."""
+    worst = 0
+    i = 0
+    k = len(B)
+    for a in A:
+        while i < k and B[i] < a:
+            i += 1
+        if i == k:
+            d = a - B[k - 1]
+        elif i == 0:
+            d = B[0] - a
+        else:
+            d = B[i] - a
+            e = a - B[i - 1]
+            if e < d:
+                d = e
+        if d > worst:
+            worst = d
+    return worst
+
+
 def _hausdorff(T: List[int], X: List[int]) -> float:
     if not T or not X:
         return NAN
-
-    def far(A, B):
-        worst = 0
-        for a in A:
-            i = bisect.bisect_left(B, a)
-            d = min(abs(B[i] - a) if i < len(B) else math.inf,
-                    abs(a - B[i - 1]) if i > 0 else math.inf)
-            worst = max(worst, d)
-        return worst
-    return float(max(far(T, X), far(X, T)))
+    return float(max(_far(T, X), _far(X, T)))
 
 
 def _mean(values: List[float]) -> float:
@@ -179,7 +206,33 @@ def _mean(values: List[float]) -> float:
 
 def _one(sets: List[List[int]], X: List[int], n: int, margin: int,
          start: bool) -> Dict[str, float]:
+    return dict(zip(SCORES, _scores(sets, X, n, margin, start)))
+
+
+def _scores(sets: List[List[int]], X: List[int], n: int, margin: int, start: bool) -> Any:
+    """The scores in the order of SCORES."""
     s = 1 if start else 0
+    if len(sets) == 1:
+        # One annotator: its scores as they stand (the mean of one value is
+        # that value: x / 1 is x, NaN stays NaN).
+        T = sets[0]
+        m = _matched(T, X, margin)
+        precision = (m + s) / (len(X) + s) if len(X) + s > 0 else NAN
+        recall = (m + s) / (len(T) + s) if len(T) + s > 0 else NAN
+        cover, rand = _segment_scores(T, X, n)
+        haus = float(max(_far(T, X), _far(X, T))) if T and X else NAN
+    else:
+        precision, recall, cover, haus, rand = _several(sets, X, n, margin, s)
+    if math.isnan(precision) or math.isnan(recall):
+        f1 = NAN
+    elif precision + recall > 0:
+        f1 = 2 * precision * recall / (precision + recall)
+    else:
+        f1 = 0.0
+    return precision, recall, f1, cover, haus, rand
+
+
+def _several(sets: List[List[int]], X: List[int], n: int, margin: int, s: int) -> Any:
     union = sorted(set().union(*sets))
     mu = _matched(union, X, margin)
     precision = (mu + s) / (len(X) + s) if len(X) + s > 0 else NAN
@@ -191,15 +244,7 @@ def _one(sets: List[List[int]], X: List[int], n: int, margin: int,
         covers.append(c)
         rands.append(r)
         hauss.append(_hausdorff(T, X))
-    recall = _mean(recalls)
-    if math.isnan(precision) or math.isnan(recall):
-        f1 = NAN
-    elif precision + recall > 0:
-        f1 = 2 * precision * recall / (precision + recall)
-    else:
-        f1 = 0.0
-    return {"precision": precision, "recall": recall, "f1": f1, "covering": _mean(covers),
-            "hausdorff": _mean(hauss), "rand_index": _mean(rands)}
+    return precision, _mean(recalls), _mean(covers), _mean(hauss), _mean(rands)
 
 
 def margin_scores(breaks: Any, guesses: Any, last_base: Any, margin: int = 5,
@@ -287,6 +332,84 @@ def _text(v: Any) -> str:
     return str(v)
 
 
+def _plain_column(pd: Any, col: Any) -> bool:
+    """Integer or all-string columns: grouped on whole arrays."""
+    if not isinstance(col.dtype, np.dtype):
+        return False
+    kind = col.dtype.kind
+    if kind in "iu":
+        return True
+    return kind == "O" and pd.api.types.infer_dtype(col, skipna=False) == "string"
+
+
+_BIG = 2 ** 52
+
+
+def _rows_fast(pd: Any, df: Any, key_cols: List[str], where: Dict[str, int], fb: Any,
+               n: Any) -> Any:
+    """Positions by (sequence index, key) in the order the pairs first
+    appear, sorted and checked on whole columns; None when the columns are
+    not plain or any check fails, the rows then diagnosed one by one."""
+    col = df["sequence"]
+    if not _plain_column(pd, col):
+        return None
+    codes, uniq = pd.factorize(col)
+    if len(codes) and codes.min() < 0:
+        return None
+    idx = [where.get(_text(v), -1) for v in uniq.tolist()]
+    if any(i < 0 for i in idx):
+        return None
+    sidx = np.asarray(idx, dtype=np.int64)[codes] if len(codes) else np.zeros(0, np.int64)
+    combined = sidx
+    key_codes, key_values = [], []
+    for c in key_cols:
+        kcol = df[c]
+        if not _plain_column(pd, kcol):
+            return None
+        kc, ku = pd.factorize(kcol)
+        if len(kc) and kc.min() < 0:
+            return None
+        key_codes.append(kc)
+        key_values.append(ku.tolist())
+        combined = pd.factorize(combined * len(ku) + kc)[0].astype(np.int64)
+    gid = pd.factorize(combined)[0] if len(combined) else np.zeros(0, np.int64)
+    pcol = df["position"]
+    kind = pcol.dtype.kind if isinstance(pcol.dtype, np.dtype) else "O"
+    if kind in "iu":
+        vals = pcol.to_numpy()
+        if len(vals) and (vals.max() >= _BIG or (kind == "i" and vals.min() <= -_BIG)):
+            return None
+        vals = vals.astype(np.int64)
+        valid = None
+    elif kind == "f":
+        vals = pcol.to_numpy()
+        valid = ~np.isnan(vals)
+        vals = vals[valid]
+        if not (np.abs(vals) < _BIG).all() or not (vals == np.floor(vals)).all():
+            return None
+        vals = vals.astype(np.int64)
+    else:
+        return None
+    gv = gid if valid is None else gid[valid]
+    sv = sidx if valid is None else sidx[valid]
+    p = vals - fb[sv] + 1
+    if not ((p >= 1) & (p < n[sv])).all():
+        return None
+    order = np.lexsort((p, gv))
+    ps, gs = p[order], gv[order]
+    if ((ps[1:] == ps[:-1]) & (gs[1:] == gs[:-1])).any():
+        return None
+    n_groups = int(gid.max()) + 1 if len(gid) else 0
+    first = np.unique(gid, return_index=True)[1]
+    ends = np.cumsum(np.bincount(gs, minlength=n_groups)).tolist()
+    pl = ps.tolist()
+    first_k = [[vals_k[i] for i in kc[first].tolist()]
+               for kc, vals_k in zip(key_codes, key_values)]
+    keys = list(zip(*first_k)) if first_k else [()] * n_groups
+    return dict(zip(zip(sidx[first].tolist(), keys),
+                    [pl[lo:hi] for lo, hi in zip([0] + ends[:-1], ends)]))
+
+
 def _table(pd: Any, breaks: Any, guesses: Any, last_base: Any, margin: int, start: bool,
            model: Any, missing: str) -> Any:
     models = [model] if isinstance(model, str) else list(model)
@@ -335,12 +458,22 @@ def _table(pd: Any, breaks: Any, guesses: Any, last_base: Any, margin: int, star
             lst.append(_whole(p, "'%s' column 'position'" % arg) - fb[where[s]] + 1)
         return out
     named = "annotator" in breaks.columns
-    bt = rows_of(breaks, "breaks", ["annotator"] if named else [])
-    gt = rows_of(guesses, "guesses", models)
+    bkeys = ["annotator"] if named else []
+    bt: Any = None
+    gt: Any = None
+    if max([abs(v) for v in lb + fb] + [0]) < _BIG:
+        fb_a, n_a = np.asarray(fb, dtype=np.int64), np.asarray(n, dtype=np.int64)
+        bt = _rows_fast(pd, breaks, bkeys, where, fb_a, n_a)
+        if bt is not None:
+            gt = _rows_fast(pd, guesses, models, where, fb_a, n_a)
+    checked = gt is not None
+    if not checked:
+        bt = rows_of(breaks, "breaks", bkeys)
+        gt = rows_of(guesses, "guesses", models)
     by_seq: Dict[int, List[List[int]]] = {}
     # Each sequence's annotators in the order they first appear for it.
     for (s, key), pos in bt.items():
-        by_seq.setdefault(s, []).append(_positions(pos, n[s], "breaks"))
+        by_seq.setdefault(s, []).append(pos if checked else _positions(pos, n[s], "breaks"))
     mods = sorted({k for (_, k) in gt})
     pairs = []
     lost = []
@@ -358,20 +491,33 @@ def _table(pd: Any, breaks: Any, guesses: Any, last_base: Any, margin: int, star
         warnings.warn(MissingModelsWarning(
             "%d (sequence, model) pairs have no row in 'guesses': scored as having no guesses"
             % len(lost), pairs=lost), stacklevel=3)
-    out = []
+    cols = ["sequence"] + models + ["n_annotators", "n_guesses"] + list(SCORES) + ["missing"]
+    if not pairs:
+        return pd.DataFrame([], columns=cols)
+    data: List[List[Any]] = [[] for _ in cols]
+    nm = len(models)
+    model_cols = data[1:1 + nm]
+    score_cols = data[3 + nm:-1]
+    seq_col, ann_col, ng_col, miss_col = data[0], data[1 + nm], data[2 + nm], data[-1]
+    no_sets: List[List[int]] = [] if named else [[]]
     for s, k, lost_pair in pairs:
-        sets = by_seq.get(s, [] if named else [[]])
+        sets = by_seq.get(s, no_sets)
         if not sets:
             raise ArgumentValueError("'breaks' has no row for sequence '%s', which is scored: with "
                                      "an 'annotator' column every sequence needs the rows of its "
                                      "annotators" % seq[s], "breaks")
-        X = _positions(gt.get((s, k), []), n[s], "guesses")
-        r = _one(sets, X, n[s], margin, start)
-        row = {"sequence": seq_values[s]}
-        row.update(dict(zip(models, k)))
-        row.update({"n_annotators": len(sets), "n_guesses": len(X)})
-        row.update(r)
-        row["missing"] = lost_pair
-        out.append(row)
-    cols = ["sequence"] + models + ["n_annotators", "n_guesses"] + list(SCORES) + ["missing"]
-    return pd.DataFrame(out, columns=cols)
+        X = gt.get((s, k), [])
+        if not checked:
+            X = _positions(X, n[s], "guesses")
+        seq_col.append(seq_values[s])
+        for c, v in zip(model_cols, k):
+            c.append(v)
+        ann_col.append(len(sets))
+        ng_col.append(len(X))
+        for c, v in zip(score_cols, _scores(sets, X, n[s], margin, start)):
+            c.append(v)
+        miss_col.append(lost_pair)
+    if len(set(cols)) < len(cols):
+        # Names given twice: row dicts keep the last value of each name.
+        return pd.DataFrame([dict(zip(cols, r)) for r in zip(*data)], columns=cols)
+    return pd.DataFrame(dict(zip(cols, data)), columns=cols)
