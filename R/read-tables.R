@@ -389,14 +389,20 @@
 .sorted_repeats <- function(x, group, n.keys) {
   o <- .order_known(list(group), x)
   x.o <- x[o]
-  # Keys counted in a table are counted as well unsorted; the sorted groups
-  # are then made only where they are compared.
+  # Keys counted in a table are counted as well unsorted (the rows with NA
+  # positions taken off the count), and the sorted groups are not made:
+  # where neighbours are compared, the groups of the few equal positions
+  # are looked up through the order.
   by.table <- .keys_by_table(n.keys, length(o))
   g.o <- if (by.table) NULL else group[o]
-  runs <- .sorted_runs(if (!by.table) g.o else if (anyNA(x)) group[!is.na(x)] else group, n.keys)
+  runs <- if (by.table) {
+    count <- tabulate(group, n.keys)
+    if (length(o) < length(x)) count <- count - tabulate(group[which(is.na(x))], n.keys)
+    key <- which(count > 0L)
+    list(key = key, len = count[key])
+  } else .sorted_runs(g.o, n.keys)
   len <- runs$len
   long.runs <- length(len) * .long_runs <= length(o)
-  if (!long.runs && is.null(g.o)) g.o <- group[o]
   repeated <- if (long.runs) {
     last <- cumsum(len)
     first <- last - (len - 1L)
@@ -404,7 +410,8 @@
     any(vapply(long, function(r) is.unsorted(x.o[first[r]:last[r]], strictly = TRUE), NA))
   } else {
     at <- .equal_to_previous(x.o)
-    length(at) > 0L && any(g.o[at] == g.o[at - 1L])
+    length(at) > 0L && (if (is.null(g.o)) any(group[o[at]] == group[o[at - 1L]])
+                        else any(g.o[at] == g.o[at - 1L]))
   }
   list(status = if (repeated) 2L else 0L, order = o, x.o = x.o, g.o = g.o, runs = runs)
 }
@@ -533,12 +540,13 @@
     if (!anyNA(r) && r[1L] > -.int_max && r[2L] - as.double(r[1L]) < max(4 * n, 65536)) {
       # Values from 1 are their own codes, and where every value of the
       # range is present each code is its place: no vector as long as v is
-      # made for either.
-      plain <- r[1L] == 1L && is.null(attributes(v))
+      # made for the first, one (the codes) for the second.
+      bare <- is.null(attributes(v))
+      plain <- r[1L] == 1L && bare
       code <- if (plain) v else v - (r[1L] - 1L)
       present <- tabulate(code, r[2L] - r[1L] + 1L) > 0L
       return(list(values = which(present) + (r[1L] - 1L),
-                  index = if (plain && all(present)) code else cumsum(present)[code]))
+                  index = if (bare && all(present)) code else cumsum(present)[code]))
     }
   }
   u <- sort(unique(v), method = "radix", na.last = TRUE)

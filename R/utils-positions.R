@@ -72,9 +72,15 @@
 .order_known <- function(keys, x) {
   o <- do.call(base::order, c(keys, list(x, method = "radix")))
   if (anyNA(x) || any(vapply(keys, anyNA, NA))) {
-    na <- is.na(x)
-    for (k in keys) na <- na | is.na(k)
-    o <- o[!na[o]]
+    # Dropped block by block, so that the test of a long order holds no
+    # vector as long as it beside the order and what is kept of it.
+    kept <- lapply(.index_blocks(length(o)), function(i) {
+      oi <- o[i]
+      na <- is.na(x[oi])
+      for (k in keys) na <- na | is.na(k[oi])
+      oi[!na]
+    })
+    o <- if (length(kept)) unlist(kept, use.names = FALSE) else integer()
   }
   o
 }
