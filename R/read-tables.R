@@ -282,9 +282,10 @@
     return(NULL)
   pair.key <- c(pair.key, group[na])
   rm(group)
-  # Each sorted row's run, numbered from 1.
-  run <- rep.int(seq_along(runs$len), runs$len)
-  rm(runs)
+  # Each run's pair, numbered from 1, then each sorted row's (the runs
+  # renumbered before they are repeated, so that one vector as long as the
+  # rows is made).
+  run.pair <- seq_along(runs$len)
   if (length(na)) {
     po <- order(pair.key, method = "radix")
     pair.key <- pair.key[po]
@@ -292,8 +293,10 @@
     pair <- integer(length(po))
     pair[po] <- cumsum(first)
     pair.key <- pair.key[first]
-    run <- pair[run]
+    run.pair <- pair[run.pair]
   }
+  run <- rep.int(run.pair, runs$len)
+  rm(runs)
   pair.key <- pair.key - 1L
   list(pos = pos, group = run, pair.seq = pair.key %/% n.mod + 1L,
        pair.model = pair.key %% n.mod + 1L)

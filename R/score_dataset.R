@@ -199,6 +199,9 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   # scoring r = (s - 1) * n.mod + m then scoring sequence s on model m.
   n.missing <- n.seq - tabulate(g$pair.model, n.mod)
   pairs <- .scored_pairs(g, n.seq, n.mod, seqs, models, model.label, missing, call)
+  # Each guess's pair is now its scoring's (pairs$group): the one as long as
+  # the guesses is let go before the scoring.
+  g$group <- NULL
   sc.seq <- pairs$seq
   sc.model <- pairs$model
   g.sc <- pairs$group
