@@ -197,8 +197,13 @@
 # number of the (sequence, model) pair among the pairs with rows, NA
 # positions included (which declare a model without guesses), sorted by
 # sequence and model: pair.seq and pair.model. Nothing is held per pair that
-# has no row.
-.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
+# has no row. With runs.only = TRUE, guesses whose pairs fit in one integer key
+# come without `group`: the sorted rows fall in runs of one pair each, of
+# lengths `run.len`, run r of pair `run.pair[r]`, so that the caller makes
+# the vector of each row's pair (or of what it numbers the pairs as) once,
+# with rep.int() (.group_of_rows()).
+.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call,
+                               runs.only = FALSE) {
   # The range is first tested on the sorted rows, where each run of a group
   # needs only its first and last position tested. Where some position is
   # out of range, or a repeat is found (which a row out of range would come
@@ -206,17 +211,25 @@
   # the range tested first, row by row, to find the row to name; the first
   # pass's vectors are gone by then.
   checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
-                                     ranges.first = FALSE)
+                                     ranges.first = FALSE, runs.only = runs.only)
   if (is.null(checked))
     checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
-                                       ranges.first = TRUE)
+                                       ranges.first = TRUE, runs.only = runs.only)
   checked
+}
+
+# Each sorted row's pair of checked guesses g, numbered as `number` numbers
+# the pairs (by default as they come): from the runs where
+# .checked_positions() gave them, else from `group`.
+.group_of_rows <- function(g, number = NULL) {
+  if (is.null(g$group)) rep.int(if (is.null(number)) g$run.pair else number[g$run.pair], g$run.len)
+  else if (is.null(number)) g$group else number[g$group]
 }
 
 # One pass of .checked_positions(): with ranges.first = FALSE it gives
 # NULL where the table must be checked again with the range first.
 .checked_positions_pass <- function(df, arg, seqs, model.index, model.label, n.mod, call,
-                                    ranges.first) {
+                                    ranges.first, runs.only = FALSE) {
   s <- .position_sequences(df, arg, seqs, model.index, model.label, call)
   pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call = call)
   if (is.null(model.index) && anyNA(pos)) {
@@ -284,7 +297,7 @@
   rm(group)
   # Each run's pair, numbered from 1, then each sorted row's (the runs
   # renumbered before they are repeated, so that one vector as long as the
-  # rows is made).
+  # rows is made, or none where the caller takes the runs).
   run.pair <- seq_along(runs$len)
   if (length(na)) {
     po <- order(pair.key, method = "radix")
@@ -295,10 +308,11 @@
     pair.key <- pair.key[first]
     run.pair <- pair[run.pair]
   }
-  run <- rep.int(run.pair, runs$len)
-  rm(runs)
   pair.key <- pair.key - 1L
-  list(pos = pos, group = run, pair.seq = pair.key %/% n.mod + 1L,
+  if (runs.only)
+    return(list(pos = pos, pair.seq = pair.key %/% n.mod + 1L, pair.model = pair.key %% n.mod + 1L,
+                run.pair = run.pair, run.len = runs$len))
+  list(pos = pos, group = rep.int(run.pair, runs$len), pair.seq = pair.key %/% n.mod + 1L,
        pair.model = pair.key %% n.mod + 1L)
 }
 

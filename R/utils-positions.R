@@ -65,24 +65,13 @@
 }
 
 # The order of the elements by the keys (a list of vectors) and then x,
-# radix and stable, those with NA in x or a key left out: the order of
-# order(..., na.last = NA, method = "radix"). R's order() takes about three
-# times as long to leave them out as to sort them last, so they are sorted
-# last and dropped after.
+# radix and stable, those with NA in x or a key left out. order() leaves
+# them out itself where there are any: on millions of rows that is quicker,
+# and holds less, than sorting them last and dropping them after (which
+# makes a test and a copy of the order as long as it).
 .order_known <- function(keys, x) {
-  o <- do.call(base::order, c(keys, list(x, method = "radix")))
-  if (anyNA(x) || any(vapply(keys, anyNA, NA))) {
-    # Dropped block by block, so that the test of a long order holds no
-    # vector as long as it beside the order and what is kept of it.
-    kept <- lapply(.index_blocks(length(o)), function(i) {
-      oi <- o[i]
-      na <- is.na(x[oi])
-      for (k in keys) na <- na | is.na(k[oi])
-      oi[!na]
-    })
-    o <- if (length(kept)) unlist(kept, use.names = FALSE) else integer()
-  }
-  o
+  na.last <- if (anyNA(x) || any(vapply(keys, anyNA, NA))) NA else TRUE
+  do.call(base::order, c(keys, list(x, na.last = na.last, method = "radix")))
 }
 
 # Sorted positions all pass the checks: the first at lower (the first base)
