@@ -321,9 +321,10 @@
 .position_sequences <- function(df, arg, seqs, model.index, model.label, call) {
   x <- df[["sequence"]]
   s <- .match_sequence_ids(x, seqs$key, sprintf("'%s'", arg), call = call)
-  unknown <- which(is.na(s))
-  if (length(unknown)) {
-    i <- unknown[1L]
+  # anyNA() first: which(is.na()) would make two vectors as long as the
+  # table to find none.
+  if (anyNA(s)) {
+    i <- which(is.na(s))[1L]
     .abort("'%s' has %s for %s (row %d), which has no last base in 'last.base'",
            arg, arg, .position_where(.id_text(x[i]), model.index, model.label, i), i,
            call = call)
@@ -553,7 +554,8 @@
   if (!n || is.object(v) || !(is.integer(v) || is.double(v) || is.character(v) || is.logical(v)))
     return(NULL)
   if (is.integer(v)) {
-    r <- range(v)
+    # Not range(), which first copies v whole.
+    r <- c(min(v), max(v))
     if (!anyNA(r) && r[1L] > -.int_max && r[2L] - as.double(r[1L]) < max(4 * n, 65536)) {
       # Values from 1 are their own codes, and where every value of the
       # range is present each code is its place: no vector as long as v is

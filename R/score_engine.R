@@ -254,31 +254,54 @@
   total
 }
 
-# The totals of the scorings with many breaks (`many`), one scoring at a
-# time: its breaks' terms laid out in break order, 1 for a break no guess
-# hit and (count - 1) + imprecision for a hit one, then added one by one
-# (.sequential_sum()). The hit cells come in ascending cell order, so a
-# scoring's are one run of them.
+# The totals of the scorings with many breaks (`many`): each one's breaks'
+# terms laid out in break order, 1 for a break no guess hit and
+# (count - 1) + imprecision for a hit one, then added one by one
+# (.sequential_sums()), in batches of .term_batches(). The hit cells come
+# in ascending cell order, so a scoring's are one run of them.
 .engine_long_totals <- function(total, many, n.breaks, cells, nearest, n.sc) {
   if (!any(many)) return(total)
   hit.before <- cumsum(c(0L, tabulate(cells$hit.sc, n.sc)))
-  for (r in which(many)) {
-    at <- seq.int(hit.before[r] + 1L, length.out = hit.before[r + 1L] - hit.before[r])
-    term <- rep.int(1, n.breaks[r])
-    term[cells$hit[at] - cells$cell.start[r] + 1] <- (cells$count[at] - 1) + nearest[at]
-    total[r] <- .sequential_sum(term)
+  rows <- which(many)
+  for (batch in .term_batches(n.breaks[rows])) {
+    r.of <- rows[batch]
+    total[r.of] <- .sequential_sums(lapply(r.of, function(r) {
+      at <- seq.int(hit.before[r] + 1L, length.out = hit.before[r + 1L] - hit.before[r])
+      term <- rep.int(1, n.breaks[r])
+      term[cells$hit[at] - cells$cell.start[r] + 1] <- (cells$count[at] - 1) + nearest[at]
+      term
+    }))
   }
   total
 }
 
-# The sum of x as the library forms it: one IEEE double addition at a
-# time, from 0, in order. sum() and cumsum() accumulate in long double and
-# may round differently; a loop of R's `+` does not, and costs less per
-# element than a .C call's scoring of the same breaks.
-.sequential_sum <- function(x) {
-  s <- 0
-  for (v in x) s <- s + v
-  s
+# The sum of each vector of a list as the library forms its totals: one
+# IEEE double addition at a time, from 0, in order. sum(), colSums() and
+# cumsum() accumulate in long double and may round differently; rowsum()
+# adds each row into its group's sum in plain double, one row after
+# another, so the vectors of one length, laid side by side as the columns
+# of a matrix and summed as one group of rows, come out as a loop of R's
+# `+` would add each, in one pass in C.
+.sequential_sums <- function(x) {
+  len <- lengths(x)
+  out <- double(length(x))
+  for (l in unique(len[len > 0L])) {
+    of <- which(len == l)
+    m <- unlist(x[of], use.names = FALSE)
+    dim(m) <- c(l, length(of))
+    out[of] <- rowsum(m, rep.int(1L, l), reorder = FALSE)[1L, ]
+  }
+  out
+}
+
+# Consecutive batches of the scorings whose terms number `len`, as lists
+# of their places 1..length(len), each batch about .block_size terms: the
+# terms of a batch are held at once, a few MB however many scorings there
+# are.
+.term_batches <- function(len) {
+  if (!length(len)) return(list())
+  batch <- cumsum(as.double(len)) %/% .block_size
+  .split_by(seq_along(len), match(batch, unique(batch)), length(unique(batch)))
 }
 
 # The totals added up here, checked: a sample of those added up step by
@@ -291,7 +314,7 @@
   native <- .native_total_of(.scoring_slices(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses),
                              last.base, sc.seq, nb.of.seq, n.guesses)
   total <- .confirm_totals(total, which(by.steps), native)
-  total <- .confirm_totals(total, which(many), native)
+  total <- .confirm_totals(total, which(many), native, .long_sample(which(many)))
   if (any(total < 0))   # not reachable while the checks above hold
     .abort("the native scoring refused a checked scoring: status %s", -min(total))
   total
@@ -324,13 +347,19 @@
 
 # A sample of the totals added up here (rows), compared with the .C entry
 # (native(r) gives scoring r's); on any difference every one of them is
-# taken from the entry.
-.confirm_totals <- function(total, rows, native) {
-  sample <- rows[unique(round(seq(1, length(rows), length.out = min(length(rows), 8L))))]
+# taken from the entry. The sample is `size` rows spread evenly.
+.confirm_totals <- function(total, rows, native, size = 8L) {
+  sample <- rows[unique(round(seq(1, length(rows), length.out = min(length(rows), size))))]
   if (!identical(vapply(sample, native, 0), total[sample]))
     for (r in rows) total[r] <- native(r)
   total
 }
+
+# The sample for scorings of many breaks, each of which costs the entry
+# about as much to score again as it cost here: one in 64 of them, at least
+# 2 (the first and the last) and at most 8. A platform whose arithmetic
+# rounds otherwise shows in the long sums of any one of them.
+.long_sample <- function(rows) min(8L, max(2L, length(rows) %/% 64L))
 
 # Scorings with at most this many breaks have their totals added up one
 # break at a time for all of them at once; more breaks than this would take
@@ -384,28 +413,34 @@
   slice <- .scoring_slices(b.pos, g.pos, sc.seq, nb.of.seq, n.guesses)
   native <- .native_total_of(slice, last.base, sc.seq, nb.of.seq, n.guesses)
   # The scorings of one sequence come one after another: its breaks are
-  # sliced once for all of them.
+  # sliced once for all of them. Each scoring's breaks' terms are added up
+  # by batches (.term_batches(), .sequential_sums()).
   s.breaks <- 0L
   a <- which(alone)
   fp <- fn <- imp <- gu <- total <- double(length(a))
-  for (i in seq_along(a)) {
-    r <- a[i]
-    s <- sc.seq[r]
-    if (s != s.breaks) {
-      breaks <- slice$breaks(r)
-      s.breaks <- s
+  for (batch in .term_batches(nb.of.seq[sc.seq[a]])) {
+    terms <- vector("list", length(batch))
+    for (j in seq_along(batch)) {
+      i <- batch[j]
+      r <- a[i]
+      s <- sc.seq[r]
+      if (s != s.breaks) {
+        breaks <- slice$breaks(r)
+        s.breaks <- s
+      }
+      d <- .Call(details, breaks, slice$guesses(r), last.base[s])
+      fp[i] <- sum(d[[3L]])
+      fn[i] <- sum(d[[4L]])
+      imp[i] <- sum(d[[5L]])
+      gu[i] <- sum(d[[6L]])
+      # The library adds each break's (false positive + false negative) +
+      # imprecision, then the guesses' flags, which are all 0 where there
+      # are breaks and every guess is checked in range; were one not (their
+      # sum, of 0s and 1s, above 0), the entry gives the total.
+      if (gu[i] == 0) terms[[j]] <- (d[[3L]] + d[[4L]]) + d[[5L]]
     }
-    d <- .Call(details, breaks, slice$guesses(r), last.base[s])
-    fp[i] <- sum(d[[3L]])
-    fn[i] <- sum(d[[4L]])
-    imp[i] <- sum(d[[5L]])
-    gu[i] <- sum(d[[6L]])
-    # The library adds each break's (false positive + false negative) +
-    # imprecision, then the guesses' flags, which are all 0 where there are
-    # breaks and every guess is checked in range; were one not (their sum,
-    # of 0s and 1s, above 0), the entry gives the total.
-    total[i] <- if (gu[i] != 0) native(r)
-                else .sequential_sum((d[[3L]] + d[[4L]]) + d[[5L]])
+    total[batch] <- .sequential_sums(terms)
+    for (i in batch[gu[batch] != 0]) total[i] <- native(a[i])
   }
   out$n.breaks[a] <- nb.of.seq[sc.seq[a]]
   out$n.guesses[a] <- n.guesses[a]
@@ -414,7 +449,7 @@
   out$imprecision[a] <- imp
   out$guess.unidentified[a] <- gu
   out$total[a] <- total
-  out$total <- .confirm_totals(out$total, which(alone), native)
+  out$total <- .confirm_totals(out$total, a, native, .long_sample(a))
   if (any(out$total < 0))   # not reachable while the checks hold
     .abort("the native scoring refused a checked scoring: status %s", -min(out$total))
   out

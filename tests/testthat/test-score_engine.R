@@ -87,3 +87,25 @@ test_that("runs counted in a table by key and runs found by neighbours give the 
     }
   }
 })
+
+test_that("the totals of many-break scorings, added up in batches, are a loop of + over each", {
+  # One IEEE addition at a time from 0, as Reduce() adds: vectors of several
+  # lengths (one of none), fractions whose long-double sum() rounds
+  # otherwise for some of them.
+  set.seed(41)
+  x <- lapply(c(70L, 3L, 70L, 0L, 500L, 70L, 1L, 500L), function(n) sample(0:2, n, TRUE) + runif(n)^3)
+  want <- vapply(x, function(v) Reduce(`+`, v, 0), 0)
+  expect_identical(seamLoss:::.sequential_sums(x), want)
+  expect_false(identical(vapply(x, sum, 0), want))
+  # Batches of any size give the same scores: the batches' edges fall
+  # between and, for a batch smaller than a scoring, at every scoring.
+  for (seed in c(2L, 7L, 8L)) {
+    d <- engine_case(seed, 64L, every = seed > 6L)
+    whole <- seamLossDataset(d$breaks, d$guesses, d$last.base, missing = "no.guesses")
+    for (size in c(1L, 150L)) {
+      local_internal(.block_size = size)
+      expect_identical(seamLossDataset(d$breaks, d$guesses, d$last.base, missing = "no.guesses"),
+                       whole, info = paste(seed, size))
+    }
+  }
+})

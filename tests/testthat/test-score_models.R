@@ -217,7 +217,7 @@ test_that("the totals added up in R, without the .C entry's sample check, are se
   # The data-set scoring compares a sample of its totals with the .C entry
   # and falls back to it on any difference, which would hide a fault in
   # its own additions; here the check is taken out and they are compared whole.
-  local_internal(.confirm_totals = function(total, rows, native) total)
+  local_internal(.confirm_totals = function(total, rows, native, ...) total)
   set.seed(23)
   # The last sequence's scorings have many breaks: with few guesses they are
   # matched here, with about as many as breaks they take the .Call entry's
@@ -254,7 +254,7 @@ test_that("totals added up wrongly in R are caught by the sample check and taken
   breaks <- data.frame(sequence = "a", position = sort(sample.int(99999L, 500L)))
   g <- lapply(c(20L, 40L, 1000L, 3000L), function(k) sort(sample.int(99999L, k)))
   guesses <- data.frame(sequence = "a", model = rep(seq_along(g), lengths(g)), position = unlist(g))
-  local_internal(.sequential_sum = function(x) -1)
+  local_internal(.sequential_sums = function(x) rep(-1, length(x)))
   s <- seamLossDataset(breaks, guesses, c(a = 100000L))
   expect_identical(s$by.sequence$total, vapply(g, function(x) seamLoss(breaks$position, x, 100000L), 0))
 })
