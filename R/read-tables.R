@@ -197,8 +197,13 @@
 # number of the (sequence, model) pair among the pairs with rows, NA
 # positions included (which declare a model without guesses), sorted by
 # sequence and model: pair.seq and pair.model. Nothing is held per pair that
-# has no row.
-.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
+# has no row. With runs.only = TRUE, guesses whose pairs fit in one integer key
+# come without `group`: the sorted rows fall in runs of one pair each, of
+# lengths `run.len`, run r of pair `run.pair[r]`, so that the caller makes
+# the vector of each row's pair (or of what it numbers the pairs as) once,
+# with rep.int() (.group_of_rows()).
+.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call,
+                               runs.only = FALSE) {
   # The range is first tested on the sorted rows, where each run of a group
   # needs only its first and last position tested. Where some position is
   # out of range, or a repeat is found (which a row out of range would come
@@ -206,17 +211,25 @@
   # the range tested first, row by row, to find the row to name; the first
   # pass's vectors are gone by then.
   checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
-                                     ranges.first = FALSE)
+                                     ranges.first = FALSE, runs.only = runs.only)
   if (is.null(checked))
     checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
-                                       ranges.first = TRUE)
+                                       ranges.first = TRUE, runs.only = runs.only)
   checked
+}
+
+# Each sorted row's pair of checked guesses g, numbered as `number` numbers
+# the pairs (by default as they come): from the runs where
+# .checked_positions() gave them, else from `group`.
+.group_of_rows <- function(g, number = NULL) {
+  if (is.null(g$group)) rep.int(if (is.null(number)) g$run.pair else number[g$run.pair], g$run.len)
+  else if (is.null(number)) g$group else number[g$group]
 }
 
 # One pass of .checked_positions(): with ranges.first = FALSE it gives
 # NULL where the table must be checked again with the range first.
 .checked_positions_pass <- function(df, arg, seqs, model.index, model.label, n.mod, call,
-                                    ranges.first) {
+                                    ranges.first, runs.only = FALSE) {
   s <- .position_sequences(df, arg, seqs, model.index, model.label, call)
   pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call = call)
   if (is.null(model.index) && anyNA(pos)) {
@@ -282,9 +295,10 @@
     return(NULL)
   pair.key <- c(pair.key, group[na])
   rm(group)
-  # Each sorted row's run, numbered from 1.
-  run <- rep.int(seq_along(runs$len), runs$len)
-  rm(runs)
+  # Each run's pair, numbered from 1, then each sorted row's (the runs
+  # renumbered before they are repeated, so that one vector as long as the
+  # rows is made, or none where the caller takes the runs).
+  run.pair <- seq_along(runs$len)
   if (length(na)) {
     po <- order(pair.key, method = "radix")
     pair.key <- pair.key[po]
@@ -292,10 +306,13 @@
     pair <- integer(length(po))
     pair[po] <- cumsum(first)
     pair.key <- pair.key[first]
-    run <- pair[run]
+    run.pair <- pair[run.pair]
   }
   pair.key <- pair.key - 1L
-  list(pos = pos, group = run, pair.seq = pair.key %/% n.mod + 1L,
+  if (runs.only)
+    return(list(pos = pos, pair.seq = pair.key %/% n.mod + 1L, pair.model = pair.key %% n.mod + 1L,
+                run.pair = run.pair, run.len = runs$len))
+  list(pos = pos, group = rep.int(run.pair, runs$len), pair.seq = pair.key %/% n.mod + 1L,
        pair.model = pair.key %% n.mod + 1L)
 }
 
@@ -390,14 +407,20 @@
 .sorted_repeats <- function(x, group, n.keys) {
   o <- .order_known(list(group), x)
   x.o <- x[o]
-  # Keys counted in a table are counted as well unsorted; the sorted groups
-  # are then made only where they are compared.
+  # Keys counted in a table are counted as well unsorted (the rows with NA
+  # positions taken off the count), and the sorted groups are not made:
+  # where neighbours are compared, the groups of the few equal positions
+  # are looked up through the order.
   by.table <- .keys_by_table(n.keys, length(o))
   g.o <- if (by.table) NULL else group[o]
-  runs <- .sorted_runs(if (!by.table) g.o else if (anyNA(x)) group[!is.na(x)] else group, n.keys)
+  runs <- if (by.table) {
+    count <- tabulate(group, n.keys)
+    if (length(o) < length(x)) count <- count - tabulate(group[which(is.na(x))], n.keys)
+    key <- which(count > 0L)
+    list(key = key, len = count[key])
+  } else .sorted_runs(g.o, n.keys)
   len <- runs$len
   long.runs <- length(len) * .long_runs <= length(o)
-  if (!long.runs && is.null(g.o)) g.o <- group[o]
   repeated <- if (long.runs) {
     last <- cumsum(len)
     first <- last - (len - 1L)
@@ -405,7 +428,8 @@
     any(vapply(long, function(r) is.unsorted(x.o[first[r]:last[r]], strictly = TRUE), NA))
   } else {
     at <- .equal_to_previous(x.o)
-    length(at) > 0L && any(g.o[at] == g.o[at - 1L])
+    length(at) > 0L && (if (is.null(g.o)) any(group[o[at]] == group[o[at - 1L]])
+                        else any(g.o[at] == g.o[at - 1L]))
   }
   list(status = if (repeated) 2L else 0L, order = o, x.o = x.o, g.o = g.o, runs = runs)
 }
@@ -535,12 +559,13 @@
     if (!anyNA(r) && r[1L] > -.int_max && r[2L] - as.double(r[1L]) < max(4 * n, 65536)) {
       # Values from 1 are their own codes, and where every value of the
       # range is present each code is its place: no vector as long as v is
-      # made for either.
-      plain <- r[1L] == 1L && is.null(attributes(v))
+      # made for the first, one (the codes) for the second.
+      bare <- is.null(attributes(v))
+      plain <- r[1L] == 1L && bare
       code <- if (plain) v else v - (r[1L] - 1L)
       present <- tabulate(code, r[2L] - r[1L] + 1L) > 0L
       return(list(values = which(present) + (r[1L] - 1L),
-                  index = if (plain && all(present)) code else cumsum(present)[code]))
+                  index = if (bare && all(present)) code else cumsum(present)[code]))
     }
   }
   u <- sort(unique(v), method = "radix", na.last = TRUE)

@@ -191,7 +191,8 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   if (b$annotated && "annotator" %in% model)
     .abort("'model' cannot use the column name 'annotator', which the result uses for the annotators of 'breaks'",
            call = call)
-  g <- .checked_positions(guesses, "guesses", seqs, m$index, model.label, n.mod, call = call)
+  g <- .checked_positions(guesses, "guesses", seqs, m$index, model.label, n.mod, call = call,
+                          runs.only = TRUE)
   rm(m)
 
   # Pairs with no row at all, declared or not, are missing. The scorings:
@@ -245,7 +246,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
 # pair of each guess (`group`) and whether each pair had no row (`missing`).
 .scored_pairs <- function(g, n.seq, n.mod, seqs, models, model.label, missing, call) {
   if (missing == "drop")
-    return(list(seq = g$pair.seq, model = g$pair.model, group = g$group,
+    return(list(seq = g$pair.seq, model = g$pair.model, group = .group_of_rows(g),
                 missing = logical(length(g$pair.seq))))
   n.pairs <- n.seq * n.mod
   present <- (g$pair.seq - 1L) * n.mod + g$pair.model
@@ -254,7 +255,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   sc.model <- rep.int(seq_len(n.mod), n.seq)
   if (length(present) < n.pairs)
     .missing_pairs(which(sc.missing), sc.model, n.mod, seqs, models, model.label, missing, call)
-  list(seq = rep(seq_len(n.seq), each = n.mod), model = sc.model, group = present[g$group],
+  list(seq = rep(seq_len(n.seq), each = n.mod), model = sc.model, group = .group_of_rows(g, present),
        missing = sc.missing)
 }
 

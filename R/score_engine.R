@@ -460,19 +460,26 @@
 # are taken from and given back to the memory R already has, where vectors
 # of tens of millions of elements would each be mapped fresh from the system
 # (and their pages faulted in one by one), which costs more than the
-# scoring itself and holds many times the input at once. (Half a million
-# holds 8 MB less at the peak of 3 million guess rows, but makes later runs
-# 15% slower there and at 20 x 1e6 bases.)
+# scoring itself and holds many times the input at once. Scorings of more
+# guesses than this are chunked.
 .chunk_guesses <- 1048576L
 
-# The scorings in consecutive runs of about .chunk_guesses guesses each,
+# The guesses of a chunk where n guesses are chunked: a twelfth of them,
+# from a quarter of .chunk_guesses to all of it. A chunk's vectors then hold
+# little beside the guesses themselves at a few million guesses too, where
+# a chunk of a million (a third of 3 million) set the peak of the whole
+# call; the scoring takes as long (the calls are few beside the work of a
+# chunk), and scorings of up to .chunk_guesses guesses are not chunked.
+.chunk_size <- function(n) min(.chunk_guesses, max(1L, .chunk_guesses %/% 4L, n %/% 12L))
+
+# The scorings in consecutive runs of about .chunk_size() guesses each,
 # each run scored on its own: a scoring's result does not depend on the
 # others. When the scorings come by sequence (sc.seq non-decreasing, as the
 # data-set scoring gives them), each run takes only its sequences' breaks.
 .score_engine_in_chunks <- function(last.base, b.pos, b.seq, g.pos, g.sc, sc.seq) {
   n.sc <- length(sc.seq)
   g.before <- c(0L, cumsum(tabulate(g.sc, n.sc)))
-  chunk <- g.before[-1L] %/% .chunk_guesses
+  chunk <- g.before[-1L] %/% .chunk_size(length(g.pos))
   ends <- c(which(chunk[-1L] != chunk[-n.sc]), n.sc)
   starts <- c(1L, ends[-length(ends)] + 1L)
   by.seq <- !is.unsorted(sc.seq)

@@ -66,18 +66,23 @@
 
 # The order of the elements by the keys (a list of vectors) and then x,
 # radix and stable, those with NA in x or a key left out: the order of
-# order(..., na.last = NA, method = "radix"). R's order() takes about three
-# times as long to leave them out as to sort them last, so they are sorted
-# last and dropped after.
+# order(..., na.last = NA, method = "radix"). Up to .order_drop_rows
+# elements they are sorted last and dropped after, which is quicker there
+# (by a tenth of the whole data-set scoring at 100,000 guess rows); on more
+# order() leaves them out itself, which is quicker again and holds less
+# than the test and the copy of the order that dropping them takes.
 .order_known <- function(keys, x) {
+  if (!anyNA(x) && !any(vapply(keys, anyNA, NA)))
+    return(do.call(base::order, c(keys, list(x, method = "radix"))))
+  if (length(x) > .order_drop_rows)
+    return(do.call(base::order, c(keys, list(x, na.last = NA, method = "radix"))))
   o <- do.call(base::order, c(keys, list(x, method = "radix")))
-  if (anyNA(x) || any(vapply(keys, anyNA, NA))) {
-    na <- is.na(x)
-    for (k in keys) na <- na | is.na(k)
-    o <- o[!na[o]]
-  }
-  o
+  na <- is.na(x)
+  for (k in keys) na <- na | is.na(k)
+  o[!na[o]]
 }
+
+.order_drop_rows <- 1048576L
 
 # Sorted positions all pass the checks: the first at lower (the first base)
 # or above, the last below last.base, each above the one before. The quick

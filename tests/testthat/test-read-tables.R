@@ -216,7 +216,11 @@ test_that("the models of one column sorted by value are the models numbered by c
     text = pick(c("b", "a", "B", "10", "9", "\u00e9")),
     text.with.na = pick(c("x", NA, "y")),
     logical = pick(c(TRUE, FALSE, NA)),
-    named = setNames(pick(3:1, 6), letters[1:6]))
+    named = setNames(pick(3:1, 6), letters[1:6]),
+    # Every value of a range not from 1 present (each value less the
+    # lowest is its number), bare and named.
+    every.value.from.zero = c(4:0, pick(0:4)),
+    named.every.value.from.zero = setNames(c(2L, 0L, 1L, 1L, 0L, 2L), letters[1:6]))
   for (name in names(cases)) {
     mcols <- list(model = cases[[name]])
     got <- ns$.sorted_models(mcols)

@@ -88,11 +88,13 @@ test_that("the first index where a test holds is found block by block as which()
 })
 
 test_that("the sort of the known positions is order()'s with NA left out", {
-  # Sorted last and dropped after, the order is the one R gives when it
-  # leaves the NA rows out itself: with none, with NA in the positions, in
-  # a key, or both; one key, two, or none.
+  # Sorted last and dropped after, or left out by order() itself (as on
+  # long vectors), the order is the one R gives when it leaves the NA rows
+  # out: with none, with NA in the positions, in a key, or both; one key,
+  # two, or none.
   set.seed(11)
   for (i in 1:60) {
+    local_internal(.order_drop_rows = if (i %% 4L < 2L) 0L else 1048576L)
     n <- sample(c(0L, 1L, 5L, 200L), 1)
     x <- sample(c(1:20, if (i %% 2L) NA), n, replace = TRUE)
     keys <- lapply(seq_len(i %% 3L), function(k) sample(c(1:4, if (i %% 5L == 0L) NA), n, replace = TRUE))
