@@ -98,6 +98,11 @@ test_that("empty models, sequences without breaks or guesses, and NA declaration
   expect_identical(names(res$by.sequence), c("sequence", "model", "n.breaks", "n.guesses",
                                              "false.positive", "false.negative", "imprecision",
                                              "guess.unidentified", "total", "missing"))
+  # Of the usual types too: the counts integer, the components and totals double.
+  types <- c(n.breaks = "integer", n.guesses = "integer", false.positive = "double",
+             false.negative = "double", imprecision = "double", guess.unidentified = "double",
+             total = "double")
+  for (tab in res) expect_identical(vapply(tab[names(types)], typeof, ""), types)
 })
 
 test_that("several model columns, factors and a named last.base vector", {
