@@ -49,7 +49,9 @@
   cells <- .engine_cells(m$mi, m$mj, g.sc, g.seq, nb.of.seq, n.breaks, n.seq, n.sc, sc.seq)
   nearest <- .engine_nearest(m$mi, m$mj, cells$run, cells$count, g.pos, b.pos, reg)
   parts <- .engine_components(cells$m.sc, cells$hit.sc, nearest, n.breaks, n.sc)
-  unidentified <- ifelse(n.breaks == 0L, as.double(n.guesses), 0)
+  # Not ifelse(), which gives a logical vector where there are no scorings.
+  unidentified <- as.double(n.guesses)
+  unidentified[n.breaks != 0L] <- 0
   by.steps <- n.breaks > 0L & n.breaks <= .steps_max
   many <- n.breaks > .steps_max
   total <- .engine_step_totals(unidentified, by.steps, n.breaks, cells, nearest, n.sc)

@@ -98,6 +98,11 @@ test_that("empty models, sequences without breaks or guesses, and NA declaration
   expect_identical(names(res$by.sequence), c("sequence", "model", "n.breaks", "n.guesses",
                                              "false.positive", "false.negative", "imprecision",
                                              "guess.unidentified", "total", "missing"))
+  # Of the usual types too: the counts integer, the components and totals double.
+  types <- c(n.breaks = "integer", n.guesses = "integer", false.positive = "double",
+             false.negative = "double", imprecision = "double", guess.unidentified = "double",
+             total = "double")
+  for (tab in res) expect_identical(vapply(tab[names(types)], typeof, ""), types)
 })
 
 test_that("several model columns, factors and a named last.base vector", {
@@ -444,6 +449,119 @@ test_that("scored in chunks of scorings, a data set scores the same as in one pa
   local_internal(.chunk_guesses = 4L)
   expect_identical(do.call(seamLoss:::.score_engine, args), want)
   expect_identical(want$total, mapply(function(s, g) seamLoss(breaks[[s]], g, lb[s]), sc.seq, g.list))
+})
+
+# A random data set for the per-pair check below: up to 5 sequences (ids
+# text or a factor, some with first bases), each with no breaks, a few or
+# more than .steps_max; up to 5 models (numbers or text), each pair missing,
+# declared by an NA row only, with a few guesses, with many, or with about as
+# many as its breaks and near them; NA rows sprinkled; rows shuffled.
+random_data_set <- function(seed) {
+  set.seed(seed)
+  n.seq <- sample(1:5, 1)
+  ids <- sample(sprintf("s%d", 1:9), n.seq)
+  lb <- sample(c(3L, 60L, 2000L, 100000L), n.seq, TRUE)
+  fb <- if (runif(1) < 0.3) pmax(1L, lb - sample(c(1L, 40L, 1500L, 90000L), n.seq, TRUE)) else rep(1L, n.seq)
+  span <- lb - fb + 1L
+  nb <- vapply(span, function(s) min(s - 1L, sample(c(0L, sample(1:64, 1), sample(65:300, 1)), 1)), 1L)
+  bl <- lapply(seq_len(n.seq), function(i) sort(sample.int(span[i] - 1L, nb[i])) + (fb[i] - 1L))
+  mods <- sample(0:9, sample(1:5, 1))
+  rows <- list(data.frame(sequence = character(), model = integer(), position = integer()))
+  for (i in seq_len(n.seq)) for (m in mods) {
+    kind <- sample(c("missing", "na", "few", "many", "alone"), 1, prob = c(.15, .1, .3, .2, .25))
+    if (kind == "missing") next
+    k <- min(span[i] - 1L, switch(kind, na = 0L, few = sample(0:10, 1), many = sample(0:400, 1),
+                                  alone = max(1L, nb[i] %/% sample(1:4, 1) + sample(0:3, 1))))
+    near <- if (nb[i] && kind == "alone") bl[[i]][sample.int(nb[i], min(k, nb[i]))] + sample(-3:3, 1)
+    p <- unique(c(near, sample.int(span[i] - 1L, k) + (fb[i] - 1L)))
+    p <- head(p[p >= fb[i] & p < lb[i]], k)
+    na <- if (kind == "na" || runif(1) < 0.2) NA_integer_
+    p <- c(p, na)
+    rows[[length(rows) + 1L]] <- data.frame(sequence = rep(ids[i], length(p)), model = rep(m, length(p)),
+                                            position = p)
+  }
+  guesses <- do.call(rbind, rows)
+  guesses <- guesses[sample(nrow(guesses)), , drop = FALSE]
+  breaks <- data.frame(sequence = rep(ids, nb), position = unlist(bl))
+  breaks <- breaks[sample(nrow(breaks)), , drop = FALSE]
+  if (seed %% 3 == 0) {
+    guesses$sequence <- factor(guesses$sequence, levels = sort(ids))
+    breaks$sequence <- factor(breaks$sequence, levels = sort(ids))
+  }
+  if (seed %% 4 == 1) guesses$model <- as.character(guesses$model)
+  last.base <- data.frame(sequence = ids, last.base = lb)
+  if (any(fb > 1L)) last.base$first.base <- fb
+  list(breaks = breaks, guesses = guesses, last.base = last.base, ids = ids, lb = lb, fb = fb, bl = bl)
+}
+
+test_that("random data sets score each pair as errorDetails() and seamLoss() do, by every road", {
+  # Each pair scored on its own, its positions shifted to start at 1, the
+  # components summed by sum(), the total seamLoss()'s; by.model added up in
+  # sequence order from 0. The data-set scoring is run with small chunks,
+  # batches of terms and NA-dropping sizes, so that those paths are taken on
+  # small data, and at times without its sample check against the .C entry,
+  # so that its own sums are compared whole.
+  cols <- c("n.breaks", "n.guesses", "false.positive", "false.negative", "imprecision",
+            "guess.unidentified", "total")
+  plants <- list(list(), list(.block_size = 7L, .chunk_guesses = 5L, .order_drop_rows = 0L),
+                 list(.block_size = 150L, .chunk_guesses = 300L, .order_drop_rows = 10L),
+                 list(.block_size = 1L, .chunk_guesses = 1L, .order_drop_rows = 1L))
+  reached <- c(no.breaks = FALSE, steps = FALSE, long = FALSE, alone = FALSE, missing = FALSE)
+  for (seed in 1:160) {
+    d <- random_data_set(seed)
+    missing <- c("drop", "no.guesses", "warning", "error")[seed %% 4 + 1]
+    mods <- sort(unique(d$guesses$model))
+    want <- list()
+    for (i in seq_along(d$ids)) for (m in mods) {
+      rows <- d$guesses$sequence == d$ids[i] & d$guesses$model == m
+      if (!any(rows) && missing == "drop") next
+      off <- d$fb[i] - 1L
+      b <- d$bl[[i]] - off
+      g <- sort(d$guesses$position[rows & !is.na(d$guesses$position)]) - off
+      e <- errorDetails(b, g, d$lb[i] - off)
+      want[[length(want) + 1L]] <- list(
+        sequence = d$ids[i], model = m, n.breaks = length(b), n.guesses = length(g),
+        false.positive = sum(e$false.positive), false.negative = sum(e$false.negative),
+        imprecision = sum(e$imprecision), guess.unidentified = sum(e$guess.unidentified),
+        total = seamLoss(b, g, d$lb[i] - off), missing = !any(rows))
+    }
+    want <- lapply(setNames(nm = c("sequence", "model", cols, "missing")), function(j) {
+      v <- unlist(lapply(want, `[[`, j))
+      if (is.null(v)) v <- switch(j, sequence = character(), model = d$guesses$model[0],
+                                  missing = logical(), integer())
+      if (j %in% c("n.breaks", "n.guesses")) as.integer(v)
+      else if (j %in% cols) as.double(v) else v
+    })
+    info <- paste("seed", seed)
+    plant <- plants[[seed %% 4 + 1]]
+    if (seed %% 2) plant$.confirm_totals <- function(total, rows, native, ...) total
+    local({
+      if (length(plant)) do.call(local_internal, plant)
+      if (missing == "error" && any(want$missing)) {
+        expect_error(seamLossDataset(d$breaks, d$guesses, d$last.base, missing = missing),
+                     class = "seamLoss_error", info = info)
+        return()
+      }
+      got <- suppressWarnings(seamLossDataset(d$breaks, d$guesses, d$last.base, missing = missing))
+      bs <- got$by.sequence
+      expect_identical(as.character(bs$sequence), want$sequence, info = info)
+      expect_identical(bs$model, want$model, info = info)
+      expect_identical(bs$missing, want$missing, info = info)
+      expect_identical(as.list(bs[cols]), want[cols], info = info)
+      expect_identical(got$by.model$model, mods, info = info)
+      for (j in cols) {
+        zero <- if (is.integer(want[[j]])) 0L else 0
+        expect_identical(got$by.model[[j]],
+                         vapply(mods, function(m) Reduce(`+`, want[[j]][want$model == m], zero), zero, USE.NAMES = FALSE),
+                         info = paste(info, j))
+      }
+    })
+    long <- want$n.breaks > 64L
+    reached <- reached | c(any(want$n.breaks == 0L), any(want$n.breaks > 0L & !long),
+                           any(long & want$n.breaks > 4L * want$n.guesses),
+                           any(long & want$n.breaks <= 4L * want$n.guesses), any(want$missing))
+  }
+  expect_identical(reached, c(no.breaks = TRUE, steps = TRUE, long = TRUE, alone = TRUE, missing = TRUE))
 })
 
 test_that("sums are made in their documented order, to the last bit", {
