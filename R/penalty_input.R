@@ -89,31 +89,46 @@
   if (!is.numeric(cost) || is.object(cost))
     .abort("'costs' column 'cost' must be numeric, not %s", .describe(cost), call = call)
   # Below half the largest double, a difference of two costs is finite, and
-  # so is every breakpoint.
-  bad <- .first_where(length(cost), function(i) {
-    v <- cost[i]
-    !is.finite(v) | abs(v) > .Machine$double.xmax / 2
-  })
+  # so is every breakpoint. The two ends of the column tell whether every
+  # cost is (min() and max() hold no vector); only a column that fails is
+  # searched for the row to name.
+  limit <- .Machine$double.xmax / 2
+  bad <- if (.all_within(cost, limit)) NA_integer_
+         else .first_where(length(cost), function(i) {
+           v <- cost[i]
+           !is.finite(v) | abs(v) > limit
+         })
   if (!is.na(bad))
     .abort("'costs' has cost %s for %s (row %d); costs must be finite numbers below %s in magnitude",
            format(cost[bad[1L]]), .penalty_row_label(costs, keys, ids$cost.seq, bad[1L]), bad[1L],
            format(.Machine$double.xmax / 2, digits = 3), call = call)
   for (j in .score_columns) {
     v <- table[[j]]
-    if (!is.numeric(v) || is.object(v) || anyNA(v) ||
-        !is.na(.first_where(length(v), function(i) !is.finite(v[i]))))
+    if (!is.numeric(v) || is.object(v) || !.all_within(v, Inf))
       .abort("'scores' column '%s' must hold finite numbers", j, call = call)
   }
   size <- table$n.guesses
-  bad <- .first_where(length(size), function(i) {
-    v <- size[i]
-    v < 0 | v != trunc(v)
-  })
+  # Whole numbers of 0 or more: integers need only their least value tested.
+  bad <- if (!length(size) || (is.integer(size) && min(size) >= 0L)) NA_integer_
+         else .first_where(length(size), function(i) {
+           v <- size[i]
+           v < 0 | v != trunc(v)
+         })
   if (!is.na(bad))
     .abort("'scores' has n.guesses %s for %s (row %d); it must be a whole number of 0 or more",
            format(size[bad[1L]]), .penalty_row_label(table, keys, ids$score.seq, bad[1L]), bad[1L],
            call = call)
   invisible()
+}
+
+# Whether every element of the numbers v is finite and at most `limit` in
+# magnitude, from NA and the two ends alone (limit Inf: finite).
+.all_within <- function(v, limit) {
+  if (!length(v)) return(TRUE)
+  if (anyNA(v)) return(FALSE)
+  lo <- min(v)
+  hi <- max(v)
+  is.finite(lo) && is.finite(hi) && lo >= -limit && hi <= limit
 }
 
 # One number per (sequence, model) pair over both tables, by exact value;

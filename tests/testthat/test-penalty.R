@@ -259,6 +259,8 @@ test_that("malformed input is refused with a message that names the fault", {
     refusal(penaltyError(x$costs[0, ], x$scores[0, ]), "'scores' has no rows"),
     refusal(penaltyError(x$costs, set(x$scores, "n.guesses", c(0, 1.5, 2))),
             "'scores' has n.guesses 1.5 for sequence 's', model '1' (row 2)"),
+    refusal(penaltyError(x$costs, set(x$scores, "n.guesses", c(0L, -1L, 2L))),
+            "'scores' has n.guesses -1 for sequence 's', model '1' (row 2)"),
     refusal(penaltyError(x$costs, set(x$scores, "n.guesses", c(0, NA, 2))),
             "'scores' column 'n.guesses' must hold finite numbers"),
     refusal(penaltyError(set(x$costs, "model", NA, 1), x$scores),
