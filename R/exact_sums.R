@@ -6,8 +6,8 @@
 # for zeros alone.
 .pow2_exponent <- function(y) {
   # The largest magnitude from the two ends of the range, without a vector
-  # of magnitudes (nor range()'s copy of y).
-  m <- if (length(y)) max(abs(c(min(y), max(y)))) else 0
+  # of magnitudes.
+  m <- if (length(y)) max(abs(.ends(y))) else 0
   if (m == 0) 0 else floor(log2(m)) + 1
 }
 

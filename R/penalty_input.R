@@ -126,9 +126,8 @@
 .all_within <- function(v, limit) {
   if (!length(v)) return(TRUE)
   if (anyNA(v)) return(FALSE)
-  lo <- min(v)
-  hi <- max(v)
-  is.finite(lo) && is.finite(hi) && lo >= -limit && hi <= limit
+  r <- .ends(v)
+  all(is.finite(r)) && r[1L] >= -limit && r[2L] <= limit
 }
 
 # One number per (sequence, model) pair over both tables, by exact value;

@@ -170,7 +170,7 @@
   o <- order(b$pair.seq, first.row, method = "radix")
   renumber <- integer(length(o))
   renumber[o] <- seq_along(o)
-  group <- renumber[b$group]
+  group <- .group_of_rows(b, renumber)
   po <- order(group, method = "radix")
   list(pos = b$pos[po], group = group[po], annotated = TRUE, truth.seq = b$pair.seq[o],
        truth.annotator = b$pair.model[o], annotators = values, annotator.key = key,
@@ -197,13 +197,12 @@
 # number of the (sequence, model) pair among the pairs with rows, NA
 # positions included (which declare a model without guesses), sorted by
 # sequence and model: pair.seq and pair.model. Nothing is held per pair that
-# has no row. With runs.only = TRUE, guesses whose pairs fit in one integer key
-# come without `group`: the sorted rows fall in runs of one pair each, of
-# lengths `run.len`, run r of pair `run.pair[r]`, so that the caller makes
-# the vector of each row's pair (or of what it numbers the pairs as) once,
-# with rep.int() (.group_of_rows()).
-.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call,
-                               runs.only = FALSE) {
+# has no row. Where the pairs fit in one integer key they come without
+# `group`: the sorted rows fall in runs of one pair each, of lengths
+# `run.len`, run r of pair `run.pair[r]`, so that the caller makes the
+# vector of each row's pair (or of what it numbers the pairs as) once, with
+# rep.int(); .group_of_rows() gives it either way.
+.checked_positions <- function(df, arg, seqs, model.index, model.label, n.mod, call) {
   # The range is first tested on the sorted rows, where each run of a group
   # needs only its first and last position tested. Where some position is
   # out of range, or a repeat is found (which a row out of range would come
@@ -211,10 +210,10 @@
   # the range tested first, row by row, to find the row to name; the first
   # pass's vectors are gone by then.
   checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
-                                     ranges.first = FALSE, runs.only = runs.only)
+                                     ranges.first = FALSE)
   if (is.null(checked))
     checked <- .checked_positions_pass(df, arg, seqs, model.index, model.label, n.mod, call,
-                                       ranges.first = TRUE, runs.only = runs.only)
+                                       ranges.first = TRUE)
   checked
 }
 
@@ -229,7 +228,7 @@
 # One pass of .checked_positions(): with ranges.first = FALSE it gives
 # NULL where the table must be checked again with the range first.
 .checked_positions_pass <- function(df, arg, seqs, model.index, model.label, n.mod, call,
-                                    ranges.first, runs.only = FALSE) {
+                                    ranges.first) {
   s <- .position_sequences(df, arg, seqs, model.index, model.label, call)
   pos <- .whole_numbers(df[["position"]], sprintf("'%s' column 'position'", arg), call = call)
   if (is.null(model.index) && anyNA(pos)) {
@@ -309,11 +308,8 @@
     run.pair <- pair[run.pair]
   }
   pair.key <- pair.key - 1L
-  if (runs.only)
-    return(list(pos = pos, pair.seq = pair.key %/% n.mod + 1L, pair.model = pair.key %% n.mod + 1L,
-                run.pair = run.pair, run.len = runs$len))
-  list(pos = pos, group = rep.int(run.pair, runs$len), pair.seq = pair.key %/% n.mod + 1L,
-       pair.model = pair.key %% n.mod + 1L)
+  list(pos = pos, pair.seq = pair.key %/% n.mod + 1L, pair.model = pair.key %% n.mod + 1L,
+       run.pair = run.pair, run.len = runs$len)
 }
 
 # Each row's sequence, as its number among the last bases; a row whose
@@ -554,8 +550,7 @@
   if (!n || is.object(v) || !(is.integer(v) || is.double(v) || is.character(v) || is.logical(v)))
     return(NULL)
   if (is.integer(v)) {
-    # Not range(), which first copies v whole.
-    r <- c(min(v), max(v))
+    r <- .ends(v)
     if (!anyNA(r) && r[1L] > -.int_max && r[2L] - as.double(r[1L]) < max(4 * n, 65536)) {
       # Values from 1 are their own codes, and where every value of the
       # range is present each code is its place: no vector as long as v is

@@ -191,8 +191,7 @@ seamLossDataset <- function(breaks, guesses, last.base, model = "model",
   if (b$annotated && "annotator" %in% model)
     .abort("'model' cannot use the column name 'annotator', which the result uses for the annotators of 'breaks'",
            call = call)
-  g <- .checked_positions(guesses, "guesses", seqs, m$index, model.label, n.mod, call = call,
-                          runs.only = TRUE)
+  g <- .checked_positions(guesses, "guesses", seqs, m$index, model.label, n.mod, call = call)
   rm(m)
 
   # Pairs with no row at all, declared or not, are missing. The scorings:

@@ -44,6 +44,10 @@
 
 .block_size <- 1048576L
 
+# range(v) for a plain vector of numbers, without range()'s copy of v
+# (min() and max() read it where it lies).
+.ends <- function(v) c(min(v), max(v))
+
 # The first of the indices 1..n where bad(i) is TRUE (bad takes a vector of
 # indices and gives a logical for each; NA counts as FALSE), NA when there
 # is none. Long vectors are tested in blocks of .block_size: the test's

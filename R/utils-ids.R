@@ -132,8 +132,7 @@
 # where the values are; NULL for any other column.
 .dense_codes <- function(v, n) {
   if (!n || is.object(v) || !(is.integer(v) || is.double(v))) return(NULL)
-  # Not range(), which first copies v whole.
-  r <- c(min(v), max(v))
+  r <- .ends(v)
   if (!all(is.finite(r)) || r[2L] - as.double(r[1L]) >= min(max(4 * n, 65536), .int_max - 1)) return(NULL)
   if (is.double(v) && any(v != trunc(v))) return(NULL)
   if (is.double(v)) v <- v - r[1L] + 1 else v <- v - as.integer(r[1L]) + 1L
